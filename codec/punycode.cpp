@@ -1,0 +1,472 @@
+#include "codec/punycode.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace idn {
+
+namespace {
+
+constexpr int32_t MAXINT = std::numeric_limits<int32_t>::max();
+constexpr char32_t MAX_CODE_POINT = 0x10FFFF;
+
+constexpr std::u16string_view ACE_PREFIX = u"xn--";
+constexpr char16_t LABEL_SEPARATOR = u'.';
+constexpr char16_t LABEL_SUFFIX = u'.';
+constexpr char16_t EMPTY_LABEL_TEXT = u'.';
+
+// Labels up to this many code points take the textbook loops on stack buffers; longer ones
+// take the O(n log n) paths, so no label can make a conversion quadratic.
+constexpr int32_t SHORT_ENCODE = 32;
+constexpr std::size_t SHORT_DECODE = 128;
+// The most digits one delta can take: every digit divides what is left by at least 10.
+constexpr int32_t MAX_DIGITS_PER_POINT = 11;
+
+bool isSeparator(char16_t c) {
+  // RFC 3490 names the ideographic, fullwidth and halfwidth ideographic full stops as dots too.
+  return c == LABEL_SEPARATOR || c == u'\u3002' || c == u'\uFF0E' || c == u'\uFF61';
+}
+
+bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Reads UTF-16 as code points; a lone surrogate stands for itself, so any input round-trips.
+int32_t toCodePoints(std::u16string_view input, char32_t* points) {
+  int32_t count = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    char32_t c = input[i];
+    if (isHighSurrogate(c) && i + 1 < input.size() && isLowSurrogate(input[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (input[i + 1] - 0xDC00);
+      ++i;
+    }
+    points[count++] = c;
+  }
+  return count;
+}
+
+void appendUtf16(const char32_t* points, std::size_t count, std::u16string& out) {
+  std::size_t units = count;
+  for (std::size_t i = 0; i < count; ++i) units += points[i] > 0xFFFF;
+  std::size_t at = out.size();
+  out.resize(at + units);
+  char16_t* dest = out.data() + at;
+  for (std::size_t i = 0; i < count; ++i) {
+    char32_t c = points[i];
+    if (c > 0xFFFF) {
+      *dest++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *dest++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      *dest++ = static_cast<char16_t>(c);
+    }
+  }
+}
+
+std::string describe(char32_t c) {
+  char text[16];
+  if (c >= 0x21 && c < 0x7F) {
+    std::snprintf(text, sizeof text, "'%c'", static_cast<char>(c));
+  } else {
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  }
+  return text;
+}
+
+[[noreturn]] void fail(const std::string& message) { throw PunycodeError(message); }
+
+// Counts over positions, so the long paths find "how many before p" and "the k-th free slot"
+// in O(log n) instead of scanning.
+class FenwickTree {
+ public:
+  explicit FenwickTree(int32_t size) : tree(size + 1, 0) {}
+
+  // Every slot holds 1, built in O(n).
+  void fillOnes() {
+    const int32_t size = static_cast<int32_t>(tree.size()) - 1;
+    for (int32_t i = 1; i <= size; ++i) {
+      tree[i] += 1;
+      int32_t parent = i + (i & -i);
+      if (parent <= size) tree[parent] += tree[i];
+    }
+  }
+  void add(int32_t position, int32_t value) {
+    for (int32_t i = position + 1; i < static_cast<int32_t>(tree.size()); i += i & -i) {
+      tree[i] += value;
+    }
+  }
+  // Sum of the slots before `position`.
+  int32_t prefix(int32_t position) const {
+    int32_t sum = 0;
+    for (int32_t i = position; i > 0; i -= i & -i) sum += tree[i];
+    return sum;
+  }
+  // The slot holding the (k+1)-th one, for slots that hold 0 or 1.
+  int32_t findFree(int32_t k) const {
+    int32_t position = 0;
+    int32_t step = 1;
+    while (step * 2 < static_cast<int32_t>(tree.size())) step *= 2;
+    for (; step > 0; step /= 2) {
+      int32_t next = position + step;
+      if (next < static_cast<int32_t>(tree.size()) && tree[next] <= k) {
+        position = next;
+        k -= tree[next];
+      }
+    }
+    return position;
+  }
+
+ private:
+  std::vector<int32_t> tree;
+};
+
+}  // namespace
+
+int32_t Punycode::adapt(int32_t delta, int32_t numpoints, bool first) {
+  delta = first ? delta / DAMP : delta / 2;
+  delta += delta / numpoints;
+  int32_t k = 0;
+  while (delta > ((BASE - TMIN) * TMAX) / 2) {
+    delta /= BASE - TMIN;
+    k += BASE;
+  }
+  return k + ((BASE - TMIN + 1) * delta) / (delta + SKEW);
+}
+
+bool Punycode::isBasic(char32_t c) { return c < 0x80; }
+
+int32_t Punycode::threshold(int32_t k, int32_t bias) {
+  if (k <= bias) return TMIN;
+  if (k >= bias + TMAX) return TMAX;
+  return k - bias;
+}
+
+int32_t Punycode::digit2codepoint(int32_t d) {
+  if (d < 26) return 0x61 + d;
+  if (d < 36) return 0x30 + (d - 26);
+  fail("invalid digit value " + std::to_string(d));
+}
+
+int32_t Punycode::codepoint2digit(int32_t c) {
+  if (c >= 0x30 && c <= 0x39) return c - 0x30 + 26;
+  if (c >= 0x61 && c <= 0x7A) return c - 0x61;
+  // Decoders must take upper-case digits too: zone files often hold names in capitals.
+  if (c >= 0x41 && c <= 0x5A) return c - 0x41;
+  fail("invalid digit character " + describe(static_cast<char32_t>(c)));
+}
+
+char16_t* Punycode::writeNumber(int32_t q, int32_t bias, char16_t* dest) {
+  for (int32_t k = BASE;; k += BASE) {
+    const int32_t t = threshold(k, bias);
+    if (q < t) break;
+    *dest++ = static_cast<char16_t>(digit2codepoint(t + (q - t) % (BASE - t)));
+    q = (q - t) / (BASE - t);
+  }
+  *dest++ = static_cast<char16_t>(digit2codepoint(q));
+  return dest;
+}
+
+void Punycode::encodeShort(const char32_t* points, int32_t length, std::u16string& out) {
+  std::array<char16_t, SHORT_ENCODE*(MAX_DIGITS_PER_POINT + 1) + 1> buffer;
+  char16_t* dest = buffer.data();
+  int32_t b = 0;
+  for (int32_t j = 0; j < length; ++j) {
+    if (isBasic(points[j])) {
+      *dest++ = static_cast<char16_t>(points[j]);
+      ++b;
+    }
+  }
+  if (b > 0) *dest++ = DELIMITER;
+
+  int32_t n = INITIAL_N;
+  int32_t delta = 0;
+  int32_t bias = INITIAL_BIAS;
+  for (int32_t h = b; h < length;) {
+    int32_t m = MAXINT;
+    for (int32_t j = 0; j < length; ++j) {
+      int32_t c = static_cast<int32_t>(points[j]);
+      if (c >= n && c < m) m = c;
+    }
+    if (m - n > (MAXINT - delta) / (h + 1)) fail("overflow: the label's characters lie too far apart");
+    delta += (m - n) * (h + 1);
+    n = m;
+    for (int32_t j = 0; j < length; ++j) {
+      int32_t c = static_cast<int32_t>(points[j]);
+      if (c < n) {
+        if (delta == MAXINT) fail("overflow: the label is too long");
+        ++delta;
+      } else if (c == n) {
+        dest = writeNumber(delta, bias, dest);
+        bias = adapt(delta, h + 1, h == b);
+        delta = 0;
+        ++h;
+      }
+    }
+    ++delta;
+    ++n;
+  }
+  out.append(buffer.data(), dest);
+}
+
+void Punycode::encodeLong(const char32_t* points, int32_t length, std::u16string& out) {
+  // Each pass of the textbook loop counts the smaller code points before every occurrence of
+  // the current one; a Fenwick tree over positions answers each count in O(log n).
+  std::vector<std::pair<int32_t, int32_t>> order;  // (code point, position) of non-basic points
+  FenwickTree smaller(length);
+  int32_t b = 0;
+  for (int32_t j = 0; j < length; ++j) {
+    if (isBasic(points[j])) {
+      out.push_back(static_cast<char16_t>(points[j]));
+      smaller.add(j, 1);
+      ++b;
+    } else {
+      order.emplace_back(static_cast<int32_t>(points[j]), j);
+    }
+  }
+  if (b > 0) out.push_back(DELIMITER);
+  std::sort(order.begin(), order.end());
+
+  std::array<char16_t, MAX_DIGITS_PER_POINT + 1> digits;
+  int32_t n = INITIAL_N;
+  int32_t delta = 0;
+  int32_t bias = INITIAL_BIAS;
+  int32_t h = b;
+  for (std::size_t group = 0; group < order.size();) {
+    int32_t m = order[group].first;
+    if (m - n > (MAXINT - delta) / (h + 1)) fail("overflow: the label's characters lie too far apart");
+    delta += (m - n) * (h + 1);
+    n = m;
+    std::size_t end = group;
+    int32_t from = 0;
+    for (; end < order.size() && order[end].first == n; ++end) {
+      int32_t position = order[end].second;
+      int32_t count = smaller.prefix(position) - smaller.prefix(from);
+      if (count > MAXINT - delta) fail("overflow: the label is too long");
+      delta += count;
+      char16_t* last = writeNumber(delta, bias, digits.data());
+      out.append(digits.data(), last);
+      bias = adapt(delta, h + 1, h == b);
+      delta = 0;
+      ++h;
+      from = position + 1;
+    }
+    int32_t count = smaller.prefix(length) - smaller.prefix(from);
+    if (count > MAXINT - delta) fail("overflow: the label is too long");
+    delta += count;
+    for (; group < end; ++group) smaller.add(order[group].second, 1);
+    ++delta;
+    ++n;
+  }
+}
+
+void Punycode::Encode(std::u16string_view input, std::u16string& out) {
+  const std::size_t start = out.size();
+  try {
+    if (input.size() <= static_cast<std::size_t>(SHORT_ENCODE)) {
+      std::array<char32_t, SHORT_ENCODE> points;
+      encodeShort(points.data(), toCodePoints(input, points.data()), out);
+    } else {
+      // Every count of the algorithm must fit its signed 32-bit counters.
+      if (input.size() >= static_cast<std::size_t>(MAXINT)) fail("overflow: the label is too long");
+      std::vector<char32_t> points(input.size());
+      int32_t length = toCodePoints(input, points.data());
+      if (length <= SHORT_ENCODE) {
+        encodeShort(points.data(), length, out);
+      } else {
+        encodeLong(points.data(), length, out);
+      }
+    }
+  } catch (...) {
+    out.resize(start);
+    throw;
+  }
+}
+
+std::u16string Punycode::Encode(std::u16string_view input) {
+  std::u16string out;
+  Encode(input, out);
+  return out;
+}
+
+void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
+  if (input.size() >= static_cast<std::size_t>(MAXINT)) fail("overflow: the label is too long");
+  const std::size_t delimiter = input.rfind(DELIMITER);
+  const int32_t b = delimiter == std::u16string_view::npos ? 0 : static_cast<int32_t>(delimiter);
+  for (int32_t j = 0; j < b; ++j) {
+    if (!isBasic(input[j])) {
+      fail("invalid input: " + describe(input[j]) + " before the last '-'");
+    }
+  }
+  const bool isShort = input.size() <= SHORT_DECODE;
+  // Short labels insert in place; long ones record each insertion and place them all at the
+  // end, since inserting into a long array one by one is quadratic.
+  std::array<char32_t, SHORT_DECODE> shortPoints;
+  std::vector<std::pair<int32_t, char32_t>> insertions;  // (position when inserted, code point)
+  if (isShort) {
+    for (int32_t j = 0; j < b; ++j) shortPoints[j] = input[j];
+  } else {
+    insertions.reserve(input.size());
+    for (int32_t j = 0; j < b; ++j) insertions.emplace_back(j, input[j]);
+  }
+
+  int32_t n = INITIAL_N;
+  int32_t i = 0;
+  int32_t bias = INITIAL_BIAS;
+  int32_t length = b;
+  const int32_t size = static_cast<int32_t>(input.size());
+  for (int32_t read = b > 0 ? b + 1 : 0; read < size;) {
+    const int32_t oldi = i;
+    int32_t w = 1;
+    for (int32_t k = BASE;; k += BASE) {
+      if (read >= size) fail("invalid input: the label ends inside a number");
+      const int32_t digit = codepoint2digit(input[read++]);
+      if (digit > (MAXINT - i) / w) fail("overflow: a number is too large");
+      i += digit * w;
+      const int32_t t = threshold(k, bias);
+      if (digit < t) break;
+      w *= BASE - t;
+    }
+    bias = adapt(i - oldi, length + 1, oldi == 0);
+    if (i / (length + 1) > MAXINT - n) fail("overflow: a code point is too large");
+    n += i / (length + 1);
+    i %= length + 1;
+    if (n > static_cast<int32_t>(MAX_CODE_POINT)) {
+      fail("invalid input: decodes to a value above U+10FFFF");
+    }
+    if (isShort) {
+      std::copy_backward(shortPoints.begin() + i, shortPoints.begin() + length,
+                         shortPoints.begin() + length + 1);
+      shortPoints[i] = static_cast<char32_t>(n);
+    } else {
+      insertions.emplace_back(i, static_cast<char32_t>(n));
+    }
+    ++length;
+    ++i;
+  }
+
+  if (isShort) {
+    appendUtf16(shortPoints.data(), length, out);
+    return;
+  }
+  // Walking the insertions backwards, each one's final slot is the free slot at its position.
+  std::vector<char32_t> points(length);
+  FenwickTree free(length);
+  free.fillOnes();
+  for (int32_t j = length - 1; j >= 0; --j) {
+    const int32_t slot = free.findFree(insertions[j].first);
+    points[slot] = insertions[j].second;
+    free.add(slot, -1);
+  }
+  appendUtf16(points.data(), points.size(), out);
+}
+
+void Punycode::Decode(std::u16string_view input, std::u16string& out) {
+  const std::size_t start = out.size();
+  try {
+    decodeInto(input, out);
+  } catch (...) {
+    out.resize(start);
+    throw;
+  }
+}
+
+std::u16string Punycode::Decode(std::u16string_view input) {
+  std::u16string out;
+  Decode(input, out);
+  return out;
+}
+
+bool Punycode::isIDN(std::u16string_view s) {
+  for (char16_t c : s) {
+    if (c >= 0x80) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Calls `visit` with every label of `domain`, empty ones included.
+template <typename Visit>
+void forEachLabel(std::u16string_view domain, Visit visit) {
+  std::size_t begin = 0;
+  for (std::size_t j = 0; j < domain.size(); ++j) {
+    if (isSeparator(domain[j])) {
+      visit(domain.substr(begin, j - begin));
+      begin = j + 1;
+    }
+  }
+  visit(domain.substr(begin));
+}
+
+bool startsWithAcePrefix(std::u16string_view label) {
+  if (label.size() <= ACE_PREFIX.size()) return false;
+  for (std::size_t j = 0; j < ACE_PREFIX.size(); ++j) {
+    char16_t c = label[j];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+    if (c != ACE_PREFIX[j]) return false;
+  }
+  return true;
+}
+
+void dropFinalFullStop(std::u16string& out, std::size_t start) {
+  if (out.size() > start && out.back() == u'.') out.pop_back();
+}
+
+}  // namespace
+
+void Punycode::EncodingDomain(std::u16string_view domain, std::u16string& out) {
+  const std::size_t start = out.size();
+  try {
+    forEachLabel(domain, [&out](std::u16string_view label) {
+      if (isIDN(label)) {
+        out.append(ACE_PREFIX);
+        Encode(label, out);
+      } else {
+        out.append(label);
+      }
+      out.push_back(LABEL_SUFFIX);
+    });
+  } catch (...) {
+    out.resize(start);
+    throw;
+  }
+  dropFinalFullStop(out, start);
+}
+
+std::u16string Punycode::EncodingDomain(std::u16string_view domain) {
+  std::u16string out;
+  EncodingDomain(domain, out);
+  return out;
+}
+
+void Punycode::DecodingDomain(std::u16string_view domain, std::u16string& out) {
+  const std::size_t start = out.size();
+  try {
+    forEachLabel(domain, [&out](std::u16string_view label) {
+      if (label.empty()) {
+        out.push_back(EMPTY_LABEL_TEXT);
+        return;
+      }
+      if (startsWithAcePrefix(label)) {
+        Decode(label.substr(ACE_PREFIX.size()), out);
+      } else {
+        out.append(label);
+      }
+      out.push_back(LABEL_SUFFIX);
+    });
+  } catch (...) {
+    out.resize(start);
+    throw;
+  }
+  dropFinalFullStop(out, start);
+}
+
+std::u16string Punycode::DecodingDomain(std::u16string_view domain) {
+  std::u16string out;
+  DecodingDomain(domain, out);
+  return out;
+}
+
+}  // namespace idn
