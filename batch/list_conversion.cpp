@@ -1,0 +1,130 @@
+#include "batch/list_conversion.h"
+
+#include "codec/punycode.h"
+
+namespace idn {
+
+namespace {
+
+constexpr char16_t RESULT_TERMINATOR = u'\n';
+
+bool isWhiteSpace(char16_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x85) return false;
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::u16string_view trim(std::u16string_view line) {
+  std::size_t begin = 0;
+  std::size_t end = line.size();
+  while (begin < end && isWhiteSpace(line[begin])) ++begin;
+  while (end > begin && isWhiteSpace(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
+}
+
+// A decoded value can be a lone surrogate; no file or pane could hold it as text.
+std::size_t findLoneSurrogate(std::u16string_view text) {
+  for (std::size_t j = 0; j < text.size(); ++j) {
+    const char16_t c = text[j];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c <= 0xDBFF && j + 1 < text.size() && text[j + 1] >= 0xDC00 && text[j + 1] <= 0xDFFF) {
+      ++j;
+      continue;
+    }
+    return j;
+  }
+  return std::u16string_view::npos;
+}
+
+std::string hex(char16_t c) {
+  static constexpr char DIGITS[] = "0123456789ABCDEF";
+  std::string text = "U+";
+  for (int shift = 12; shift >= 0; shift -= 4) text += DIGITS[(c >> shift) & 0xF];
+  return text;
+}
+
+ListResult convertList(Direction direction, std::u16string_view text) {
+  ListResult result;
+  std::vector<LineError> errors;
+  ListConverter converter(direction, false);
+  converter.feed(text, result.text, errors);
+  converter.finish(result.text, errors);
+  if (!errors.empty()) result.error = std::move(errors.front());
+  return result;
+}
+
+}  // namespace
+
+ListConverter::ListConverter(Direction direction, bool keepGoing)
+    : direction(direction), keepGoing(keepGoing) {}
+
+void ListConverter::feed(std::u16string_view text, std::u16string& out,
+                         std::vector<LineError>& errors) {
+  if (stopped_) return;
+  std::size_t begin = 0;
+  if (afterCr && !text.empty() && text.front() == u'\n') begin = 1;
+  afterCr = false;
+  for (std::size_t j = begin; j < text.size(); ++j) {
+    const char16_t c = text[j];
+    if (c != u'\n' && c != u'\r') continue;
+    if (pending.empty()) {
+      convertLine(text.substr(begin, j - begin), out, errors);
+    } else {
+      pending.append(text.substr(begin, j - begin));
+      convertLine(pending, out, errors);
+      pending.clear();
+    }
+    if (c == u'\r') {
+      if (j + 1 == text.size()) {
+        afterCr = true;
+      } else if (text[j + 1] == u'\n') {
+        ++j;
+      }
+    }
+    begin = j + 1;
+    if (stopped_) return;
+  }
+  pending.append(text.substr(begin));
+}
+
+void ListConverter::finish(std::u16string& out, std::vector<LineError>& errors) {
+  if (stopped_ || pending.empty()) return;
+  convertLine(pending, out, errors);
+  pending.clear();
+}
+
+void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
+                                std::vector<LineError>& errors) {
+  ++lineNumber;
+  const std::u16string_view name = trim(line);
+  if (name.empty()) return;
+  const std::size_t start = out.size();
+  std::string message;
+  try {
+    if (direction == Direction::Encode) {
+      Punycode::EncodingDomain(name, out);
+    } else {
+      Punycode::DecodingDomain(name, out);
+      const std::size_t lone = findLoneSurrogate(std::u16string_view(out).substr(start));
+      if (lone != std::u16string_view::npos) {
+        message = "decodes to a lone surrogate " + hex(out[start + lone]) + ", which is not text";
+        out.resize(start);
+      }
+    }
+  } catch (const PunycodeError& error) {
+    message = error.what();
+  }
+  if (message.empty()) {
+    out.push_back(RESULT_TERMINATOR);
+    return;
+  }
+  errors.push_back(LineError{lineNumber, std::u16string(line), std::move(message)});
+  if (!keepGoing) stopped_ = true;
+}
+
+ListResult EncodeList(std::u16string_view text) { return convertList(Direction::Encode, text); }
+
+ListResult DecodeList(std::u16string_view text) { return convertList(Direction::Decode, text); }
+
+}  // namespace idn

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace idn {
+
+struct Utf8Decoded {
+  std::size_t consumed;  // bytes turned into text
+  bool invalid;          // true if bytes[consumed] starts a sequence UTF-8 does not allow
+};
+
+// Appends the UTF-16 form of UTF-8 `bytes` to `out`. Stops at the first invalid sequence
+// (overlong forms, surrogates and values above U+10FFFF included) and, unless `final`, before an
+// incomplete sequence at the very end, which the caller passes again in front of the next bytes.
+Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, bool final);
+
+// Appends the UTF-8 form of `text` to `out`. Returns false if `text` holds a lone surrogate,
+// which UTF-8 cannot carry; it is then written as U+FFFD.
+bool AppendUtf8FromUtf16(std::u16string_view text, std::string& out);
+
+}  // namespace idn
