@@ -1,0 +1,234 @@
+// idnlist: converts lists of domain names between Unicode and ACE form, for scripts and pipes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/list_conversion.h"
+#include "batch/list_file.h"
+#include "batch/utf8.h"
+
+namespace {
+
+constexpr int EXIT_CONVERTED = 0;
+constexpr int EXIT_LINE_FAILED = 1;
+constexpr int EXIT_TROUBLE = 2;
+constexpr std::size_t READ_SIZE = 1 << 18;
+// Long lines are cut in messages; the line number says where the whole one is.
+constexpr std::size_t SHOWN_LINE_UNITS = 80;
+
+constexpr std::string_view USAGE =
+    "Usage: idnlist encode [-k] [FILE...]\n"
+    "       idnlist decode [-k] [FILE...]\n";
+
+constexpr std::string_view HELP =
+    "Converts lists of domain names, one per line, between Unicode and ACE form.\n"
+    "\n"
+    "  encode   Unicode names to ACE form:  münchen.de -> xn--mnchen-3ya.de\n"
+    "  decode   ACE names to Unicode form:  xn--mnchen-3ya.de -> münchen.de\n"
+    "\n"
+    "Reads each FILE, or standard input when there is none or FILE is -, and writes\n"
+    "the converted names to standard output in UTF-8, one per line; blank lines are\n"
+    "dropped. A file with a byte-order mark is read in UTF-8, UTF-16 or UTF-32;\n"
+    "otherwise in the locale's encoding.\n"
+    "\n"
+    "  -k, --keep-going  convert every other line after a line fails\n"
+    "  -h, --help        show this help and exit\n"
+    "      --version     show the version and exit\n"
+    "\n"
+    "Exit status: 0 if every line was converted, 1 if a line failed (it is reported\n"
+    "on standard error as FILE:LINE: message), 2 for a usage error or a file that\n"
+    "cannot be read or written.\n";
+
+struct Options {
+  idn::Direction direction = idn::Direction::Encode;
+  bool keepGoing = false;
+  std::vector<std::string> files;
+};
+
+void say(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void sayError(const std::string& message) { say("idnlist: " + message + "\n"); }
+
+// Thrown when standard output cannot take the result, so nothing claims success.
+struct WriteFailure {
+  int error;
+};
+
+void writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw WriteFailure{errno};
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string utf8(std::u16string_view text) {
+  std::string bytes;
+  idn::AppendUtf8FromUtf16(text, bytes);
+  return bytes;
+}
+
+std::string shownLine(const std::u16string& line) {
+  if (line.size() <= SHOWN_LINE_UNITS) return utf8(line);
+  std::size_t cut = SHOWN_LINE_UNITS;
+  if (line[cut - 1] >= 0xD800 && line[cut - 1] <= 0xDBFF) --cut;  // keep a pair whole
+  return utf8(std::u16string_view(line).substr(0, cut)) + "...";
+}
+
+void reportLines(const std::string& fileName, std::vector<idn::LineError>& errors) {
+  for (const idn::LineError& error : errors) {
+    sayError(fileName + ":" + std::to_string(error.number) + ": " + error.message + " in \"" +
+             shownLine(error.text) + "\"");
+  }
+  errors.clear();
+}
+
+// Streams one list through the converter; returns false if a line failed.
+bool convertFile(const std::string& path, const Options& options) {
+  const bool isStdin = path == "-";
+  const std::string fileName = isStdin ? "(standard input)" : path;
+  const int fd = isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw idn::ListFileError(fileName + ": " + std::strerror(errno));
+
+  idn::ListFileDecoder decoder(fileName);
+  idn::ListConverter converter(options.direction, options.keepGoing);
+  std::vector<char> buffer(READ_SIZE);
+  std::u16string text;
+  std::u16string converted;
+  std::string output;
+  std::vector<idn::LineError> errors;
+  bool allConverted = true;
+
+  // Writes what the converter produced, then says which lines failed, in that order, so the
+  // output before a failing line is never held back.
+  auto flush = [&] {
+    output.clear();
+    if (!idn::AppendUtf8FromUtf16(converted, output)) {
+      throw idn::ListFileError(fileName + ": a converted name is not valid text");
+    }
+    converted.clear();
+    writeAll(output);
+    if (!errors.empty()) allConverted = false;
+    reportLines(fileName, errors);
+  };
+
+  try {
+    while (!converter.stopped()) {
+      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw idn::ListFileError(fileName + ": " + std::strerror(errno));
+      }
+      if (got == 0) {
+        decoder.finish(text);
+        converter.feed(text, converted, errors);
+        converter.finish(converted, errors);
+        flush();
+        break;
+      }
+      text.clear();
+      decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), text);
+      converter.feed(text, converted, errors);
+      text.clear();
+      flush();
+    }
+  } catch (const idn::ListFileError&) {
+    // The whole lines before the bad bytes are converted and stay written; the line holding
+    // them is not.
+    converter.feed(text, converted, errors);
+    flush();
+    if (!isStdin) ::close(fd);
+    throw;
+  }
+  if (!isStdin) ::close(fd);
+  return allConverted;
+}
+
+// Returns the exit status for bad arguments, or -1 to go on.
+int parse(int argc, char** argv, Options& options) {
+  bool haveCommand = false;
+  bool optionsEnded = false;
+  for (int j = 1; j < argc; ++j) {
+    const std::string_view argument = argv[j];
+    if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+      if (argument == "--") {
+        optionsEnded = true;
+      } else if (argument == "-k" || argument == "--keep-going") {
+        options.keepGoing = true;
+      } else if (argument == "-h" || argument == "--help") {
+        std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+        std::fwrite("\n", 1, 1, stdout);
+        std::fwrite(HELP.data(), 1, HELP.size(), stdout);
+        return EXIT_CONVERTED;
+      } else if (argument == "--version") {
+        std::printf("idnlist %s\n", IDNLIST_VERSION);
+        return EXIT_CONVERTED;
+      } else {
+        sayError("unknown option '" + std::string(argument) + "'");
+        say(USAGE);
+        return EXIT_TROUBLE;
+      }
+    } else if (!haveCommand) {
+      if (argument == "encode") {
+        options.direction = idn::Direction::Encode;
+      } else if (argument == "decode") {
+        options.direction = idn::Direction::Decode;
+      } else {
+        sayError("unknown command '" + std::string(argument) + "' (use encode or decode)");
+        say(USAGE);
+        return EXIT_TROUBLE;
+      }
+      haveCommand = true;
+    } else {
+      options.files.emplace_back(argument);
+    }
+  }
+  if (!haveCommand) {
+    sayError("missing command");
+    say(USAGE);
+    return EXIT_TROUBLE;
+  }
+  if (options.files.empty()) options.files.emplace_back("-");
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const int status = parse(argc, argv, options); status >= 0) return status;
+
+  int status = EXIT_CONVERTED;
+  try {
+    for (const std::string& file : options.files) {
+      try {
+        if (!convertFile(file, options)) {
+          status = std::max(status, EXIT_LINE_FAILED);
+          if (!options.keepGoing) break;
+        }
+      } catch (const idn::ListFileError& error) {
+        sayError(error.what());
+        status = EXIT_TROUBLE;
+        if (!options.keepGoing) break;
+      }
+    }
+  } catch (const WriteFailure& failure) {
+    // A reader that has gone away (idnlist ... | head) wants no more, and no complaint.
+    if (failure.error == EPIPE) return status;
+    sayError(std::string("cannot write the output: ") + std::strerror(failure.error));
+    return EXIT_TROUBLE;
+  }
+  return status;
+}
