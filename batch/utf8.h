@@ -19,4 +19,7 @@ Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, boo
 // which UTF-8 cannot carry; it is then written as U+FFFD.
 bool AppendUtf8FromUtf16(std::u16string_view text, std::string& out);
 
+// Index of the first surrogate in `text` without its partner, or npos if there is none.
+std::size_t FindLoneSurrogate(std::u16string_view text);
+
 }  // namespace idn

@@ -1,0 +1,351 @@
+#include "batch/list_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "batch/system_encoding.h"
+
+namespace idn {
+namespace {
+
+using namespace std::string_literals;
+
+// Feeds `bytes` in pieces of `pieceSize` (0: all at once), as a reader with a small buffer would.
+std::u16string decode(std::string_view bytes, std::size_t pieceSize = 0,
+                      const std::string& encoding = "UTF-8") {
+  ListFileDecoder decoder("names.txt", encoding);
+  std::u16string text;
+  if (pieceSize == 0) pieceSize = bytes.size() + 1;
+  for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+    decoder.feed(bytes.substr(at, pieceSize), text);
+  }
+  decoder.finish(text);
+  return text;
+}
+
+std::string decodeError(std::string_view bytes, std::size_t pieceSize = 0,
+                        const std::string& encoding = "UTF-8") {
+  try {
+    decode(bytes, pieceSize, encoding);
+  } catch (const ListFileError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::u16string text;
+};
+const DecodeCase DECODED[] = {
+    {"Empty", "", u""},
+    {"Utf8", "m\xC3\xBCnchen\n\xF0\x9F\x98\x80", u"münchen\n😀"},
+    {"Nul", "a\0b\0"s, u"a\0b\0"s},
+    // Two NULs open a UTF-32 BE byte-order mark too; the third byte shows they are text.
+    {"NulsThatLookLikeABom", "\0\0\0"s, u"\0\0\0"s},
+    {"Utf8Bom", "\xEF\xBB\xBFm\xC3\xBCnchen", u"münchen"},
+    {"Utf16LeBom", "\xFF\xFEz\0\xFC\0=\xD8\0\xDE"s, u"zü😀"},
+    {"Utf16BeBom", "\xFE\xFF\0b\0\xFC\xD8=\xDE\0"s, u"bü😀"},
+    {"Utf16BeNul", "\xFE\xFF\0\0\0a"s, u"\0a"s},
+    {"Utf32LeBom", "\xFF\xFE\0\0b\0\0\0\0\xF6\x01\0"s, u"b😀"},
+    {"Utf32BeBom", "\0\0\xFE\xFF\0\0\0b\0\x01\xF6\0"s, u"b😀"},
+    // FF FE opens both UTF-16 LE and UTF-32 LE; only the next two bytes tell them apart.
+    {"Utf16LeNotUtf32", "\xFF\xFE\0\x4E"s, u"一"},
+    {"Utf16LeThenNulThenMore", "\xFF\xFEz\0\0\0"s, u"z\0"s},
+    {"OnlyUtf8Bom", "\xEF\xBB\xBF", u""},
+    {"OnlyUtf16LeBom", "\xFF\xFE", u""},
+    {"OnlyUtf16BeBom", "\xFE\xFF", u""},
+    {"OnlyUtf32LeBom", "\xFF\xFE\0\0"s, u""},
+    {"OnlyUtf32BeBom", "\0\0\xFE\xFF"s, u""},
+    {"BomOnlyOnce", "\xEF\xBB\xBF\xEF\xBB\xBF", u"\uFEFF"},
+};
+class Decoding : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decoding, GivesTheTextWhateverThePieces) {
+  for (std::size_t pieceSize : {0, 1, 2, 3, 5}) {
+    EXPECT_EQ(decode(GetParam().bytes, pieceSize), GetParam().text) << "pieces of " << pieceSize;
+  }
+}
+
+// The decoder must not care where a reader's buffer happens to end.
+TEST_P(Decoding, SplitsInTwoAnywhere) {
+  const std::string& bytes = GetParam().bytes;
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    ListFileDecoder decoder("names.txt", "UTF-8");
+    std::u16string text;
+    decoder.feed(std::string_view(bytes).substr(0, cut), text);
+    decoder.feed(std::string_view(bytes).substr(cut), text);
+    decoder.finish(text);
+    EXPECT_EQ(text, GetParam().text) << "cut " << cut;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Known, Decoding, testing::ValuesIn(DECODED),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct ErrorCase {
+  const char* name;
+  std::string bytes;
+  std::string message;
+};
+const ErrorCase ERRORS[] = {
+    {"Utf8Invalid", "ab\nc\xFF", "names.txt: invalid UTF-8 at byte 4"},
+    {"Utf8OffsetCountsBom", "\xEF\xBB\xBFz\xC0\xAF", "names.txt: invalid UTF-8 at byte 4"},
+    {"Utf8Surrogate", "ok\xED\xA0\x80", "names.txt: invalid UTF-8 at byte 2"},
+    {"Utf8Cut", "a\xE2\x82", "names.txt: file ends inside a UTF-8 character (byte 1)"},
+    {"HalfAUtf8Bom", "\xEF\xBB", "names.txt: file ends inside a UTF-8 character (byte 0)"},
+    {"Utf16OddLength", "\xFF\xFEz\0y"s, "names.txt: file ends inside a UTF-16 character (byte 4)"},
+    {"Utf16LeBomThenOneByte", "\xFF\xFE\0"s,
+     "names.txt: file ends inside a UTF-16 character (byte 2)"},
+    {"Utf16LoneLow", "\xFF\xFEz\0\0\xDC"s, "names.txt: invalid UTF-16 at byte 4 (lone surrogate)"},
+    {"Utf16HighThenLetter", "\xFE\xFF\xD8\0\0a"s,
+     "names.txt: invalid UTF-16 at byte 2 (lone surrogate)"},
+    {"Utf16HighThenHigh", "\xFE\xFF\xD8\0\xD8\0\xDC\0"s,
+     "names.txt: invalid UTF-16 at byte 2 (lone surrogate)"},
+    {"Utf16HighAtEnd", "\xFF\xFE=\xD8"s, "names.txt: file ends inside a UTF-16 character (byte 2)"},
+    {"Utf32Surrogate", "\xFF\xFE\0\0a\0\0\0\0\xD8\0\0"s,
+     "names.txt: invalid UTF-32 at byte 8 (surrogate)"},
+    {"Utf32AboveMaximum", "\0\0\xFE\xFF\0\x11\0\0"s,
+     "names.txt: invalid UTF-32 at byte 4 (beyond U+10FFFF)"},
+    {"Utf32Huge", "\0\0\xFE\xFF\xFF\xFF\xFF\xFF"s,
+     "names.txt: invalid UTF-32 at byte 4 (beyond U+10FFFF)"},
+    {"Utf32Cut", "\xFF\xFE\0\0a\0\0"s, "names.txt: file ends inside a UTF-32 character (byte 4)"},
+};
+class DecodingError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(DecodingError, NamesFileAndByte) {
+  for (std::size_t pieceSize : {0, 1, 2, 3}) {
+    EXPECT_EQ(decodeError(GetParam().bytes, pieceSize), GetParam().message)
+        << "pieces of " << pieceSize;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Known, DecodingError, testing::ValuesIn(ERRORS),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DecodingThroughIconv, ReadsAnEightBitEncoding) {
+  EXPECT_EQ(decode("m\xFCnchen\n\xE9", 0, "ISO-8859-1"), u"münchen\né");
+}
+
+TEST(DecodingThroughIconv, ByteOrderMarkStillWins) {
+  EXPECT_EQ(decode("\xEF\xBB\xBFm\xC3\xBC", 0, "ISO-8859-1"), u"mü");
+}
+
+TEST(DecodingThroughIconv, JoinsMultiByteCharactersSplitBetweenPieces) {
+  for (std::size_t pieceSize : {0, 1, 3}) {
+    EXPECT_EQ(decode("a\xC6\xFC\xCB\xDC\n", pieceSize, "EUC-JP"), u"a日本\n");
+  }
+}
+
+TEST(DecodingThroughIconv, ReportsInvalidAndCutCharacters) {
+  EXPECT_EQ(decodeError("ab\xC6 ", 1, "EUC-JP"), "names.txt: invalid EUC-JP at byte 2");
+  EXPECT_EQ(decodeError("ab\xC6\xFC\xCB", 2, "EUC-JP"),
+            "names.txt: file ends inside a EUC-JP character (byte 4)");
+}
+
+TEST(DecodingThroughIconv, UnknownEncodingIsAnError) {
+  EXPECT_EQ(decodeError("abc", 0, "NO-SUCH-ENCODING")
+                .rfind("names.txt: cannot read text in "
+                       "NO-SUCH-ENCODING: ",
+                       0),
+            0u);
+}
+
+TEST(SystemEncoding, IsNeverEmptyAndNeverPlainAscii) {
+  EXPECT_FALSE(SystemEncoding().empty());
+  EXPECT_NE(SystemEncoding(), "ANSI_X3.4-1968");
+}
+
+// A fresh folder per test, so no test sees another's files.
+class ListFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "list_file_test.XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string path(const char* name) const { return (dir / name).string(); }
+
+  static void writeBytes(const std::string& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  static std::string readBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::vector<std::string> fileNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string errorOf(const auto& action) {
+    try {
+      action();
+    } catch (const ListFileError& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(ListFileTest, ReadsAByteOrderMarkedFile) {
+  writeBytes(path("names.txt"), "\xFF\xFEm\0\xFC\0\n\0"s);
+  EXPECT_EQ(ReadListFile(path("names.txt")), u"mü\n");
+}
+
+// The reader's buffer ends inside characters many times over in a list this long.
+TEST_F(ListFileTest, ReadsAListLongerThanItsBuffer) {
+  std::string bytes;
+  std::u16string text;
+  for (int i = 0; i < 300000; ++i) {
+    bytes += "b\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\n";
+    text += u"bü€😀\n";
+  }
+  writeBytes(path("names.txt"), bytes);
+  EXPECT_EQ(ReadListFile(path("names.txt")), text);
+}
+
+TEST_F(ListFileTest, ReadErrorsNameTheFile) {
+  EXPECT_EQ(errorOf([&] { ReadListFile(path("missing.txt")); }),
+            path("missing.txt") + ": No such file or directory");
+  EXPECT_EQ(errorOf([&] { ReadListFile(dir.string()); }), dir.string() + ": Is a directory");
+  writeBytes(path("bad.txt"), "ok\n\xC3(");
+  EXPECT_EQ(errorOf([&] { ReadListFile(path("bad.txt")); }),
+            path("bad.txt") + ": invalid UTF-8 at byte 3");
+}
+
+TEST_F(ListFileTest, UnreadableFileIsAnError) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  writeBytes(path("secret.txt"), "a\n");
+  ASSERT_EQ(chmod(path("secret.txt").c_str(), 0), 0);
+  EXPECT_EQ(errorOf([&] { ReadListFile(path("secret.txt")); }),
+            path("secret.txt") + ": Permission denied");
+}
+
+TEST_F(ListFileTest, WritesUtf8WithoutByteOrderMark) {
+  WriteListFile(path("out.txt"), u"münchen\n😀\n", "UTF-8");
+  EXPECT_EQ(readBytes(path("out.txt")), "m\xC3\xBCnchen\n\xF0\x9F\x98\x80\n");
+  EXPECT_EQ(ReadListFile(path("out.txt")), u"münchen\n😀\n");
+}
+
+TEST_F(ListFileTest, WritesInTheSystemEncoding) {
+  WriteListFile(path("out.txt"), u"a\0b\n"s);
+  EXPECT_EQ(ReadListFile(path("out.txt")), u"a\0b\n"s);
+}
+
+TEST_F(ListFileTest, WritesAnEightBitEncoding) {
+  WriteListFile(path("out.txt"), u"münchen\n", "ISO-8859-1");
+  EXPECT_EQ(readBytes(path("out.txt")), "m\xFCnchen\n");
+}
+
+// Rather than lose the characters the encoding lacks, the file becomes UTF-8 with a mark that
+// says so to any reader.
+TEST_F(ListFileTest, FallsBackToMarkedUtf8WhereTheEncodingLacksACharacter) {
+  WriteListFile(path("out.txt"), u"münchen\n例子\n", "ISO-8859-1");
+  EXPECT_EQ(readBytes(path("out.txt")), "\xEF\xBB\xBFm\xC3\xBCnchen\n\xE4\xBE\x8B\xE5\xAD\x90\n");
+  EXPECT_EQ(ReadListFile(path("out.txt")), u"münchen\n例子\n");
+}
+
+TEST_F(ListFileTest, ReplacesTheWholeOldFile) {
+  writeBytes(path("out.txt"), "a much longer old list\n");
+  WriteListFile(path("out.txt"), u"new\n", "UTF-8");
+  EXPECT_EQ(readBytes(path("out.txt")), "new\n");
+  EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(ListFileTest, KeepsTheOldFilesPermissions) {
+  writeBytes(path("out.txt"), "old\n");
+  ASSERT_EQ(chmod(path("out.txt").c_str(), 0640), 0);
+  WriteListFile(path("out.txt"), u"new\n", "UTF-8");
+  struct stat status;
+  ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// mkstemp makes 0600 files; a new list must get what any other new file would.
+TEST_F(ListFileTest, NewFileGetsTheUsualPermissions) {
+  const mode_t mask = umask(022);
+  WriteListFile(path("out.txt"), u"new\n", "UTF-8");
+  umask(mask);
+  struct stat status;
+  ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+TEST_F(ListFileTest, WritesThroughASymbolicLink) {
+  writeBytes(path("real.txt"), "old\n");
+  std::filesystem::create_symlink(path("real.txt"), path("link.txt"));
+  WriteListFile(path("link.txt"), u"new\n", "UTF-8");
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link.txt")));
+  EXPECT_EQ(readBytes(path("real.txt")), "new\n");
+}
+
+TEST_F(ListFileTest, LoneSurrogateIsRefusedAndTheOldFileKept) {
+  writeBytes(path("out.txt"), "old\n");
+  EXPECT_EQ(errorOf([&] { WriteListFile(path("out.txt"), u"ok\n\xD83D\n", "UTF-8"); }),
+            path("out.txt") +
+                ": the text holds a lone surrogate at unit 3, which no Unicode file can carry");
+  EXPECT_EQ(readBytes(path("out.txt")), "old\n");
+  EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(ListFileTest, WriteErrorsNameTheFile) {
+  EXPECT_EQ(errorOf([&] { WriteListFile(path("no/such/dir.txt"), u"a\n", "UTF-8"); }),
+            path("no/such/dir.txt") + ": No such file or directory");
+  EXPECT_EQ(errorOf([&] { WriteListFile(dir.string(), u"a\n", "UTF-8"); }),
+            dir.string() + ": Is a directory");
+  EXPECT_EQ(errorOf([&] {
+              WriteListFile(path("out.txt"), u"a\n", "NO-SUCH-ENCODING");
+            }).rfind(path("out.txt") + ": cannot write text in NO-SUCH-ENCODING: ", 0),
+            0u);
+}
+
+// A write that fails halfway, as on a full disk, must leave the old list and no stray temporary
+// file. A file size limit makes write() fail even for root.
+TEST_F(ListFileTest, FailedWriteKeepsTheOldFile) {
+  writeBytes(path("out.txt"), "old\n");
+  const std::u16string text(1 << 20, u'a');
+
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string error = errorOf([&] { WriteListFile(path("out.txt"), text, "UTF-8"); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(error, path("out.txt") + ": File too large");
+  EXPECT_EQ(readBytes(path("out.txt")), "old\n");
+  EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(ListFileTest, UnwritableFolderIsAnError) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  writeBytes(path("out.txt"), "old\n");
+  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  const std::string error = errorOf([&] { WriteListFile(path("out.txt"), u"new\n", "UTF-8"); });
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(error, path("out.txt") + ": Permission denied");
+  EXPECT_EQ(readBytes(path("out.txt")), "old\n");
+}
+
+}  // namespace
+}  // namespace idn
