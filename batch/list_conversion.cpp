@@ -61,7 +61,9 @@ ListConverter::ListConverter(Direction direction, bool keepGoing)
 
 void ListConverter::feed(std::u16string_view text, std::u16string& out,
                          std::vector<LineError>& errors) {
-  if (stopped_) return;
+  // An empty piece (a read that completed no character) must not forget a CR that ended the
+  // piece before it, or the LF after it counts as one more line.
+  if (stopped_ || text.empty()) return;
   std::size_t begin = 0;
   if (afterCr && !text.empty() && text.front() == u'\n') begin = 1;
   afterCr = false;
