@@ -1,5 +1,6 @@
 #include "batch/list_conversion.h"
 
+#include "batch/utf8.h"
 #include "codec/punycode.h"
 
 namespace idn {
@@ -21,20 +22,6 @@ std::u16string_view trim(std::u16string_view line) {
   while (begin < end && isWhiteSpace(line[begin])) ++begin;
   while (end > begin && isWhiteSpace(line[end - 1])) --end;
   return line.substr(begin, end - begin);
-}
-
-// A decoded value can be a lone surrogate; no file or pane could hold it as text.
-std::size_t findLoneSurrogate(std::u16string_view text) {
-  for (std::size_t j = 0; j < text.size(); ++j) {
-    const char16_t c = text[j];
-    if (c < 0xD800 || c > 0xDFFF) continue;
-    if (c <= 0xDBFF && j + 1 < text.size() && text[j + 1] >= 0xDC00 && text[j + 1] <= 0xDFFF) {
-      ++j;
-      continue;
-    }
-    return j;
-  }
-  return std::u16string_view::npos;
 }
 
 std::string hex(char16_t c) {
@@ -69,7 +56,7 @@ void ListConverter::feed(std::u16string_view text, std::u16string& out,
   afterCr = false;
   for (std::size_t j = begin; j < text.size(); ++j) {
     const char16_t c = text[j];
-    if (c != u'\n' && c != u'\r') continue;
+    if (c > u'\r' || (c != u'\n' && c != u'\r')) continue;
     if (pending.empty()) {
       convertLine(text.substr(begin, j - begin), out, errors);
     } else {
@@ -108,7 +95,8 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
       Punycode::EncodingDomain(name, out);
     } else {
       Punycode::DecodingDomain(name, out);
-      const std::size_t lone = findLoneSurrogate(std::u16string_view(out).substr(start));
+      // A decoded value can be a lone surrogate; no file or pane could hold it as text.
+      const std::size_t lone = FindLoneSurrogate(std::u16string_view(out).substr(start));
       if (lone != std::u16string_view::npos) {
         message = "decodes to a lone surrogate " + hex(out[start + lone]) + ", which is not text";
         out.resize(start);

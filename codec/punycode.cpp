@@ -21,32 +21,19 @@ constexpr char16_t EMPTY_LABEL_TEXT = u'.';
 
 // Labels up to this many code points take the textbook loops on stack buffers; longer ones
 // take the O(n log n) paths, so no label can make a conversion quadratic.
-constexpr int32_t SHORT_ENCODE = 32;
+constexpr std::size_t SHORT_ENCODE = 32;
 constexpr std::size_t SHORT_DECODE = 128;
 // The most digits one delta can take: every digit divides what is left by at least 10.
 constexpr int32_t MAX_DIGITS_PER_POINT = 11;
 
 bool isSeparator(char16_t c) {
   // RFC 3490 names the ideographic, fullwidth and halfwidth ideographic full stops as dots too.
-  return c == LABEL_SEPARATOR || c == u'\u3002' || c == u'\uFF0E' || c == u'\uFF61';
+  return c == LABEL_SEPARATOR ||
+         (c >= u'\u3002' && (c == u'\u3002' || c == u'\uFF0E' || c == u'\uFF61'));
 }
 
 bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Reads UTF-16 as code points; a lone surrogate stands for itself, so any input round-trips.
-int32_t toCodePoints(std::u16string_view input, char32_t* points) {
-  int32_t count = 0;
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    char32_t c = input[i];
-    if (isHighSurrogate(c) && i + 1 < input.size() && isLowSurrogate(input[i + 1])) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (input[i + 1] - 0xDC00);
-      ++i;
-    }
-    points[count++] = c;
-  }
-  return count;
-}
 
 void appendUtf16(const char32_t* points, std::size_t count, std::u16string& out) {
   std::size_t units = count;
@@ -75,11 +62,128 @@ std::string describe(char32_t c) {
   return text;
 }
 
-[[noreturn]] void fail(const std::string& message) { throw PunycodeError(message); }
+// Kept out of line so building a message costs the hot loops nothing.
+[[noreturn, gnu::cold, gnu::noinline]] void fail(const std::string& message) {
+  throw PunycodeError(message);
+}
+
+constexpr std::string_view DIGITS = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// -1 marks a character that is no digit; upper-case letters are digits too.
+constexpr std::array<int8_t, 128> DIGIT_VALUES = [] {
+  std::array<int8_t, 128> values{};
+  for (int8_t& value : values) value = -1;
+  for (int d = 0; d < 36; ++d) values[static_cast<unsigned char>(DIGITS[d])] = static_cast<int8_t>(d);
+  for (int d = 0; d < 26; ++d) values['A' + d] = static_cast<int8_t>(d);
+  return values;
+}();
+
+// ceil(2^40 / d): for x below 2^24 and d up to 256, (x * RECIPROCALS[d]) >> 40 is exactly
+// x / d, since the rounding error x * (d - 1) / 2^40 stays below 1 / d.
+constexpr std::array<uint64_t, 257> RECIPROCALS = [] {
+  std::array<uint64_t, 257> reciprocals{};
+  for (uint64_t d = 1; d <= 256; ++d) reciprocals[d] = ((uint64_t{1} << 40) + d - 1) / d;
+  return reciprocals;
+}();
+
+// A division by a small count costs a multiply instead of a divide instruction: decoding
+// divides by the output length at every code point.
+inline uint32_t divide(uint32_t x, uint32_t d) {
+  if (x < (1u << 24) && d <= 256) [[likely]] {
+    return static_cast<uint32_t>((x * RECIPROCALS[d]) >> 40);
+  }
+  return x / d;
+}
+
+// The last step of adapt() for every delta its loop can leave (0 to 455): a table lookup
+// instead of a division on every number.
+constexpr std::array<uint8_t, 456> ADAPT_TAIL = [] {
+  std::array<uint8_t, 456> tail{};
+  for (int d = 0; d < 456; ++d) tail[d] = static_cast<uint8_t>((36 * d) / (d + 38));
+  return tail;
+}();
+
+}  // namespace
+
+int32_t Punycode::adapt(int32_t delta, int32_t numpoints, bool first) {
+  static_assert(((BASE - TMIN) * TMAX) / 2 + 1 == ADAPT_TAIL.size());
+  static_assert(BASE - TMIN + 1 == 36 && SKEW == 38);
+  // Unsigned, so the constant divisions compile to a multiply; delta is never negative here.
+  uint32_t d = static_cast<uint32_t>(delta);
+  d = first ? d / DAMP : d / 2;
+  d += divide(d, static_cast<uint32_t>(numpoints));
+  int32_t k = 0;
+  while (d > ((BASE - TMIN) * TMAX) / 2) {
+    d /= BASE - TMIN;
+    k += BASE;
+  }
+  return k + ADAPT_TAIL[d];
+}
+
+bool Punycode::isBasic(char32_t c) { return c < 0x80; }
+
+int32_t Punycode::threshold(int32_t k, int32_t bias) {
+  if (k <= bias) return TMIN;
+  if (k >= bias + TMAX) return TMAX;
+  return k - bias;
+}
+
+int32_t Punycode::digit2codepoint(int32_t d) {
+  if (d >= 0 && d < 36) [[likely]] return DIGITS[d];
+  fail("invalid digit value " + std::to_string(d));
+}
+
+int32_t Punycode::codepoint2digit(int32_t c) {
+  // Decoders must take upper-case digits too: zone files often hold names in capitals.
+  if (c >= 0 && c < 128 && DIGIT_VALUES[c] >= 0) [[likely]] return DIGIT_VALUES[c];
+  fail("invalid digit character " + describe(static_cast<char32_t>(c)));
+}
+
+char16_t* Punycode::writeNumber(int32_t q, int32_t bias, char16_t* dest) {
+  for (int32_t k = BASE;; k += BASE) {
+    const int32_t t = threshold(k, bias);
+    if (q < t) break;
+    // Nearly every digit has t = TMIN or TMAX: constant divisors let the compiler multiply.
+    const uint32_t rest = static_cast<uint32_t>(q - t);
+    uint32_t digit, next;
+    if (t == TMIN) {
+      digit = rest % (BASE - TMIN);
+      next = rest / (BASE - TMIN);
+    } else if (t == TMAX) {
+      digit = rest % (BASE - TMAX);
+      next = rest / (BASE - TMAX);
+    } else {
+      digit = rest % static_cast<uint32_t>(BASE - t);
+      next = rest / static_cast<uint32_t>(BASE - t);
+    }
+    *dest++ = static_cast<char16_t>(digit2codepoint(t + static_cast<int32_t>(digit)));
+    q = static_cast<int32_t>(next);
+  }
+  *dest++ = static_cast<char16_t>(digit2codepoint(q));
+  return dest;
+}
+
+namespace {
+
+// Calls `visit` with every code point of UTF-16 text; a lone surrogate stands for itself, so
+// any input round-trips.
+template <typename Visit>
+void forEachCodePoint(std::u16string_view input, Visit visit) {
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    char32_t c = input[i];
+    if (isHighSurrogate(c) && i + 1 < input.size() && isLowSurrogate(input[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (input[i + 1] - 0xDC00);
+      ++i;
+    }
+    visit(c);
+  }
+}
+
+}  // namespace
 
 // Counts over positions, so the long paths find "how many before p" and "the k-th free slot"
 // in O(log n) instead of scanning.
-class FenwickTree {
+class Punycode::FenwickTree {
  public:
   explicit FenwickTree(int32_t size) : tree(size + 1, 0) {}
 
@@ -122,162 +226,121 @@ class FenwickTree {
   std::vector<int32_t> tree;
 };
 
-}  // namespace
 
-int32_t Punycode::adapt(int32_t delta, int32_t numpoints, bool first) {
-  delta = first ? delta / DAMP : delta / 2;
-  delta += delta / numpoints;
-  int32_t k = 0;
-  while (delta > ((BASE - TMIN) * TMAX) / 2) {
-    delta /= BASE - TMIN;
-    k += BASE;
-  }
-  return k + ((BASE - TMIN + 1) * delta) / (delta + SKEW);
-}
-
-bool Punycode::isBasic(char32_t c) { return c < 0x80; }
-
-int32_t Punycode::threshold(int32_t k, int32_t bias) {
-  if (k <= bias) return TMIN;
-  if (k >= bias + TMAX) return TMAX;
-  return k - bias;
-}
-
-int32_t Punycode::digit2codepoint(int32_t d) {
-  if (d < 26) return 0x61 + d;
-  if (d < 36) return 0x30 + (d - 26);
-  fail("invalid digit value " + std::to_string(d));
-}
-
-int32_t Punycode::codepoint2digit(int32_t c) {
-  if (c >= 0x30 && c <= 0x39) return c - 0x30 + 26;
-  if (c >= 0x61 && c <= 0x7A) return c - 0x61;
-  // Decoders must take upper-case digits too: zone files often hold names in capitals.
-  if (c >= 0x41 && c <= 0x5A) return c - 0x41;
-  fail("invalid digit character " + describe(static_cast<char32_t>(c)));
-}
-
-char16_t* Punycode::writeNumber(int32_t q, int32_t bias, char16_t* dest) {
-  for (int32_t k = BASE;; k += BASE) {
-    const int32_t t = threshold(k, bias);
-    if (q < t) break;
-    *dest++ = static_cast<char16_t>(digit2codepoint(t + (q - t) % (BASE - t)));
-    q = (q - t) / (BASE - t);
-  }
-  *dest++ = static_cast<char16_t>(digit2codepoint(q));
-  return dest;
-}
-
-void Punycode::encodeShort(const char32_t* points, int32_t length, std::u16string& out) {
-  std::array<char16_t, SHORT_ENCODE*(MAX_DIGITS_PER_POINT + 1) + 1> buffer;
-  char16_t* dest = buffer.data();
-  int32_t b = 0;
-  for (int32_t j = 0; j < length; ++j) {
-    if (isBasic(points[j])) {
-      *dest++ = static_cast<char16_t>(points[j]);
-      ++b;
-    }
-  }
-  if (b > 0) *dest++ = DELIMITER;
-
+// The textbook encoder scans the whole label for every distinct code point: quadratic on long
+// labels. Visiting the non-basic code points sorted by value instead, the delta of each is the
+// count of smaller code points between it and the one before, which a Fenwick tree answers in
+// O(log n). The result and every overflow test are the textbook ones, in the same order.
+char16_t* Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, int32_t length,
+                               FenwickTree& smaller, char16_t* dest) {
   int32_t n = INITIAL_N;
   int32_t delta = 0;
   int32_t bias = INITIAL_BIAS;
-  for (int32_t h = b; h < length;) {
-    int32_t m = MAXINT;
-    for (int32_t j = 0; j < length; ++j) {
-      int32_t c = static_cast<int32_t>(points[j]);
-      if (c >= n && c < m) m = c;
-    }
+  int32_t h = b;
+  for (std::size_t group = 0; group < count;) {
+    const int32_t m = order[group].first;
     if (m - n > (MAXINT - delta) / (h + 1)) fail("overflow: the label's characters lie too far apart");
     delta += (m - n) * (h + 1);
     n = m;
+    std::size_t end = group;
+    int32_t from = 0;
+    for (; end < count && order[end].first == n; ++end) {
+      const int32_t position = order[end].second;
+      const int32_t smallerBefore = smaller.prefix(position) - smaller.prefix(from);
+      if (smallerBefore > MAXINT - delta) fail("overflow: the label is too long");
+      delta += smallerBefore;
+      dest = writeNumber(delta, bias, dest);
+      bias = adapt(delta, h + 1, h == b);
+      delta = 0;
+      ++h;
+      from = position + 1;
+    }
+    const int32_t smallerAfter = smaller.prefix(length) - smaller.prefix(from);
+    if (smallerAfter > MAXINT - delta) fail("overflow: the label is too long");
+    delta += smallerAfter;
+    for (; group < end; ++group) smaller.add(order[group].second, 1);
+    ++delta;
+    ++n;
+  }
+  return dest;
+}
+
+// The textbook loop, with the search for the next code point folded into the counting pass:
+// short labels have few distinct code points, and two scans of a few units beat any sorting.
+char16_t* Punycode::encodeShort(const char32_t* points, int32_t length, int32_t b, char16_t* dest) {
+  int32_t n = INITIAL_N;
+  int32_t delta = 0;
+  int32_t bias = INITIAL_BIAS;
+  int32_t m = MAXINT;
+  for (int32_t j = 0; j < length; ++j) {
+    const int32_t c = static_cast<int32_t>(points[j]);
+    if (c >= n && c < m) m = c;
+  }
+  // Neither overflow test can fire here: delta stays below the largest gap times the length
+  // plus the length, far from 2^31.
+  static_assert(int64_t{MAX_CODE_POINT} * (SHORT_ENCODE + 1) + SHORT_ENCODE + 1 < MAXINT);
+  for (int32_t h = b; h < length;) {
+    delta += (m - n) * (h + 1);
+    n = m;
+    m = MAXINT;
     for (int32_t j = 0; j < length; ++j) {
-      int32_t c = static_cast<int32_t>(points[j]);
+      const int32_t c = static_cast<int32_t>(points[j]);
       if (c < n) {
-        if (delta == MAXINT) fail("overflow: the label is too long");
         ++delta;
       } else if (c == n) {
         dest = writeNumber(delta, bias, dest);
         bias = adapt(delta, h + 1, h == b);
         delta = 0;
         ++h;
+      } else if (c < m) {
+        m = c;
       }
     }
     ++delta;
     ++n;
   }
-  out.append(buffer.data(), dest);
-}
-
-void Punycode::encodeLong(const char32_t* points, int32_t length, std::u16string& out) {
-  // Each pass of the textbook loop counts the smaller code points before every occurrence of
-  // the current one; a Fenwick tree over positions answers each count in O(log n).
-  std::vector<std::pair<int32_t, int32_t>> order;  // (code point, position) of non-basic points
-  FenwickTree smaller(length);
-  int32_t b = 0;
-  for (int32_t j = 0; j < length; ++j) {
-    if (isBasic(points[j])) {
-      out.push_back(static_cast<char16_t>(points[j]));
-      smaller.add(j, 1);
-      ++b;
-    } else {
-      order.emplace_back(static_cast<int32_t>(points[j]), j);
-    }
-  }
-  if (b > 0) out.push_back(DELIMITER);
-  std::sort(order.begin(), order.end());
-
-  std::array<char16_t, MAX_DIGITS_PER_POINT + 1> digits;
-  int32_t n = INITIAL_N;
-  int32_t delta = 0;
-  int32_t bias = INITIAL_BIAS;
-  int32_t h = b;
-  for (std::size_t group = 0; group < order.size();) {
-    int32_t m = order[group].first;
-    if (m - n > (MAXINT - delta) / (h + 1)) fail("overflow: the label's characters lie too far apart");
-    delta += (m - n) * (h + 1);
-    n = m;
-    std::size_t end = group;
-    int32_t from = 0;
-    for (; end < order.size() && order[end].first == n; ++end) {
-      int32_t position = order[end].second;
-      int32_t count = smaller.prefix(position) - smaller.prefix(from);
-      if (count > MAXINT - delta) fail("overflow: the label is too long");
-      delta += count;
-      char16_t* last = writeNumber(delta, bias, digits.data());
-      out.append(digits.data(), last);
-      bias = adapt(delta, h + 1, h == b);
-      delta = 0;
-      ++h;
-      from = position + 1;
-    }
-    int32_t count = smaller.prefix(length) - smaller.prefix(from);
-    if (count > MAXINT - delta) fail("overflow: the label is too long");
-    delta += count;
-    for (; group < end; ++group) smaller.add(order[group].second, 1);
-    ++delta;
-    ++n;
-  }
+  return dest;
 }
 
 void Punycode::Encode(std::u16string_view input, std::u16string& out) {
   const std::size_t start = out.size();
   try {
-    if (input.size() <= static_cast<std::size_t>(SHORT_ENCODE)) {
+    if (input.size() <= SHORT_ENCODE) {
       std::array<char32_t, SHORT_ENCODE> points;
-      encodeShort(points.data(), toCodePoints(input, points.data()), out);
-    } else {
-      // Every count of the algorithm must fit its signed 32-bit counters.
-      if (input.size() >= static_cast<std::size_t>(MAXINT)) fail("overflow: the label is too long");
-      std::vector<char32_t> points(input.size());
-      int32_t length = toCodePoints(input, points.data());
-      if (length <= SHORT_ENCODE) {
-        encodeShort(points.data(), length, out);
-      } else {
-        encodeLong(points.data(), length, out);
-      }
+      std::array<char16_t, SHORT_ENCODE * MAX_DIGITS_PER_POINT + 1> buffer;
+      char16_t* dest = buffer.data();
+      int32_t length = 0;
+      forEachCodePoint(input, [&](char32_t c) {
+        if (isBasic(c)) *dest++ = static_cast<char16_t>(c);
+        points[length++] = c;
+      });
+      const int32_t b = static_cast<int32_t>(dest - buffer.data());
+      if (b > 0) *dest++ = DELIMITER;
+      dest = encodeShort(points.data(), length, b, dest);
+      out.append(buffer.data(), dest);
+      return;
     }
+    // Every count of the algorithm must fit its signed 32-bit counters.
+    if (input.size() >= static_cast<std::size_t>(MAXINT)) fail("overflow: the label is too long");
+    std::vector<NonBasic> order;
+    FenwickTree smaller(static_cast<int32_t>(input.size()));
+    int32_t length = 0;
+    forEachCodePoint(input, [&](char32_t c) {
+      if (isBasic(c)) {
+        out.push_back(static_cast<char16_t>(c));
+        smaller.add(length, 1);
+      } else {
+        order.emplace_back(static_cast<int32_t>(c), length);
+      }
+      ++length;
+    });
+    const int32_t b = length - static_cast<int32_t>(order.size());
+    if (b > 0) out.push_back(DELIMITER);
+    std::sort(order.begin(), order.end());
+    const std::size_t digitsAt = out.size();
+    out.resize(digitsAt + order.size() * MAX_DIGITS_PER_POINT);
+    char16_t* end = encodeLong(order.data(), order.size(), b, length, smaller, out.data() + digitsAt);
+    out.resize(static_cast<std::size_t>(end - out.data()));
   } catch (...) {
     out.resize(start);
     throw;
@@ -329,9 +392,11 @@ void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
       w *= BASE - t;
     }
     bias = adapt(i - oldi, length + 1, oldi == 0);
-    if (i / (length + 1) > MAXINT - n) fail("overflow: a code point is too large");
-    n += i / (length + 1);
-    i %= length + 1;
+    const int32_t step = static_cast<int32_t>(
+        divide(static_cast<uint32_t>(i), static_cast<uint32_t>(length + 1)));
+    if (step > MAXINT - n) fail("overflow: a code point is too large");
+    n += step;
+    i -= step * (length + 1);
     if (n > static_cast<int32_t>(MAX_CODE_POINT)) {
       fail("invalid input: decodes to a value above U+10FFFF");
     }

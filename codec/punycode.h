@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace idn {
 
@@ -54,8 +55,11 @@ class Punycode {
   // Writes one delta as a generalized variable-length integer; returns the end of its digits.
   static char16_t* writeNumber(int32_t q, int32_t bias, char16_t* dest);
 
-  static void encodeShort(const char32_t* points, int32_t length, std::u16string& out);
-  static void encodeLong(const char32_t* points, int32_t length, std::u16string& out);
+  class FenwickTree;
+  using NonBasic = std::pair<int32_t, int32_t>;  // code point, position
+  static char16_t* encodeShort(const char32_t* points, int32_t length, int32_t b, char16_t* dest);
+  static char16_t* encodeLong(const NonBasic* order, std::size_t count, int32_t b, int32_t length,
+                              FenwickTree& smaller, char16_t* dest);
   static void decodeInto(std::u16string_view input, std::u16string& out);
 };
 
