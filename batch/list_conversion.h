@@ -31,6 +31,8 @@ class ListConverter {
 
   // True once a line failed and the converter no longer converts.
   bool stopped() const { return stopped_; }
+  // Lines seen so far, blank ones included; after finish(), all of them.
+  std::size_t lines() const { return lineNumber; }
 
  private:
   void convertLine(std::u16string_view line, std::u16string& out, std::vector<LineError>& errors);

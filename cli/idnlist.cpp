@@ -13,13 +13,13 @@
 #include "batch/list_conversion.h"
 #include "batch/list_file.h"
 #include "batch/utf8.h"
+#include "cli/file_conversion.h"
 
 namespace {
 
 constexpr int EXIT_CONVERTED = 0;
 constexpr int EXIT_LINE_FAILED = 1;
 constexpr int EXIT_TROUBLE = 2;
-constexpr std::size_t READ_SIZE = 1 << 18;
 // Long lines are cut in messages; the line number says where the whole one is.
 constexpr std::size_t SHOWN_LINE_UNITS = 80;
 
@@ -58,22 +58,6 @@ void say(std::string_view text) {
 
 void sayError(const std::string& message) { say("idnlist: " + message + "\n"); }
 
-// Thrown when standard output cannot take the result, so nothing claims success.
-struct WriteFailure {
-  int error;
-};
-
-void writeAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw WriteFailure{errno};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 std::string utf8(std::u16string_view text) {
   std::string bytes;
   idn::AppendUtf8FromUtf16(text, bytes);
@@ -87,73 +71,25 @@ std::string shownLine(const std::u16string& line) {
   return utf8(std::u16string_view(line).substr(0, cut)) + "...";
 }
 
-void reportLines(const std::string& fileName, std::vector<idn::LineError>& errors) {
-  for (const idn::LineError& error : errors) {
-    sayError(fileName + ":" + std::to_string(error.number) + ": " + error.message + " in \"" +
-             shownLine(error.text) + "\"");
-  }
-  errors.clear();
+void reportLine(const std::string& fileName, const idn::LineError& error) {
+  sayError(fileName + ":" + std::to_string(error.number) + ": " + error.message + " in \"" +
+           shownLine(error.text) + "\"");
 }
 
-// Streams one list through the converter; returns false if a line failed.
-bool convertFile(const std::string& path, const Options& options) {
+// Returns false if a line failed.
+bool convertPath(const std::string& path, const Options& options) {
   const bool isStdin = path == "-";
   const std::string fileName = isStdin ? "(standard input)" : path;
   const int fd = isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw idn::ListFileError(fileName + ": " + std::strerror(errno));
-
-  idn::ListFileDecoder decoder(fileName);
-  idn::ListConverter converter(options.direction, options.keepGoing);
-  std::vector<char> buffer(READ_SIZE);
-  std::u16string text;
-  std::u16string converted;
-  std::string output;
-  std::vector<idn::LineError> errors;
-  bool allConverted = true;
-
-  // Writes what the converter produced, then says which lines failed, in that order, so the
-  // output before a failing line is never held back.
-  auto flush = [&] {
-    output.clear();
-    if (!idn::AppendUtf8FromUtf16(converted, output)) {
-      throw idn::ListFileError(fileName + ": a converted name is not valid text");
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != STDIN_FILENO) ::close(fd);
     }
-    converted.clear();
-    writeAll(output);
-    if (!errors.empty()) allConverted = false;
-    reportLines(fileName, errors);
-  };
-
-  try {
-    while (!converter.stopped()) {
-      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw idn::ListFileError(fileName + ": " + std::strerror(errno));
-      }
-      if (got == 0) {
-        decoder.finish(text);
-        converter.feed(text, converted, errors);
-        converter.finish(converted, errors);
-        flush();
-        break;
-      }
-      text.clear();
-      decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), text);
-      converter.feed(text, converted, errors);
-      text.clear();
-      flush();
-    }
-  } catch (const idn::ListFileError&) {
-    // The whole lines before the bad bytes are converted and stay written; the line holding
-    // them is not.
-    converter.feed(text, converted, errors);
-    flush();
-    if (!isStdin) ::close(fd);
-    throw;
-  }
-  if (!isStdin) ::close(fd);
-  return allConverted;
+  } closer{fd};
+  return ConvertFile(fd, fileName, options.direction, options.keepGoing,
+                     [&fileName](const idn::LineError& error) { reportLine(fileName, error); });
 }
 
 // Returns the exit status for bad arguments, or -1 to go on.
@@ -214,7 +150,7 @@ int main(int argc, char** argv) {
   try {
     for (const std::string& file : options.files) {
       try {
-        if (!convertFile(file, options)) {
+        if (!convertPath(file, options)) {
           status = std::max(status, EXIT_LINE_FAILED);
           if (!options.keepGoing) break;
         }
