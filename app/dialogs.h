@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace idn {
+
+// Every question the window asks the user. The window's tests answer them from a script, so no
+// test ever waits on a modal dialog.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // The file to load, or nothing if the user cancelled.
+  virtual std::optional<QString> openFile(const QString& title, const QString& filter) = 0;
+  // The file to save to, or nothing if the user cancelled. Asks before an existing file is
+  // replaced.
+  virtual std::optional<QString> saveFile(const QString& filter) = 0;
+  virtual void information(const QString& text, const QString& caption) = 0;
+  // Reports a command that failed; true if the user chose to go on, false to quit.
+  virtual bool continueAfterError(const QString& message) = 0;
+};
+
+// The toolkit's own file dialogs and message boxes.
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* parent) : parent(parent) {}
+
+  std::optional<QString> openFile(const QString& title, const QString& filter) override;
+  std::optional<QString> saveFile(const QString& filter) override;
+  void information(const QString& text, const QString& caption) override;
+  bool continueAfterError(const QString& message) override;
+
+ private:
+  QWidget* parent;
+};
+
+}  // namespace idn
