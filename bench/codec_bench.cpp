@@ -1,0 +1,247 @@
+// The codec alone: typical labels and names one at a time, and single lines built to be slow.
+//
+// Per-label figures come from a stream of different labels, cycled: one label repeated stays in
+// the branch predictor and flatters every codec several times over. Time is per label (or name).
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "batch/utf8.h"
+#include "bench/name_generator.h"
+#include "codec/punycode.h"
+
+namespace {
+
+// Counts every heap allocation, so a benchmark can show the appending forms need none.
+std::size_t allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+// Kept out of line: inlined, GCC sees free() meet a pointer from operator new and warns.
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+using idn::Punycode;
+
+// A power of two, so the stream wraps with a mask; large enough that the labels do not repeat
+// within what a branch predictor remembers, small enough to stay in the L2 cache.
+constexpr std::size_t STREAM_LENGTH = 4096;
+constexpr std::size_t STREAM_MASK = STREAM_LENGTH - 1;
+constexpr std::int64_t SMALLEST_LINE = 64 << 10;
+constexpr std::int64_t LARGEST_LINE = 1 << 20;
+
+std::u16string utf16(const std::string& bytes) {
+  std::u16string text;
+  idn::AppendUtf16FromUtf8(bytes, text, true);
+  return text;
+}
+
+struct Stream {
+  std::vector<std::u16string> unicode;
+  std::vector<std::u16string> ace;  // for labels, the Punycode alone, without "xn--"
+};
+
+const Stream& labelStream() {
+  static const Stream stream = [] {
+    Stream s;
+    idn::NameGenerator generator;
+    for (std::size_t i = 0; i < STREAM_LENGTH; ++i) {
+      s.unicode.push_back(utf16(generator.nextIdnLabel()));
+      s.ace.push_back(Punycode::Encode(s.unicode.back()));
+    }
+    return s;
+  }();
+  return stream;
+}
+
+const Stream& nameStream() {
+  static const Stream stream = [] {
+    Stream s;
+    for (const std::string& name : idn::GenerateNames(STREAM_LENGTH)) {
+      s.unicode.push_back(utf16(name));
+      s.ace.push_back(Punycode::EncodingDomain(s.unicode.back()));
+    }
+    return s;
+  }();
+  return stream;
+}
+
+using Convert = void (*)(std::u16string_view, std::u16string&);
+
+void runStream(benchmark::State& state, const std::vector<std::u16string>& inputs,
+               Convert convert) {
+  std::u16string out;
+  out.reserve(1024);
+  std::size_t next = 0;
+  const std::size_t allocationsBefore = allocations;
+  for (auto _ : state) {
+    out.clear();
+    convert(inputs[next++ & STREAM_MASK], out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["allocs"] = benchmark::Counter(
+      static_cast<double>(allocations - allocationsBefore), benchmark::Counter::kAvgIterations);
+}
+
+void BM_EncodeLabel(benchmark::State& state) {
+  runStream(state, labelStream().unicode, Punycode::Encode);
+}
+void BM_DecodeLabel(benchmark::State& state) {
+  runStream(state, labelStream().ace, Punycode::Decode);
+}
+void BM_EncodingDomain(benchmark::State& state) {
+  runStream(state, nameStream().unicode, Punycode::EncodingDomain);
+}
+void BM_DecodingDomain(benchmark::State& state) {
+  runStream(state, nameStream().ace, Punycode::DecodingDomain);
+}
+BENCHMARK(BM_EncodeLabel);
+BENCHMARK(BM_DecodeLabel);
+BENCHMARK(BM_EncodingDomain);
+BENCHMARK(BM_DecodingDomain);
+
+// A label of `kind` whose ACE form is about `bytes` long. For the descending run, decoding it
+// inserts every character at the very front of the label.
+std::u16string aceLine(idn::HostileLine kind, std::size_t bytes) {
+  std::size_t unicodeBytes = bytes;
+  std::u16string ace = u"xn--" + Punycode::Encode(utf16(idn::MakeHostileLine(kind, unicodeBytes)));
+  // Digits per character grow only slowly with the length, so one correction lands close.
+  unicodeBytes = unicodeBytes * bytes / ace.size();
+  return u"xn--" + Punycode::Encode(utf16(idn::MakeHostileLine(kind, unicodeBytes)));
+}
+
+enum class Input {
+  Descending,
+  FrontInsertions,
+  Ideographs,
+  IdeographsAce,
+  DigitsA,
+  Digits9,
+  ShortLabels,
+  ShortAceLabels
+};
+
+// Built on first use and kept, so a filtered run builds only what it measures.
+const std::u16string& hostileInput(Input input, std::size_t bytes) {
+  static std::map<std::pair<Input, std::size_t>, std::u16string> made;
+  auto [place, fresh] = made.try_emplace({input, bytes});
+  if (!fresh) return place->second;
+  std::u16string& line = place->second;
+  switch (input) {
+    case Input::Descending:
+      line = utf16(idn::MakeHostileLine(idn::HostileLine::Descending, bytes));
+      break;
+    case Input::FrontInsertions:
+      line = aceLine(idn::HostileLine::Descending, bytes);
+      break;
+    case Input::Ideographs:
+      line = utf16(idn::MakeHostileLine(idn::HostileLine::Ideographs, bytes));
+      break;
+    case Input::IdeographsAce:
+      line = aceLine(idn::HostileLine::Ideographs, bytes);
+      break;
+    case Input::DigitsA:
+      line = utf16(idn::MakeHostileLine(idn::HostileLine::DigitsA, bytes));
+      break;
+    case Input::Digits9:
+      line = utf16(idn::MakeHostileLine(idn::HostileLine::Digits9, bytes));
+      break;
+    case Input::ShortLabels:
+      line = utf16(idn::MakeHostileLine(idn::HostileLine::ShortLabels, bytes));
+      break;
+    case Input::ShortAceLabels:
+      line = utf16(idn::MakeHostileLine(idn::HostileLine::ShortAceLabels, bytes));
+      break;
+  }
+  return line;
+}
+
+// One whole line per iteration; `failing` lines must throw, every other line must convert.
+void runLine(benchmark::State& state, Input input, Convert convert, bool failing = false) {
+  const auto bytes = static_cast<std::size_t>(state.range(0));
+  const std::u16string& line = hostileInput(input, bytes);
+  std::u16string out;
+  try {
+    convert(line, out);
+    if (failing) {
+      state.SkipWithError("the line converted, but it should have failed");
+      return;
+    }
+  } catch (const idn::PunycodeError& error) {
+    if (!failing) {
+      state.SkipWithError(error.what());
+      return;
+    }
+  }
+  for (auto _ : state) {
+    out.clear();
+    try {
+      convert(line, out);
+    } catch (const idn::PunycodeError&) {
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetComplexityN(static_cast<std::int64_t>(bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+  state.counters["line_units"] = static_cast<double>(line.size());
+}
+
+void BM_EncodeDescending(benchmark::State& state) {
+  runLine(state, Input::Descending, Punycode::EncodingDomain);
+}
+void BM_DecodeFrontInsertions(benchmark::State& state) {
+  runLine(state, Input::FrontInsertions, Punycode::DecodingDomain);
+}
+void BM_EncodeIdeographs(benchmark::State& state) {
+  runLine(state, Input::Ideographs, Punycode::EncodingDomain);
+}
+void BM_DecodeIdeographs(benchmark::State& state) {
+  runLine(state, Input::IdeographsAce, Punycode::DecodingDomain);
+}
+void BM_DecodeDigitsA(benchmark::State& state) {
+  runLine(state, Input::DigitsA, Punycode::DecodingDomain);
+}
+void BM_DecodeDigits9(benchmark::State& state) {
+  runLine(state, Input::Digits9, Punycode::DecodingDomain, true);
+}
+void BM_EncodeShortLabels(benchmark::State& state) {
+  runLine(state, Input::ShortLabels, Punycode::EncodingDomain);
+}
+void BM_DecodeShortLabels(benchmark::State& state) {
+  runLine(state, Input::ShortAceLabels, Punycode::DecodingDomain);
+}
+
+// Line lengths in bytes of UTF-8 (Unicode lines) or of ASCII (ACE lines).
+void lineSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->RangeMultiplier(4)
+      ->Range(SMALLEST_LINE, LARGEST_LINE)
+      ->Unit(benchmark::kMillisecond)
+      ->Complexity(benchmark::oNLogN);
+}
+BENCHMARK(BM_EncodeDescending)->Apply(lineSizes);
+BENCHMARK(BM_DecodeFrontInsertions)->Apply(lineSizes);
+BENCHMARK(BM_EncodeIdeographs)->Apply(lineSizes);
+BENCHMARK(BM_DecodeIdeographs)->Apply(lineSizes);
+BENCHMARK(BM_DecodeDigitsA)->Apply(lineSizes);
+BENCHMARK(BM_DecodeDigits9)->Apply(lineSizes);
+BENCHMARK(BM_EncodeShortLabels)->Apply(lineSizes);
+BENCHMARK(BM_DecodeShortLabels)->Apply(lineSizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
