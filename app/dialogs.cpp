@@ -32,12 +32,12 @@ bool QtDialogs::continueAfterError(const QString& message) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Command failed"), message,
                   QMessageBox::NoButton, parent);
   QPushButton* continueButton = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
-  box.addButton(QStringLiteral("&Quit"), QMessageBox::RejectRole);
+  QPushButton* quitButton = box.addButton(QStringLiteral("&Quit"), QMessageBox::RejectRole);
   box.setDefaultButton(continueButton);
-  // Closing the box is no choice to quit: the panes may hold unsaved work.
+  // Only Quit quits: closing the box is no such choice, and the panes may hold unsaved work.
   box.setEscapeButton(continueButton);
   box.exec();
-  return box.clickedButton() == continueButton;
+  return box.clickedButton() != quitButton;
 }
 
 }  // namespace idn
