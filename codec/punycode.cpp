@@ -35,14 +35,10 @@ bool isSeparator(char16_t c) {
 bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void appendUtf16(const char32_t* points, std::size_t count, std::u16string& out) {
-  std::size_t units = count;
-  for (std::size_t i = 0; i < count; ++i) units += points[i] > 0xFFFF;
-  std::size_t at = out.size();
-  out.resize(at + units);
-  char16_t* dest = out.data() + at;
+// Writes code points as UTF-16 into `dest`, which has room for two units each; returns the end.
+char16_t* toUtf16(const char32_t* points, std::size_t count, char16_t* dest) {
   for (std::size_t i = 0; i < count; ++i) {
-    char32_t c = points[i];
+    const char32_t c = points[i];
     if (c > 0xFFFF) {
       *dest++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
       *dest++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -50,6 +46,7 @@ void appendUtf16(const char32_t* points, std::size_t count, std::u16string& out)
       *dest++ = static_cast<char16_t>(c);
     }
   }
+  return dest;
 }
 
 std::string describe(char32_t c) {
@@ -65,6 +62,14 @@ std::string describe(char32_t c) {
 // Kept out of line so building a message costs the hot loops nothing.
 [[noreturn, gnu::cold, gnu::noinline]] void fail(const std::string& message) {
   throw PunycodeError(message);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void failInvalidDigitValue(int32_t d) {
+  fail("invalid digit value " + std::to_string(d));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void failInvalidDigitCharacter(int32_t c) {
+  fail("invalid digit character " + describe(static_cast<char32_t>(c)));
 }
 
 constexpr std::string_view DIGITS = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -105,7 +110,7 @@ constexpr std::array<uint8_t, 456> ADAPT_TAIL = [] {
 
 }  // namespace
 
-int32_t Punycode::adapt(int32_t delta, int32_t numpoints, bool first) {
+inline int32_t Punycode::adapt(int32_t delta, int32_t numpoints, bool first) {
   static_assert(((BASE - TMIN) * TMAX) / 2 + 1 == ADAPT_TAIL.size());
   static_assert(BASE - TMIN + 1 == 36 && SKEW == 38);
   // Unsigned, so the constant divisions compile to a multiply; delta is never negative here.
@@ -120,26 +125,26 @@ int32_t Punycode::adapt(int32_t delta, int32_t numpoints, bool first) {
   return k + ADAPT_TAIL[d];
 }
 
-bool Punycode::isBasic(char32_t c) { return c < 0x80; }
+inline bool Punycode::isBasic(char32_t c) { return c < 0x80; }
 
-int32_t Punycode::threshold(int32_t k, int32_t bias) {
+inline int32_t Punycode::threshold(int32_t k, int32_t bias) {
   if (k <= bias) return TMIN;
   if (k >= bias + TMAX) return TMAX;
   return k - bias;
 }
 
-int32_t Punycode::digit2codepoint(int32_t d) {
+inline int32_t Punycode::digit2codepoint(int32_t d) {
   if (d >= 0 && d < 36) [[likely]] return DIGITS[d];
-  fail("invalid digit value " + std::to_string(d));
+  failInvalidDigitValue(d);
 }
 
-int32_t Punycode::codepoint2digit(int32_t c) {
+inline int32_t Punycode::codepoint2digit(int32_t c) {
   // Decoders must take upper-case digits too: zone files often hold names in capitals.
   if (c >= 0 && c < 128 && DIGIT_VALUES[c] >= 0) [[likely]] return DIGIT_VALUES[c];
-  fail("invalid digit character " + describe(static_cast<char32_t>(c)));
+  failInvalidDigitCharacter(c);
 }
 
-char16_t* Punycode::writeNumber(int32_t q, int32_t bias, char16_t* dest) {
+inline char16_t* Punycode::writeNumber(int32_t q, int32_t bias, char16_t* dest) {
   for (int32_t k = BASE;; k += BASE) {
     const int32_t t = threshold(k, bias);
     if (q < t) break;
@@ -385,7 +390,8 @@ void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
     for (int32_t k = BASE;; k += BASE) {
       if (read >= size) fail("invalid input: the label ends inside a number");
       const int32_t digit = codepoint2digit(input[read++]);
-      if (digit > (MAXINT - i) / w) fail("overflow: a number is too large");
+      // digit * w > maxint - i is the same test as digit > (maxint - i) / w, without dividing.
+      if (int64_t{digit} * w > MAXINT - i) fail("overflow: a number is too large");
       i += digit * w;
       const int32_t t = threshold(k, bias);
       if (digit < t) break;
@@ -412,7 +418,8 @@ void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
   }
 
   if (isShort) {
-    appendUtf16(shortPoints.data(), length, out);
+    std::array<char16_t, 2 * SHORT_DECODE> units;
+    out.append(units.data(), toUtf16(shortPoints.data(), length, units.data()));
     return;
   }
   // Walking the insertions backwards, each one's final slot is the free slot at its position.
@@ -424,7 +431,8 @@ void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
     points[slot] = insertions[j].second;
     free.add(slot, -1);
   }
-  appendUtf16(points.data(), points.size(), out);
+  std::vector<char16_t> units(2 * points.size());
+  out.append(units.data(), toUtf16(points.data(), points.size(), units.data()));
 }
 
 void Punycode::Decode(std::u16string_view input, std::u16string& out) {
