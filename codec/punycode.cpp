@@ -128,9 +128,8 @@ inline int32_t Punycode::adapt(int32_t delta, int32_t numpoints, bool first) {
 inline bool Punycode::isBasic(char32_t c) { return c < 0x80; }
 
 inline int32_t Punycode::threshold(int32_t k, int32_t bias) {
-  if (k <= bias) return TMIN;
-  if (k >= bias + TMAX) return TMAX;
-  return k - bias;
+  // k <= bias gives TMIN and k >= bias + TMAX gives TMAX: a clamp, without branches.
+  return std::clamp(k - bias, TMIN, TMAX);
 }
 
 inline int32_t Punycode::digit2codepoint(int32_t d) {
