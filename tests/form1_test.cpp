@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QUrl>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,11 @@ namespace idn {
 namespace {
 
 QString q(const char16_t* text) { return QString::fromUtf16(text); }
+
+// A failing case is named, not dumped as bytes.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Answers the window's questions from a script and keeps what it was told.
 class ScriptedDialogs : public Dialogs {
