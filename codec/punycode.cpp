@@ -489,6 +489,11 @@ void dropFinalFullStop(std::u16string& out, std::size_t start) {
 }  // namespace
 
 void Punycode::EncodingDomain(std::u16string_view domain, std::u16string& out) {
+  // Copying every ASCII label with its suffix and dropping the last one gives the name back.
+  if (!isIDN(domain)) {
+    out.append(domain);
+    return;
+  }
   const std::size_t start = out.size();
   try {
     forEachLabel(domain, [&out](std::u16string_view label) {
