@@ -1,0 +1,54 @@
+// Decode and DecodingDomain on any UTF-16: the codec's error is the only way out.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "codec/punycode.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+// The part after the last delimiter is digits, which decoding takes in either case; the encoder
+// writes them in lower case.
+std::u16string lowerDigits(std::u16string_view label) {
+  std::u16string text(label);
+  const std::size_t delimiter = text.rfind(u'-');
+  for (std::size_t j = delimiter == std::u16string::npos ? 0 : delimiter + 1; j < text.size();
+       ++j) {
+    if (text[j] >= u'A' && text[j] <= u'Z') text[j] = static_cast<char16_t>(text[j] + 32);
+  }
+  return text;
+}
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::u16string input = idn::fuzz::unitsFrom(data, size);
+  const std::u16string before = u"kept";
+
+  std::u16string out = before;
+  try {
+    idn::Punycode::Decode(input, out);
+    const std::u16string decoded = out.substr(before.size());
+    // Every number has one spelling in Punycode, so a label that decodes is the encoding of
+    // what it decodes to, up to the case of its digits: two labels never decode to the same
+    // text. (Two decoded surrogate code points that form a pair would read back as one
+    // character, which the decoder must refuse.)
+    check(idn::Punycode::Encode(decoded) == lowerDigits(input));
+  } catch (const idn::PunycodeError&) {
+    check(out == before);  // a failed decode leaves the caller's buffer alone
+  }
+
+  out = before;
+  try {
+    idn::Punycode::DecodingDomain(input, out);
+  } catch (const idn::PunycodeError&) {
+    check(out == before);
+  }
+  return 0;
+}

@@ -1,0 +1,67 @@
+// ListConverter fed in pieces of random size gives what EncodeList and DecodeList give for the
+// whole text; with keepGoing, every line is tried alike however the text arrives.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "batch/list_conversion.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool sameErrors(const std::vector<idn::LineError>& a, const std::vector<idn::LineError>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    if (a[j].number != b[j].number || a[j].text != b[j].text || a[j].message != b[j].message) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the pieces; the rest is the list.
+  const std::u16string text = idn::fuzz::unitsFrom(data + 1, size - 1);
+  const std::vector<std::size_t> sizes = idn::fuzz::pieceSizes(text.size(), data[0]);
+
+  for (const idn::Direction direction : {idn::Direction::Encode, idn::Direction::Decode}) {
+    const idn::ListResult whole =
+        direction == idn::Direction::Encode ? idn::EncodeList(text) : idn::DecodeList(text);
+    for (const bool keepGoing : {false, true}) {
+      idn::ListConverter converter(direction, keepGoing);
+      std::u16string out;
+      std::vector<idn::LineError> errors;
+      std::size_t at = 0;
+      for (const std::size_t piece : sizes) {
+        converter.feed(std::u16string_view(text).substr(at, piece), out, errors);
+        at += piece;
+      }
+      converter.finish(out, errors);
+
+      idn::ListConverter once(direction, keepGoing);
+      std::u16string onceOut;
+      std::vector<idn::LineError> onceErrors;
+      once.feed(text, onceOut, onceErrors);
+      once.finish(onceOut, onceErrors);
+      check(out == onceOut);
+      check(sameErrors(errors, onceErrors));
+      check(converter.stopped() == (!keepGoing && !errors.empty()));
+
+      if (!keepGoing) {
+        check(out == whole.text);
+        check(errors.size() == (whole.error ? 1u : 0u));
+        if (whole.error) check(sameErrors(errors, {*whole.error}));
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,83 @@
+// Encoding and decoding back, for labels and whole names.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "codec/punycode.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool isAscii(std::u16string_view text) { return !idn::Punycode::isIDN(text); }
+
+bool isSeparator(char16_t c) {
+  return c == u'.' || c == u'\u3002' || c == u'\uFF0E' || c == u'\uFF61';
+}
+
+bool startsWithAcePrefix(std::u16string_view label) {
+  if (label.size() <= 4) return false;
+  for (std::size_t j = 0; j < 4; ++j) {
+    const char16_t c = label[j];
+    if (c != u"xn--"[j] && c != u"XN--"[j]) return false;
+  }
+  return true;
+}
+
+// DecodingDomain(EncodingDomain(name)) == name holds exactly when, for a name EncodingDomain
+// accepts:
+//  - it has no U+3002, U+FF0E or U+FF61: encoding writes every separator as '.';
+//  - none of its all-ASCII labels starts with "xn--" in any case and goes on after it: encoding
+//    leaves such a label as it is, and decoding then decodes it (or fails). Its result can never
+//    be the label itself: the decoded label's ASCII is the part before the last '-', shorter
+//    than the label, and anything decoded besides is not ASCII.
+// Everything else comes back: labels with a unit outside ASCII go through Encode and Decode,
+// which give back any UTF-16, lone surrogates included; other labels, empty ones and a final
+// '.' pass through both unchanged.
+bool comesBack(std::u16string_view name) {
+  std::size_t begin = 0;
+  for (std::size_t j = 0; j <= name.size(); ++j) {
+    if (j < name.size() && !isSeparator(name[j])) continue;
+    if (j < name.size() && name[j] != u'.') return false;
+    const std::u16string_view label = name.substr(begin, j - begin);
+    if (isAscii(label) && startsWithAcePrefix(label)) return false;
+    begin = j + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::u16string input = idn::fuzz::unitsFrom(data, size);
+
+  try {
+    const std::u16string ace = idn::Punycode::Encode(input);
+    check(isAscii(ace));
+    check(idn::Punycode::Decode(ace) == input);
+  } catch (const idn::PunycodeError&) {
+    // Encode refuses only labels whose numbers overflow; nothing to give back then.
+  }
+
+  std::u16string ace;
+  try {
+    ace = idn::Punycode::EncodingDomain(input);
+  } catch (const idn::PunycodeError&) {
+    return 0;
+  }
+  check(isAscii(ace));
+  if (comesBack(input)) {
+    check(idn::Punycode::DecodingDomain(ace) == input);
+  } else {
+    try {
+      check(idn::Punycode::DecodingDomain(ace) != input);
+    } catch (const idn::PunycodeError&) {
+      // An ASCII label that merely looks encoded need not decode.
+    }
+  }
+  return 0;
+}
