@@ -32,5 +32,16 @@ TEST(HostileListPieces, EmptyPieceBetweenCrAndLfKeepsLineNumbers) {
             std::vector<std::size_t>{2});
 }
 
+// "ib9b66e" decodes to the code points U+D800 and U+DC00, which are no characters; side by side
+// in UTF-16 they read as U+10000, so the list came out as the text of "xn--2n7c" and encoding
+// it back gave another name. Not text, so an error like a lone surrogate.
+TEST(HostileDecode, SurrogateCodePointsSpellingAPairAreNotText) {
+  const ListResult result = DecodeList(u"xn--ib9b66e.de\n");
+  EXPECT_EQ(result.text, u"");
+  ASSERT_TRUE(result.error.has_value());
+  EXPECT_EQ(result.error->number, 1u);
+  EXPECT_EQ(DecodeList(u"xn--2n7c.de").text, u"\U00010000.de\n");
+}
+
 }  // namespace
 }  // namespace idn
