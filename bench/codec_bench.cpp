@@ -81,12 +81,10 @@ const Stream& nameStream() {
 
 using Convert = void (*)(std::u16string_view, std::u16string&);
 
-void runStream(benchmark::State& state, const std::vector<std::u16string>& inputs,
-               Convert convert) {
+void perItem(benchmark::State& state, const std::vector<std::u16string>& inputs, Convert convert) {
   std::u16string out;
   out.reserve(1024);
   std::size_t next = 0;
-  const std::size_t allocationsBefore = allocations;
   for (auto _ : state) {
     out.clear();
     convert(inputs[next++ & STREAM_MASK], out);
@@ -94,26 +92,32 @@ void runStream(benchmark::State& state, const std::vector<std::u16string>& input
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["allocs"] = benchmark::Counter(
-      static_cast<double>(allocations - allocationsBefore), benchmark::Counter::kAvgIterations);
+
+  // Counted on one more pass outside the timed loop, which allocates for itself now and then:
+  // allocations per input, and how many of the inputs allocate at all.
+  std::size_t total = 0;
+  std::size_t allocating = 0;
+  for (const std::u16string& input : inputs) {
+    const std::size_t before = allocations;
+    out.clear();
+    convert(input, out);
+    total += allocations - before;
+    if (allocations != before) ++allocating;
+  }
+  state.counters["allocs"] = static_cast<double>(total) / static_cast<double>(inputs.size());
+  state.counters["allocating"] = static_cast<double>(allocating);
 }
 
-void BM_EncodeLabel(benchmark::State& state) {
-  runStream(state, labelStream().unicode, Punycode::Encode);
-}
-void BM_DecodeLabel(benchmark::State& state) {
-  runStream(state, labelStream().ace, Punycode::Decode);
-}
-void BM_EncodingDomain(benchmark::State& state) {
-  runStream(state, nameStream().unicode, Punycode::EncodingDomain);
-}
-void BM_DecodingDomain(benchmark::State& state) {
-  runStream(state, nameStream().ace, Punycode::DecodingDomain);
-}
-BENCHMARK(BM_EncodeLabel);
-BENCHMARK(BM_DecodeLabel);
-BENCHMARK(BM_EncodingDomain);
-BENCHMARK(BM_DecodingDomain);
+// The appending forms, by name: the bare names are overloaded.
+constexpr Convert ENCODE = Punycode::Encode;
+constexpr Convert DECODE = Punycode::Decode;
+constexpr Convert ENCODE_DOMAIN = Punycode::EncodingDomain;
+constexpr Convert DECODE_DOMAIN = Punycode::DecodingDomain;
+
+BENCHMARK_CAPTURE(perItem, EncodeLabel, labelStream().unicode, ENCODE);
+BENCHMARK_CAPTURE(perItem, DecodeLabel, labelStream().ace, DECODE);
+BENCHMARK_CAPTURE(perItem, EncodingDomain, nameStream().unicode, ENCODE_DOMAIN);
+BENCHMARK_CAPTURE(perItem, DecodingDomain, nameStream().ace, DECODE_DOMAIN);
 
 // A label of `kind` whose ACE form is about `bytes` long. For the descending run, decoding it
 // inserts every character at the very front of the label.
@@ -172,7 +176,7 @@ const std::u16string& hostileInput(Input input, std::size_t bytes) {
 }
 
 // One whole line per iteration; `failing` lines must throw, every other line must convert.
-void runLine(benchmark::State& state, Input input, Convert convert, bool failing = false) {
+void hostileLine(benchmark::State& state, Input input, Convert convert, bool failing = false) {
   const auto bytes = static_cast<std::size_t>(state.range(0));
   const std::u16string& line = hostileInput(input, bytes);
   std::u16string out;
@@ -198,32 +202,8 @@ void runLine(benchmark::State& state, Input input, Convert convert, bool failing
   }
   state.SetComplexityN(static_cast<std::int64_t>(bytes));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
-  state.counters["line_units"] = static_cast<double>(line.size());
-}
-
-void BM_EncodeDescending(benchmark::State& state) {
-  runLine(state, Input::Descending, Punycode::EncodingDomain);
-}
-void BM_DecodeFrontInsertions(benchmark::State& state) {
-  runLine(state, Input::FrontInsertions, Punycode::DecodingDomain);
-}
-void BM_EncodeIdeographs(benchmark::State& state) {
-  runLine(state, Input::Ideographs, Punycode::EncodingDomain);
-}
-void BM_DecodeIdeographs(benchmark::State& state) {
-  runLine(state, Input::IdeographsAce, Punycode::DecodingDomain);
-}
-void BM_DecodeDigitsA(benchmark::State& state) {
-  runLine(state, Input::DigitsA, Punycode::DecodingDomain);
-}
-void BM_DecodeDigits9(benchmark::State& state) {
-  runLine(state, Input::Digits9, Punycode::DecodingDomain, true);
-}
-void BM_EncodeShortLabels(benchmark::State& state) {
-  runLine(state, Input::ShortLabels, Punycode::EncodingDomain);
-}
-void BM_DecodeShortLabels(benchmark::State& state) {
-  runLine(state, Input::ShortAceLabels, Punycode::DecodingDomain);
+  // A label, not a counter: the suite's CSV wants the same counters in every row.
+  state.SetLabel(std::to_string(line.size()) + " UTF-16 units");
 }
 
 // Line lengths in bytes of UTF-8 (Unicode lines) or of ASCII (ACE lines).
@@ -233,14 +213,21 @@ void lineSizes(benchmark::internal::Benchmark* benchmark) {
       ->Unit(benchmark::kMillisecond)
       ->Complexity(benchmark::oNLogN);
 }
-BENCHMARK(BM_EncodeDescending)->Apply(lineSizes);
-BENCHMARK(BM_DecodeFrontInsertions)->Apply(lineSizes);
-BENCHMARK(BM_EncodeIdeographs)->Apply(lineSizes);
-BENCHMARK(BM_DecodeIdeographs)->Apply(lineSizes);
-BENCHMARK(BM_DecodeDigitsA)->Apply(lineSizes);
-BENCHMARK(BM_DecodeDigits9)->Apply(lineSizes);
-BENCHMARK(BM_EncodeShortLabels)->Apply(lineSizes);
-BENCHMARK(BM_DecodeShortLabels)->Apply(lineSizes);
+BENCHMARK_CAPTURE(hostileLine, EncodeDescending, Input::Descending, ENCODE_DOMAIN)
+    ->Apply(lineSizes);
+BENCHMARK_CAPTURE(hostileLine, DecodeFrontInsertions, Input::FrontInsertions, DECODE_DOMAIN)
+    ->Apply(lineSizes);
+BENCHMARK_CAPTURE(hostileLine, EncodeIdeographs, Input::Ideographs, ENCODE_DOMAIN)
+    ->Apply(lineSizes);
+BENCHMARK_CAPTURE(hostileLine, DecodeIdeographs, Input::IdeographsAce, DECODE_DOMAIN)
+    ->Apply(lineSizes);
+BENCHMARK_CAPTURE(hostileLine, DecodeDigitsA, Input::DigitsA, DECODE_DOMAIN)->Apply(lineSizes);
+BENCHMARK_CAPTURE(hostileLine, DecodeDigits9, Input::Digits9, DECODE_DOMAIN, true)
+    ->Apply(lineSizes);
+BENCHMARK_CAPTURE(hostileLine, EncodeShortLabels, Input::ShortLabels, ENCODE_DOMAIN)
+    ->Apply(lineSizes);
+BENCHMARK_CAPTURE(hostileLine, DecodeShortLabels, Input::ShortAceLabels, DECODE_DOMAIN)
+    ->Apply(lineSizes);
 
 }  // namespace
 

@@ -43,24 +43,16 @@ void report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-void BM_EncodeList(benchmark::State& state) {
-  const List& l = list();
-  for (auto _ : state) {
-    idn::ListResult result = idn::EncodeList(l.unicode);
-    benchmark::DoNotOptimize(result.text.data());
-    if (result.error) state.SkipWithError(result.error->message.c_str());
-  }
-  report(state, l.unicodeBytes.size());
-}
+using ConvertList = idn::ListResult (*)(std::u16string_view);
 
-void BM_DecodeList(benchmark::State& state) {
-  const List& l = list();
+void wholeList(benchmark::State& state, ConvertList convert, const std::u16string& text,
+               std::size_t bytes) {
   for (auto _ : state) {
-    idn::ListResult result = idn::DecodeList(l.ace);
+    idn::ListResult result = convert(text);
     benchmark::DoNotOptimize(result.text.data());
     if (result.error) state.SkipWithError(result.error->message.c_str());
   }
-  report(state, l.aceBytes.size());
+  report(state, bytes);
 }
 
 // The loop of idnlist's convertFile, on bytes in memory: decode a piece, convert its lines,
@@ -70,11 +62,9 @@ void streamInPieces(benchmark::State& state, idn::Direction direction, const std
   std::u16string converted;
   std::string output;
   std::vector<idn::LineError> errors;
-  std::size_t outputBytes = 0;
   for (auto _ : state) {
     idn::ListFileDecoder decoder("list", "UTF-8");
     idn::ListConverter converter(direction, false);
-    outputBytes = 0;
     for (std::size_t at = 0; at < bytes.size(); at += PIECE_SIZE) {
       text.clear();
       decoder.feed(std::string_view(bytes).substr(at, PIECE_SIZE), text);
@@ -82,7 +72,6 @@ void streamInPieces(benchmark::State& state, idn::Direction direction, const std
       output.clear();
       idn::AppendUtf8FromUtf16(converted, output);
       converted.clear();
-      outputBytes += output.size();
       benchmark::DoNotOptimize(output.data());
     }
     text.clear();
@@ -92,20 +81,17 @@ void streamInPieces(benchmark::State& state, idn::Direction direction, const std
     if (!errors.empty()) state.SkipWithError(errors.front().message.c_str());
   }
   report(state, bytes.size());
-  state.counters["output_bytes"] = static_cast<double>(outputBytes);
 }
 
-void BM_EncodeInPieces(benchmark::State& state) {
-  streamInPieces(state, idn::Direction::Encode, list().unicodeBytes);
-}
-void BM_DecodeInPieces(benchmark::State& state) {
-  streamInPieces(state, idn::Direction::Decode, list().aceBytes);
-}
-
-BENCHMARK(BM_EncodeList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeInPieces)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeInPieces)->Unit(benchmark::kMillisecond);
+// Sizes in bytes are of the list in UTF-8.
+BENCHMARK_CAPTURE(wholeList, Encode, idn::EncodeList, list().unicode, list().unicodeBytes.size())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeList, Decode, idn::DecodeList, list().ace, list().aceBytes.size())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(streamInPieces, Encode, idn::Direction::Encode, list().unicodeBytes)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(streamInPieces, Decode, idn::Direction::Decode, list().aceBytes)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

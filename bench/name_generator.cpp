@@ -24,7 +24,6 @@ constexpr Words ASCII_WORDS = {
     "auto",  "bank",  "print",  "video",  "radio", "dog",    "cat",   "fish",   "garden"};
 constexpr Words ASCII_EXTRA_LABELS = {"www", "mail", "shop", "blog", "m", "api", "cdn", "app"};
 
-// Syllables by language, so a word mixes the letters of one language only.
 constexpr Words GERMAN_SYLLABLES = {
     "mün",  "chen", "bü",   "cher", "stra", "ße",  "grö", "kö",   "nig", "bä",  "cker", "schön",
     "haus", "wald", "berg", "feld", "dorf", "brü", "cke", "hö",   "fe",  "tür", "lä",   "den",
@@ -45,10 +44,6 @@ constexpr Words CENTRAL_AND_NORTHERN_SYLLABLES = {
     "pra",  "ha",  "ří",  "če",     "ško",   "tě",   "ně", "plzeň", "kůň",  "iş",
     "ba",   "ğı",  "şe",  "hir",    "gü",    "zel",  "çi", "çek",   "ıs",   "tan",
     "bul",  "kø",  "ben", "havn",   "bjørn", "ål",   "sø", "gård",  "smör", "gås"};
-constexpr std::span<const std::string_view> LATIN_SYLLABLES[] = {
-    GERMAN_SYLLABLES, FRENCH_SYLLABLES, VIETNAMESE_SYLLABLES, IBERIAN_SYLLABLES,
-    CENTRAL_AND_NORTHERN_SYLLABLES};
-
 constexpr Words CHINESE_WORDS = {
     "北京", "上海", "网络", "公司", "科技", "大学", "银行",   "电子", "商务", "信息", "服务",
     "在线", "购物", "旅游", "美食", "新闻", "教育", "游戏",   "音乐", "视频", "汽车", "房产",
@@ -122,13 +117,48 @@ constexpr Words EXTENSION_B_COMPANIONS = {"野家", "定食", "屋", "山", "田
 
 constexpr Words ASCII_TLDS = {"com",  "com", "com", "net", "org", "de", "uk", "io",
                               "info", "co",  "app", "dev", "fr",  "nl", "eu", "us"};
+constexpr Words GERMAN_TLDS = {"de", "de", "at", "ch", "com", "eu"};
+constexpr Words FRENCH_TLDS = {"fr", "fr", "be", "ca", "com", "eu"};
+constexpr Words VIETNAMESE_TLDS = {"vn", "vn", "com.vn", "com", "net"};
+constexpr Words IBERIAN_TLDS = {"es", "pt", "com.br", "mx", "com", "br"};
+constexpr Words CENTRAL_AND_NORTHERN_TLDS = {"pl", "cz", "com.tr", "dk", "no", "se"};
+constexpr Words CHINESE_TLDS = {"cn", "com", "cn", "hk", "tw", "net"};
+constexpr Words CHINESE_IDN_TLDS = {"中国", "中國", "公司", "网络"};
+constexpr Words JAPANESE_TLDS = {"jp", "jp", "com", "jp", "net", "co"};
+constexpr Words JAPANESE_IDN_TLDS = {"みんな", "コム"};
+constexpr Words KOREAN_TLDS = {"kr", "kr", "com", "co.kr", "net"};
+constexpr Words KOREAN_IDN_TLDS = {"한국"};
+constexpr Words CYRILLIC_TLDS = {"ru", "ru", "com", "bg", "ua", "su"};
+constexpr Words CYRILLIC_IDN_TLDS = {"рф", "рф", "укр", "срб", "бел"};
+constexpr Words GREEK_TLDS = {"gr", "gr", "com", "eu", "cy"};
+constexpr Words GREEK_IDN_TLDS = {"ελ", "ευ"};
+constexpr Words ARABIC_TLDS = {"sa", "eg", "ae", "com", "ma", "qa"};
+constexpr Words ARABIC_IDN_TLDS = {"السعودية", "مصر", "امارات", "موقع"};
+constexpr Words HEBREW_TLDS = {"il", "co.il", "com", "org.il"};
+constexpr Words HEBREW_IDN_TLDS = {"ישראל"};
+constexpr Words THAI_TLDS = {"th", "co.th", "com", "net"};
+constexpr Words THAI_IDN_TLDS = {"ไทย"};
+constexpr Words DEVANAGARI_TLDS = {"in", "in", "com", "np", "co.in", "net"};
+constexpr Words DEVANAGARI_IDN_TLDS = {"भारत", "भारतम्", "संगठन"};
+constexpr Words EMOJI_TLDS = {"ws", "to", "fm", "com", "la"};
 
-struct TopLevels {
-  std::string_view ascii[6];
-  std::string_view idn[4];
+using List = std::span<const std::string_view>;
+
+// Syllables by language, so a word mixes the letters of one language only.
+struct Language {
+  List syllables;
+  List topLevels;
 };
 
-constexpr std::string_view EMPTY;
+constexpr Language LATIN_LANGUAGES[] = {
+    {GERMAN_SYLLABLES, GERMAN_TLDS},
+    {FRENCH_SYLLABLES, FRENCH_TLDS},
+    {VIETNAMESE_SYLLABLES, VIETNAMESE_TLDS},
+    {IBERIAN_SYLLABLES, IBERIAN_TLDS},
+    {CENTRAL_AND_NORTHERN_SYLLABLES, CENTRAL_AND_NORTHERN_TLDS}};
+
+// How a script's labels are made.
+enum class Build { Words, Latin, Emoji, ExtensionB };
 
 // splitmix64: tiny, and unlike the standard distributions it gives the same sequence everywhere.
 std::uint64_t splitMix(std::uint64_t& state) {
@@ -147,6 +177,42 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
+struct NameGenerator::Script {
+  std::uint32_t percent;  // of all names; together roughly a registry's mixed list
+  Build build;
+  List words;
+  std::uint32_t fewestWords;
+  std::uint32_t mostWords;
+  std::uint32_t morePercent;    // chance of each word after the fewest, up to the most
+  std::uint32_t hyphenPercent;  // chance of a hyphen between two words
+  std::uint32_t digitsPercent;  // chance of a number at the end
+  List topLevels;
+  List idnTopLevels;  // taken a third of the time, where the script has them
+};
+
+namespace {
+
+using Script = NameGenerator::Script;
+
+// Plain ASCII first: an IDN label is picked from the others.
+constexpr Script SCRIPTS[] = {
+    {30, Build::Words, ASCII_WORDS, 1, 3, 60, 15, 15, ASCII_TLDS, {}},
+    {16, Build::Latin, {}, 0, 0, 0, 0, 0, {}, {}},
+    {12, Build::Words, CHINESE_WORDS, 1, 4, 60, 0, 0, CHINESE_TLDS, CHINESE_IDN_TLDS},
+    {7, Build::Words, JAPANESE_WORDS, 2, 3, 50, 0, 0, JAPANESE_TLDS, JAPANESE_IDN_TLDS},
+    {5, Build::Words, KOREAN_WORDS, 1, 3, 60, 0, 0, KOREAN_TLDS, KOREAN_IDN_TLDS},
+    {9, Build::Words, CYRILLIC_WORDS, 1, 2, 35, 30, 3, CYRILLIC_TLDS, CYRILLIC_IDN_TLDS},
+    {3, Build::Words, GREEK_WORDS, 1, 2, 30, 0, 0, GREEK_TLDS, GREEK_IDN_TLDS},
+    {4, Build::Words, ARABIC_WORDS, 1, 2, 40, 0, 10, ARABIC_TLDS, ARABIC_IDN_TLDS},
+    {2, Build::Words, HEBREW_WORDS, 1, 2, 40, 0, 0, HEBREW_TLDS, HEBREW_IDN_TLDS},
+    {3, Build::Words, THAI_WORDS, 1, 2, 35, 0, 0, THAI_TLDS, THAI_IDN_TLDS},
+    {4, Build::Words, DEVANAGARI_WORDS, 1, 2, 35, 0, 0, DEVANAGARI_TLDS, DEVANAGARI_IDN_TLDS},
+    {3, Build::Emoji, EMOJI, 1, 3, 50, 0, 0, EMOJI_TLDS, {}},
+    {2, Build::ExtensionB, EXTENSION_B_COMPANIONS, 1, 1, 0, 0, 0, CHINESE_TLDS, CHINESE_IDN_TLDS},
+};
+
+}  // namespace
+
 NameGenerator::NameGenerator(std::uint64_t seed) : state(seed) {}
 
 std::uint64_t NameGenerator::next() { return splitMix(state); }
@@ -157,39 +223,37 @@ std::uint32_t NameGenerator::below(std::uint32_t bound) {
 
 bool NameGenerator::chance(std::uint32_t percent) { return below(100) < percent; }
 
-NameGenerator::Script NameGenerator::pickScript(bool idnOnly) {
-  // Percent of names in each script; roughly what a registry's mixed list looks like.
-  struct Share {
-    Script script;
-    std::uint32_t percent;
-  };
-  static constexpr Share SHARES[] = {
-      {Script::Ascii, 30},    {Script::Latin, 16},   {Script::Chinese, 12},   {Script::Japanese, 7},
-      {Script::Korean, 5},    {Script::Cyrillic, 9}, {Script::Greek, 3},      {Script::Arabic, 4},
-      {Script::Hebrew, 2},    {Script::Thai, 3},     {Script::Devanagari, 4}, {Script::Emoji, 3},
-      {Script::ExtensionB, 2}};
-  const std::uint32_t skip = idnOnly ? SHARES[0].percent : 0;
-  std::uint32_t roll = skip + below(100 - skip);
-  for (const Share& share : SHARES) {
-    if (roll < share.percent) return share.script;
-    roll -= share.percent;
-  }
-  return Script::Ascii;
+std::string_view NameGenerator::pick(std::span<const std::string_view> list) {
+  return list[below(static_cast<std::uint32_t>(list.size()))];
 }
 
-std::string NameGenerator::asciiWord() {
-  std::string word(pick(ASCII_WORDS));
-  if (chance(70)) {
-    if (chance(15)) word += '-';
-    word += pick(ASCII_WORDS);
+const NameGenerator::Script& NameGenerator::pickScript(bool idnOnly) {
+  const std::uint32_t skip = idnOnly ? SCRIPTS[0].percent : 0;
+  std::uint32_t roll = skip + below(100 - skip);
+  for (const Script& script : SCRIPTS) {
+    if (roll < script.percent) return script;
+    roll -= script.percent;
   }
-  if (chance(20)) word += pick(ASCII_WORDS);
-  if (chance(15)) word += std::to_string(below(1000));
+  return SCRIPTS[0];
+}
+
+void NameGenerator::pickLatinLanguage() {
+  latinLanguage = below(static_cast<std::uint32_t>(std::size(LATIN_LANGUAGES)));
+}
+
+std::string NameGenerator::words(const Script& script) {
+  std::string word(pick(script.words));
+  for (std::uint32_t count = 1; count < script.mostWords; ++count) {
+    if (count >= script.fewestWords && !chance(script.morePercent)) break;
+    if (chance(script.hyphenPercent)) word += '-';
+    word += pick(script.words);
+  }
+  if (chance(script.digitsPercent)) word += std::to_string(below(1000));
   return word;
 }
 
 std::string NameGenerator::latinWord() {
-  const auto& syllables = LATIN_SYLLABLES[latinLanguage];
+  const List syllables = LATIN_LANGUAGES[latinLanguage].syllables;
   std::string word;
   const std::uint32_t count = 2 + below(3);
   for (std::uint32_t i = 0; i < count; ++i) word += pick(syllables);
@@ -202,195 +266,48 @@ std::string NameGenerator::latinWord() {
   return word;
 }
 
-std::string NameGenerator::chineseWord() {
-  std::string word(pick(CHINESE_WORDS));
-  const std::uint32_t more = below(3);
-  for (std::uint32_t i = 0; i < more; ++i) word += pick(CHINESE_WORDS);
-  return word;
-}
-
-std::string NameGenerator::japaneseWord() {
-  std::string word(pick(JAPANESE_WORDS));
-  const std::uint32_t more = 1 + below(2);
-  for (std::uint32_t i = 0; i < more; ++i) word += pick(JAPANESE_WORDS);
-  return word;
-}
-
-std::string NameGenerator::koreanWord() {
-  std::string word(pick(KOREAN_WORDS));
-  const std::uint32_t more = below(3);
-  for (std::uint32_t i = 0; i < more; ++i) word += pick(KOREAN_WORDS);
-  return word;
-}
-
-std::string NameGenerator::cyrillicWord() {
-  std::string word(pick(CYRILLIC_WORDS));
-  if (chance(35)) {
-    if (chance(30)) word += '-';
-    word += pick(CYRILLIC_WORDS);
-  }
-  return word;
-}
-
-std::string NameGenerator::greekWord() {
-  std::string word(pick(GREEK_WORDS));
-  if (chance(30)) word += pick(GREEK_WORDS);
-  return word;
-}
-
-std::string NameGenerator::arabicWord() {
-  std::string word(pick(ARABIC_WORDS));
-  if (chance(40)) word += pick(ARABIC_WORDS);
-  if (chance(10)) word += std::to_string(below(1000));
-  return word;
-}
-
-std::string NameGenerator::hebrewWord() {
-  std::string word(pick(HEBREW_WORDS));
-  if (chance(40)) word += pick(HEBREW_WORDS);
-  return word;
-}
-
-std::string NameGenerator::thaiWord() {
-  std::string word(pick(THAI_WORDS));
-  if (chance(35)) word += pick(THAI_WORDS);
-  return word;
-}
-
-std::string NameGenerator::devanagariWord() {
-  std::string word(pick(DEVANAGARI_WORDS));
-  if (chance(35)) word += pick(DEVANAGARI_WORDS);
-  return word;
-}
-
-std::string NameGenerator::emojiWord() {
+std::string NameGenerator::emojiWord(const Script& script) {
   std::string word;
   if (chance(30)) word += pick(ASCII_WORDS);
-  const std::uint32_t count = 1 + below(3);
-  for (std::uint32_t i = 0; i < count; ++i) word += pick(EMOJI);
+  word += words(script);
   if (chance(25)) word += pick(ASCII_WORDS);
   return word;
 }
 
-std::string NameGenerator::extensionBWord() {
+std::string NameGenerator::extensionBWord(const Script& script) {
   std::string word;
   // Every code point from U+20000 to U+2A6DD is an assigned ideograph.
   const auto rare = [this] { return static_cast<char32_t>(0x20000 + below(0xA6DE)); };
   AppendUtf8(rare(), word);
   if (chance(30)) AppendUtf8(rare(), word);
-  word += pick(EXTENSION_B_COMPANIONS);
+  word += pick(script.words);
   if (chance(40)) word += pick(CHINESE_WORDS);
   return word;
 }
 
-std::string NameGenerator::label(Script script) {
-  switch (script) {
-    case Script::Ascii:
-      return asciiWord();
-    case Script::Latin:
+std::string NameGenerator::label(const Script& script) {
+  switch (script.build) {
+    case Build::Words:
+      return words(script);
+    case Build::Latin:
       return latinWord();
-    case Script::Chinese:
-      return chineseWord();
-    case Script::Japanese:
-      return japaneseWord();
-    case Script::Korean:
-      return koreanWord();
-    case Script::Cyrillic:
-      return cyrillicWord();
-    case Script::Greek:
-      return greekWord();
-    case Script::Arabic:
-      return arabicWord();
-    case Script::Hebrew:
-      return hebrewWord();
-    case Script::Thai:
-      return thaiWord();
-    case Script::Devanagari:
-      return devanagariWord();
-    case Script::Emoji:
-      return emojiWord();
-    case Script::ExtensionB:
-      return extensionBWord();
+    case Build::Emoji:
+      return emojiWord(script);
+    case Build::ExtensionB:
+      return extensionBWord(script);
   }
-  return asciiWord();
+  return words(script);
 }
 
-std::string NameGenerator::topLevel(Script script) {
-  // In the order of LATIN_SYLLABLES.
-  static constexpr TopLevels LATIN[] = {{{"de", "de", "at", "ch", "com", "eu"}, {}},
-                                        {{"fr", "fr", "be", "ca", "com", "eu"}, {}},
-                                        {{"vn", "vn", "com.vn", "com", "net", "vn"}, {}},
-                                        {{"es", "pt", "com.br", "mx", "com", "br"}, {}},
-                                        {{"pl", "cz", "com.tr", "dk", "no", "se"}, {}}};
-  static constexpr TopLevels CHINESE = {{"cn", "com", "cn", "hk", "tw", "net"},
-                                        {"中国", "中國", "公司", "网络"}};
-  static constexpr TopLevels JAPANESE = {{"jp", "jp", "com", "jp", "net", "co"},
-                                         {"みんな", "コム", "日本", "jp"}};
-  static constexpr TopLevels KOREAN = {{"kr", "kr", "com", "co", "kr", "net"},
-                                       {"한국", "한국", "kr", "kr"}};
-  static constexpr TopLevels CYRILLIC = {{"ru", "ru", "com", "bg", "ua", "su"},
-                                         {"рф", "рф", "укр", "срб"}};
-  static constexpr TopLevels GREEK = {{"gr", "gr", "com", "eu", "gr", "cy"},
-                                      {"ελ", "ελ", "ευ", "gr"}};
-  static constexpr TopLevels ARABIC = {{"sa", "eg", "ae", "com", "ma", "qa"},
-                                       {"السعودية", "مصر", "امارات", "موقع"}};
-  static constexpr TopLevels HEBREW = {{"il", "co", "il", "com", "il", "org"},
-                                       {"ישראל", "ישראל", "il", "il"}};
-  static constexpr TopLevels THAI = {{"th", "th", "com", "co", "th", "net"},
-                                     {"ไทย", "ไทย", "th", "th"}};
-  static constexpr TopLevels DEVANAGARI = {{"in", "in", "com", "np", "in", "net"},
-                                           {"भारत", "भारतम्", "संगठन", "in"}};
-  static constexpr TopLevels EMOJI_TLDS = {{"ws", "to", "fm", "com", "ws", "la"}, {}};
-
-  const TopLevels* levels = nullptr;
-  switch (script) {
-    case Script::Ascii:
-      return std::string(pick(ASCII_TLDS));
-    case Script::Latin:
-      levels = &LATIN[latinLanguage];
-      break;
-    case Script::Chinese:
-    case Script::ExtensionB:
-      levels = &CHINESE;
-      break;
-    case Script::Japanese:
-      levels = &JAPANESE;
-      break;
-    case Script::Korean:
-      levels = &KOREAN;
-      break;
-    case Script::Cyrillic:
-      levels = &CYRILLIC;
-      break;
-    case Script::Greek:
-      levels = &GREEK;
-      break;
-    case Script::Arabic:
-      levels = &ARABIC;
-      break;
-    case Script::Hebrew:
-      levels = &HEBREW;
-      break;
-    case Script::Thai:
-      levels = &THAI;
-      break;
-    case Script::Devanagari:
-      levels = &DEVANAGARI;
-      break;
-    case Script::Emoji:
-      levels = &EMOJI_TLDS;
-      break;
-  }
-  if (levels->idn[0] != EMPTY && chance(35)) return std::string(pick(levels->idn));
-  return std::string(pick(levels->ascii));
-}
-
-void NameGenerator::pickLatinLanguage() {
-  latinLanguage = below(static_cast<std::uint32_t>(std::size(LATIN_SYLLABLES)));
+std::string NameGenerator::topLevel(const Script& script) {
+  if (script.build == Build::Latin)
+    return std::string(pick(LATIN_LANGUAGES[latinLanguage].topLevels));
+  if (!script.idnTopLevels.empty() && chance(35)) return std::string(pick(script.idnTopLevels));
+  return std::string(pick(script.topLevels));
 }
 
 std::string NameGenerator::nextName() {
-  const Script script = pickScript(false);
+  const Script& script = pickScript(false);
   pickLatinLanguage();
   const std::uint32_t roll = below(100);
   const std::uint32_t labels = roll < 50 ? 1 : roll < 88 ? 2 : 3;
@@ -409,7 +326,7 @@ std::string NameGenerator::nextName() {
 }
 
 std::string NameGenerator::nextIdnLabel() {
-  const Script script = pickScript(true);
+  const Script& script = pickScript(true);
   pickLatinLanguage();
   return label(script);
 }

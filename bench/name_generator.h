@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace idn {
@@ -12,6 +14,8 @@ namespace idn {
 class NameGenerator {
  public:
   static constexpr std::uint64_t DEFAULT_SEED = 20240917;
+  // How one script's labels and top-level domains are made.
+  struct Script;
 
   explicit NameGenerator(std::uint64_t seed = DEFAULT_SEED);
 
@@ -21,48 +25,19 @@ class NameGenerator {
   std::string nextIdnLabel();
 
  private:
-  enum class Script {
-    Ascii,
-    Latin,
-    Chinese,
-    Japanese,
-    Korean,
-    Cyrillic,
-    Greek,
-    Arabic,
-    Hebrew,
-    Thai,
-    Devanagari,
-    Emoji,
-    ExtensionB
-  };
-
   std::uint64_t next();
   std::uint32_t below(std::uint32_t bound);
   bool chance(std::uint32_t percent);
-  template <typename Table>
-  const auto& pick(const Table& table) {
-    return table[below(static_cast<std::uint32_t>(std::size(table)))];
-  }
+  std::string_view pick(std::span<const std::string_view> list);
 
-  Script pickScript(bool idnOnly);
+  const Script& pickScript(bool idnOnly);
   void pickLatinLanguage();
-  std::string label(Script script);
-  std::string topLevel(Script script);
-
-  std::string asciiWord();
+  std::string label(const Script& script);
+  std::string topLevel(const Script& script);
+  std::string words(const Script& script);
   std::string latinWord();
-  std::string chineseWord();
-  std::string japaneseWord();
-  std::string koreanWord();
-  std::string cyrillicWord();
-  std::string greekWord();
-  std::string arabicWord();
-  std::string hebrewWord();
-  std::string thaiWord();
-  std::string devanagariWord();
-  std::string emojiWord();
-  std::string extensionBWord();
+  std::string emojiWord(const Script& script);
+  std::string extensionBWord(const Script& script);
 
   std::uint64_t state;
   std::uint32_t latinLanguage = 0;  // one per name, so its words and country code agree
