@@ -20,7 +20,6 @@ namespace {
 constexpr int EXIT_CONVERTED = 0;
 constexpr int EXIT_LINE_FAILED = 1;
 constexpr int EXIT_TROUBLE = 2;
-// Long lines are cut in messages; the line number says where the whole one is.
 constexpr std::size_t SHOWN_LINE_UNITS = 80;
 
 constexpr std::string_view USAGE =
@@ -58,17 +57,34 @@ void say(std::string_view text) {
 
 void sayError(const std::string& message) { say("idnlist: " + message + "\n"); }
 
-std::string utf8(std::u16string_view text) {
-  std::string bytes;
-  idn::AppendUtf8FromUtf16(text, bytes);
-  return bytes;
+bool isControl(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
 }
 
-std::string shownLine(const std::u16string& line) {
-  if (line.size() <= SHOWN_LINE_UNITS) return utf8(line);
-  std::size_t cut = SHOWN_LINE_UNITS;
-  if (line[cut - 1] >= 0xD800 && line[cut - 1] <= 0xDBFF) --cut;  // keep a pair whole
-  return utf8(std::u16string_view(line).substr(0, cut)) + "...";
+// The line as it may go to a terminal: control characters (escape sequences, bidirectional
+// overrides) are written as \xHH or \uHHHH, so a hostile list cannot drive the terminal or
+// disguise the message. Long lines are cut; the line number says where the whole one is.
+std::string shownLine(std::u16string_view line) {
+  std::size_t cut = line.size();
+  if (cut > SHOWN_LINE_UNITS) {
+    cut = SHOWN_LINE_UNITS;
+    if (line[cut - 1] >= 0xD800 && line[cut - 1] <= 0xDBFF) --cut;  // keep a pair whole
+  }
+  std::string shown;
+  std::size_t plain = 0;
+  for (std::size_t j = 0; j <= cut; ++j) {
+    if (j < cut && !isControl(line[j])) continue;
+    idn::AppendUtf8FromUtf16(line.substr(plain, j - plain), shown);
+    if (j < cut) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, line[j] < 0x100 ? "\\x%02X" : "\\u%04X",
+                    static_cast<unsigned>(line[j]));
+      shown += escape;
+    }
+    plain = j + 1;
+  }
+  return cut < line.size() ? shown + "..." : shown;
 }
 
 void reportLine(const std::string& fileName, const idn::LineError& error) {

@@ -32,15 +32,12 @@ TEST(HostileListPieces, EmptyPieceBetweenCrAndLfKeepsLineNumbers) {
             std::vector<std::size_t>{2});
 }
 
-// "ib9b66e" decodes to the code points U+D800 and U+DC00, which are no characters; side by side
-// in UTF-16 they read as U+10000, so the list came out as the text of "xn--2n7c" and encoding
-// it back gave another name. Not text, so an error like a lone surrogate.
-TEST(HostileDecode, SurrogateCodePointsSpellingAPairAreNotText) {
-  const ListResult result = DecodeList(u"xn--ib9b66e.de\n");
-  EXPECT_EQ(result.text, u"");
-  ASSERT_TRUE(result.error.has_value());
-  EXPECT_EQ(result.error->number, 1u);
-  EXPECT_EQ(DecodeList(u"xn--2n7c.de").text, u"\U00010000.de\n");
+// "ib9b66e" decodes to the code points U+D800 and U+DC00: what an encoder that counted UTF-16
+// units made of U+10000. Side by side they are that character again, so such old labels keep
+// resolving; only their re-encoding differs, in the form every code-point encoder gives.
+TEST(HostileDecode, SurrogateCodePointsSpellingAPairDecodeToThatCharacter) {
+  EXPECT_EQ(DecodeList(u"xn--ib9b66e.de\n").text, u"\U00010000.de\n");
+  EXPECT_EQ(EncodeList(u"\U00010000.de").text, u"xn--2n7c.de\n");
 }
 
 }  // namespace
