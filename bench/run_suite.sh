@@ -168,7 +168,7 @@ fi
 met() {  # VALUE LIMIT: "met" when VALUE <= LIMIT
   awk -v v="$1" -v l="$2" 'BEGIN { if (v == "" || v == "n/a") print "-"; else print (v + 0 <= l + 0) ? "met" : "NOT met" }'
 }
-row() { printf '%-38s %-44s %s\n' "$1" "$2" "$3"; }
+row() { printf '%-40s %-50s %s\n' "$1" "$2" "$3"; }
 one() { awk -v v="$1" 'BEGIN { if (v == "") print "?"; else printf "%.1f", v }'; }
 codec=$work/codec_bench.csv
 encode_ns=$(csv_median "$codec" "perItem/EncodeLabel" 3)
@@ -180,8 +180,9 @@ encode_domain_ns=$(csv_median "$codec" "perItem/EncodingDomain" 3)
 decode_domain_ns=$(csv_median "$codec" "perItem/DecodingDomain" 3)
 
 # The slowest 1 MB line in the codec, and how each kind grows from 256 KB to 1 MB: n log n gives
-# x4.4, n squared x16.
-worst_codec=0 worst_growth=0 growth_rows=""
+# x4.4, n squared x16. The limit leaves a quarter for the caches, which a long line outgrows; a
+# fit to n log n would not do, as it also rejects a cost that grows slower (linear, by 25 %).
+worst_codec=0 worst_growth=0 worst_kind="" growth_rows=""
 for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeographs \
   DecodeDigitsA DecodeDigits9 EncodeShortLabels DecodeShortLabels; do
   large=$(median_ms "$codec" "hostileLine/$kind/1048576")
@@ -189,7 +190,9 @@ for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeogr
   if [ -z "$large" ] || [ -z "$medium" ]; then continue; fi
   growth=$(awk -v a="$large" -v b="$medium" 'BEGIN { printf "%.1f", a / b }')
   worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print (b > a) ? b : a }')
-  worst_growth=$(awk -v a="$worst_growth" -v b="$growth" 'BEGIN { print (b > a) ? b : a }')
+  if awk -v a="$worst_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+    worst_growth=$growth worst_kind=$kind
+  fi
   growth_rows+=$(printf '\n    %-24s 1 MB %8.2f ms   x%s from 256 KB' "$kind" "$large" "$growth")
 done
 
@@ -229,8 +232,8 @@ row "idnlist decode <= 1.25 x floor" \
 row "any 1 MB line <= 50 ms: idnlist" "worst $(one "$worst_line") ms (whole process)" \
   "$(met "$worst_line" 50)"
 row "any 1 MB line <= 50 ms: codec" "worst $(one "$worst_codec") ms" "$(met "$worst_codec" 50)"
-row "growth <= n log n (x4.4 per 4x)" "worst x$worst_growth from 256 KB to 1 MB" \
-  "$(met "$worst_growth" 5)"
+row "growth <= n log n (x4.4, limit x5.5)" "worst x$worst_growth, 256 KB -> 1 MB, $worst_kind" \
+  "$(met "$worst_growth" 5.5)"
 row "idnlist memory flat (<= 1.5x), < 100 MB" \
   "enc $rss_small -> $rss_large KB, dec $rss_decode_small -> $rss_decode_large KB" "$rss_flat"
 if ((${#window[@]})); then
@@ -239,7 +242,7 @@ if ((${#window[@]})); then
     row "window $name <= 0.3 s" "$(one "$ms") ms" "$(met "$ms" 300)"
   done
 else
-  row "window, 100,000 names <= 0.3 s" "not measured (form1_bench not built)" "-"
+  row "window, 100,000 names <= 0.3 s" "not measured (no form1_bench results)" "-"
 fi
 cat <<EOF
 
@@ -247,5 +250,5 @@ per name: EncodingDomain $(one "$encode_domain_ns") ns, DecodingDomain $(one "$d
 whole process, cpu time (threads included): idnlist encode $(one "${cpu[0]}") ms, decode $(one "${cpu[2]}") ms; floor $(one "${cpu[1]}") / $(one "${cpu[3]}") ms
 list core: EncodeList $(names_per_s wholeList/Encode); DecodeList $(names_per_s wholeList/Decode)
            in pieces, UTF-8 to UTF-8: encode $(names_per_s streamInPieces/Encode); decode $(names_per_s streamInPieces/Decode)
-hostile lines in the codec (median):$growth_rows
+hostile lines in the codec (medians):$growth_rows
 EOF
