@@ -46,8 +46,8 @@ class ListConverter {
 };
 
 struct ListResult {
-  std::u16string text;              // the names converted before the first failing line
-  std::optional<LineError> error;   // the first failing line, if any
+  std::u16string text;             // the names converted before the first failing line
+  std::optional<LineError> error;  // the first failing line, if any
 };
 
 // A whole list at once, stopping at the first failing line.

@@ -51,9 +51,7 @@ struct Options {
   std::vector<std::string> files;
 };
 
-void say(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-}
+void say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 void sayError(const std::string& message) { say("idnlist: " + message + "\n"); }
 

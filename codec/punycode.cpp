@@ -78,7 +78,8 @@ constexpr std::string_view DIGITS = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::array<int8_t, 128> DIGIT_VALUES = [] {
   std::array<int8_t, 128> values{};
   for (int8_t& value : values) value = -1;
-  for (int d = 0; d < 36; ++d) values[static_cast<unsigned char>(DIGITS[d])] = static_cast<int8_t>(d);
+  for (int d = 0; d < 36; ++d)
+    values[static_cast<unsigned char>(DIGITS[d])] = static_cast<int8_t>(d);
   for (int d = 0; d < 26; ++d) values['A' + d] = static_cast<int8_t>(d);
   return values;
 }();
@@ -133,13 +134,15 @@ inline int32_t Punycode::threshold(int32_t k, int32_t bias) {
 }
 
 inline int32_t Punycode::digit2codepoint(int32_t d) {
-  if (d >= 0 && d < 36) [[likely]] return DIGITS[d];
+  if (d >= 0 && d < 36) [[likely]]
+    return DIGITS[d];
   failInvalidDigitValue(d);
 }
 
 inline int32_t Punycode::codepoint2digit(int32_t c) {
   // Decoders must take upper-case digits too: zone files often hold names in capitals.
-  if (c >= 0 && c < 128 && DIGIT_VALUES[c] >= 0) [[likely]] return DIGIT_VALUES[c];
+  if (c >= 0 && c < 128 && DIGIT_VALUES[c] >= 0) [[likely]]
+    return DIGIT_VALUES[c];
   failInvalidDigitCharacter(c);
 }
 
@@ -230,7 +233,6 @@ class Punycode::FenwickTree {
   std::vector<int32_t> tree;
 };
 
-
 // The textbook encoder scans the whole label for every distinct code point: quadratic on long
 // labels. Visiting the non-basic code points sorted by value instead, the delta of each is the
 // count of smaller code points between it and the one before, which a Fenwick tree answers in
@@ -243,7 +245,8 @@ char16_t* Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t
   int32_t h = b;
   for (std::size_t group = 0; group < count;) {
     const int32_t m = order[group].first;
-    if (m - n > (MAXINT - delta) / (h + 1)) fail("overflow: the label's characters lie too far apart");
+    if (m - n > (MAXINT - delta) / (h + 1))
+      fail("overflow: the label's characters lie too far apart");
     delta += (m - n) * (h + 1);
     n = m;
     std::size_t end = group;
@@ -343,7 +346,8 @@ void Punycode::Encode(std::u16string_view input, std::u16string& out) {
     std::sort(order.begin(), order.end());
     const std::size_t digitsAt = out.size();
     out.resize(digitsAt + order.size() * MAX_DIGITS_PER_POINT);
-    char16_t* end = encodeLong(order.data(), order.size(), b, length, smaller, out.data() + digitsAt);
+    char16_t* end =
+        encodeLong(order.data(), order.size(), b, length, smaller, out.data() + digitsAt);
     out.resize(static_cast<std::size_t>(end - out.data()));
   } catch (...) {
     out.resize(start);
@@ -397,8 +401,8 @@ void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
       w *= BASE - t;
     }
     bias = adapt(i - oldi, length + 1, oldi == 0);
-    const int32_t step = static_cast<int32_t>(
-        divide(static_cast<uint32_t>(i), static_cast<uint32_t>(length + 1)));
+    const int32_t step =
+        static_cast<int32_t>(divide(static_cast<uint32_t>(i), static_cast<uint32_t>(length + 1)));
     if (step > MAXINT - n) fail("overflow: a code point is too large");
     n += step;
     i -= step * (length + 1);
