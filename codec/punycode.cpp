@@ -21,7 +21,7 @@ constexpr char16_t EMPTY_LABEL_TEXT = u'.';
 
 // Labels up to this many code points take the textbook loops on stack buffers; longer ones
 // take the O(n log n) paths, so no label can make a conversion quadratic.
-constexpr std::size_t SHORT_ENCODE = 32;
+constexpr std::size_t SHORT_ENCODE = 64;
 constexpr std::size_t SHORT_DECODE = 128;
 // The most digits one delta can take: every digit divides what is left by at least 10.
 constexpr int32_t MAX_DIGITS_PER_POINT = 11;
@@ -150,19 +150,11 @@ inline char16_t* Punycode::writeNumber(int32_t q, int32_t bias, char16_t* dest) 
   for (int32_t k = BASE;; k += BASE) {
     const int32_t t = threshold(k, bias);
     if (q < t) break;
-    // Nearly every digit has t = TMIN or TMAX: constant divisors let the compiler multiply.
+    // One way for every t: branching on t would guess wrong on every other digit.
     const uint32_t rest = static_cast<uint32_t>(q - t);
-    uint32_t digit, next;
-    if (t == TMIN) {
-      digit = rest % (BASE - TMIN);
-      next = rest / (BASE - TMIN);
-    } else if (t == TMAX) {
-      digit = rest % (BASE - TMAX);
-      next = rest / (BASE - TMAX);
-    } else {
-      digit = rest % static_cast<uint32_t>(BASE - t);
-      next = rest / static_cast<uint32_t>(BASE - t);
-    }
+    const uint32_t base = static_cast<uint32_t>(BASE - t);
+    const uint32_t next = divide(rest, base);
+    const uint32_t digit = rest - next * base;
     *dest++ = static_cast<char16_t>(digit2codepoint(t + static_cast<int32_t>(digit)));
     q = static_cast<int32_t>(next);
   }
@@ -272,37 +264,55 @@ char16_t* Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t
   return dest;
 }
 
-// The textbook loop, with the search for the next code point folded into the counting pass:
-// short labels have few distinct code points, and two scans of a few units beat any sorting.
-char16_t* Punycode::encodeShort(const char32_t* points, int32_t length, int32_t b, char16_t* dest) {
-  int32_t n = INITIAL_N;
-  int32_t delta = 0;
-  int32_t bias = INITIAL_BIAS;
-  int32_t m = MAXINT;
-  for (int32_t j = 0; j < length; ++j) {
-    const int32_t c = static_cast<int32_t>(points[j]);
-    if (c >= n && c < m) m = c;
-  }
+namespace {
+
+// Portable: without a POPCNT instruction in the baseline, std::popcount calls into libgcc.
+inline int32_t popcount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
+}
+
+// Bits from..to-1 of a position mask.
+inline uint64_t positions(int32_t from, int32_t to) {
+  const uint64_t below = to >= 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+  return below & ~((uint64_t{1} << from) - 1);
+}
+
+}  // namespace
+
+// The long path's order of work on a label of up to 64 code points: each key is a code point
+// times 64 plus its position, in order, and `smaller` marks the positions of the code points
+// already passed, so each count is a popcount. The textbook scans branch on every unit and
+// the processor guesses most of those branches wrong.
+char16_t* Punycode::encodeShort(const uint32_t* keys, int32_t count, uint64_t smaller,
+                                int32_t b, int32_t length, char16_t* dest) {
   // Neither overflow test can fire here: delta stays below the largest gap times the length
   // plus the length, far from 2^31.
   static_assert(int64_t{MAX_CODE_POINT} * (SHORT_ENCODE + 1) + SHORT_ENCODE + 1 < MAXINT);
-  for (int32_t h = b; h < length;) {
+  int32_t n = INITIAL_N;
+  int32_t delta = 0;
+  int32_t bias = INITIAL_BIAS;
+  int32_t h = b;
+  for (int32_t j = 0; j < count;) {
+    const int32_t m = static_cast<int32_t>(keys[j] >> 6);
     delta += (m - n) * (h + 1);
     n = m;
-    m = MAXINT;
-    for (int32_t j = 0; j < length; ++j) {
-      const int32_t c = static_cast<int32_t>(points[j]);
-      if (c < n) {
-        ++delta;
-      } else if (c == n) {
-        dest = writeNumber(delta, bias, dest);
-        bias = adapt(delta, h + 1, h == b);
-        delta = 0;
-        ++h;
-      } else if (c < m) {
-        m = c;
-      }
+    int32_t from = 0;
+    uint64_t passed = 0;
+    for (; j < count && static_cast<int32_t>(keys[j] >> 6) == n; ++j) {
+      const int32_t position = static_cast<int32_t>(keys[j] & 63);
+      delta += popcount(smaller & positions(from, position));
+      dest = writeNumber(delta, bias, dest);
+      bias = adapt(delta, h + 1, h == b);
+      delta = 0;
+      ++h;
+      from = position + 1;
+      passed |= uint64_t{1} << position;
     }
+    delta += popcount(smaller & positions(from, length));
+    smaller |= passed;
     ++delta;
     ++n;
   }
@@ -313,17 +323,32 @@ void Punycode::Encode(std::u16string_view input, std::u16string& out) {
   const std::size_t start = out.size();
   try {
     if (input.size() <= SHORT_ENCODE) {
-      std::array<char32_t, SHORT_ENCODE> points;
+      std::array<uint32_t, SHORT_ENCODE> unsorted;
+      std::array<uint32_t, SHORT_ENCODE> keys;
       std::array<char16_t, SHORT_ENCODE * MAX_DIGITS_PER_POINT + 1> buffer;
       char16_t* dest = buffer.data();
+      uint64_t basic = 0;
+      int32_t count = 0;
       int32_t length = 0;
       forEachCodePoint(input, [&](char32_t c) {
-        if (isBasic(c)) *dest++ = static_cast<char16_t>(c);
-        points[length++] = c;
+        if (isBasic(c)) {
+          *dest++ = static_cast<char16_t>(c);
+          basic |= uint64_t{1} << length;
+        } else {
+          unsorted[count++] = static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(length);
+        }
+        ++length;
       });
+      // Keys are distinct, so each one's rank is its place. Counting ranks takes no branch the
+      // processor could guess wrong, where an insertion sort takes one per key.
+      for (int32_t j = 0; j < count; ++j) {
+        int32_t rank = 0;
+        for (int32_t k = 0; k < count; ++k) rank += unsorted[k] < unsorted[j];
+        keys[rank] = unsorted[j];
+      }
       const int32_t b = static_cast<int32_t>(dest - buffer.data());
       if (b > 0) *dest++ = DELIMITER;
-      dest = encodeShort(points.data(), length, b, dest);
+      dest = encodeShort(keys.data(), count, basic, b, length, dest);
       out.append(buffer.data(), dest);
       return;
     }

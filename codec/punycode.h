@@ -57,7 +57,8 @@ class Punycode {
 
   class FenwickTree;
   using NonBasic = std::pair<int32_t, int32_t>;  // code point, position
-  static char16_t* encodeShort(const char32_t* points, int32_t length, int32_t b, char16_t* dest);
+  static char16_t* encodeShort(const uint32_t* keys, int32_t count, uint64_t smaller, int32_t b,
+                               int32_t length, char16_t* dest);
   static char16_t* encodeLong(const NonBasic* order, std::size_t count, int32_t b, int32_t length,
                               FenwickTree& smaller, char16_t* dest);
   static void decodeInto(std::u16string_view input, std::u16string& out);
