@@ -22,6 +22,7 @@ constexpr char16_t EMPTY_LABEL_TEXT = u'.';
 // Labels up to this many code points take the textbook loops on stack buffers; longer ones
 // take the O(n log n) paths, so no label can make a conversion quadratic.
 constexpr std::size_t SHORT_ENCODE = 64;
+constexpr std::size_t TINY_DECODE = 32;
 constexpr std::size_t SHORT_DECODE = 128;
 // The most digits one delta can take: every digit divides what is left by at least 10.
 constexpr int32_t MAX_DIGITS_PER_POINT = 11;
@@ -286,8 +287,8 @@ inline uint64_t positions(int32_t from, int32_t to) {
 // times 64 plus its position, in order, and `smaller` marks the positions of the code points
 // already passed, so each count is a popcount. The textbook scans branch on every unit and
 // the processor guesses most of those branches wrong.
-char16_t* Punycode::encodeShort(const uint32_t* keys, int32_t count, uint64_t smaller,
-                                int32_t b, int32_t length, char16_t* dest) {
+char16_t* Punycode::encodeShort(const uint32_t* keys, int32_t count, uint64_t smaller, int32_t b,
+                                int32_t length, char16_t* dest) {
   // Neither overflow test can fire here: delta stays below the largest gap times the length
   // plus the length, far from 2^31.
   static_assert(int64_t{MAX_CODE_POINT} * (SHORT_ENCODE + 1) + SHORT_ENCODE + 1 < MAXINT);
@@ -386,27 +387,11 @@ std::u16string Punycode::Encode(std::u16string_view input) {
   return out;
 }
 
-void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
-  if (input.size() >= static_cast<std::size_t>(MAXINT)) fail("overflow: the label is too long");
-  const std::size_t delimiter = input.rfind(DELIMITER);
-  const int32_t b = delimiter == std::u16string_view::npos ? 0 : static_cast<int32_t>(delimiter);
-  for (int32_t j = 0; j < b; ++j) {
-    if (!isBasic(input[j])) {
-      fail("invalid input: " + describe(input[j]) + " before the last '-'");
-    }
-  }
-  const bool isShort = input.size() <= SHORT_DECODE;
-  // Short labels insert in place; long ones record each insertion and place them all at the
-  // end, since inserting into a long array one by one is quadratic.
-  std::array<char32_t, SHORT_DECODE> shortPoints;
-  std::vector<std::pair<int32_t, char32_t>> insertions;  // (position when inserted, code point)
-  if (isShort) {
-    for (int32_t j = 0; j < b; ++j) shortPoints[j] = input[j];
-  } else {
-    insertions.reserve(input.size());
-    for (int32_t j = 0; j < b; ++j) insertions.emplace_back(j, input[j]);
-  }
-
+// The generalized variable-length integers after the basic code points, each turned into a
+// code point and its position; `insert(position, length, codePoint)` places it among the
+// `length` already there. Returns the final length.
+template <typename Insert>
+int32_t Punycode::decodeNumbers(std::u16string_view input, int32_t b, Insert insert) {
   int32_t n = INITIAL_N;
   int32_t i = 0;
   int32_t bias = INITIAL_BIAS;
@@ -434,23 +419,71 @@ void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
     if (n > static_cast<int32_t>(MAX_CODE_POINT)) {
       fail("invalid input: decodes to a value above U+10FFFF");
     }
-    if (isShort) {
-      std::copy_backward(shortPoints.begin() + i, shortPoints.begin() + length,
-                         shortPoints.begin() + length + 1);
-      shortPoints[i] = static_cast<char32_t>(n);
-    } else {
-      insertions.emplace_back(i, static_cast<char32_t>(n));
-    }
+    insert(i, length, static_cast<char32_t>(n));
     ++length;
     ++i;
   }
+  return length;
+}
 
-  if (isShort) {
-    std::array<char16_t, 2 * SHORT_DECODE> units;
-    out.append(units.data(), toUtf16(shortPoints.data(), length, units.data()));
+void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
+  if (input.size() >= static_cast<std::size_t>(MAXINT)) fail("overflow: the label is too long");
+  const std::size_t delimiter = input.rfind(DELIMITER);
+  const int32_t b = delimiter == std::u16string_view::npos ? 0 : static_cast<int32_t>(delimiter);
+  for (int32_t j = 0; j < b; ++j) {
+    if (!isBasic(input[j])) {
+      fail("invalid input: " + describe(input[j]) + " before the last '-'");
+    }
+  }
+
+  if (input.size() <= TINY_DECODE) {
+    // Typical labels: each code point remembers its slot, and an insertion moves the slots at
+    // or after it up by one, in a fixed-width loop the compiler turns into a few vector
+    // operations, where moving the code points themselves branches on how many there are.
+    std::array<uint8_t, TINY_DECODE> slots{};
+    std::array<char32_t, TINY_DECODE> values;
+    for (int32_t j = 0; j < b; ++j) {
+      slots[j] = static_cast<uint8_t>(j);
+      values[j] = input[j];
+    }
+    const int32_t length =
+        decodeNumbers(input, b, [&](int32_t position, int32_t count, char32_t c) {
+          const uint8_t at = static_cast<uint8_t>(position);
+          for (uint8_t& slot : slots) slot = static_cast<uint8_t>(slot + (slot >= at));
+          slots[count] = at;
+          values[count] = c;
+        });
+    std::array<char32_t, TINY_DECODE> points;
+    for (int32_t j = 0; j < length; ++j) points[slots[j]] = values[j];
+    std::array<char16_t, 2 * TINY_DECODE> units;
+    out.append(units.data(), toUtf16(points.data(), length, units.data()));
     return;
   }
-  // Walking the insertions backwards, each one's final slot is the free slot at its position.
+
+  if (input.size() <= SHORT_DECODE) {
+    // Every code point takes at least one unit of the input, so the array has room.
+    std::array<char32_t, SHORT_DECODE> points;
+    for (int32_t j = 0; j < b; ++j) points[j] = input[j];
+    const int32_t length =
+        decodeNumbers(input, b, [&points](int32_t position, int32_t count, char32_t c) {
+          // A plain loop: these moves are too short to pay for a call to memmove.
+          for (int32_t j = count; j > position; --j) points[j] = points[j - 1];
+          points[position] = c;
+        });
+    std::array<char16_t, 2 * SHORT_DECODE> units;
+    out.append(units.data(), toUtf16(points.data(), length, units.data()));
+    return;
+  }
+
+  // Inserting into a long array one by one is quadratic: record each insertion instead, then
+  // walk them backwards, where each one's final slot is the free slot at its position.
+  std::vector<std::pair<int32_t, char32_t>> insertions;  // (position when inserted, code point)
+  insertions.reserve(input.size());
+  for (int32_t j = 0; j < b; ++j) insertions.emplace_back(j, input[j]);
+  const int32_t length =
+      decodeNumbers(input, b, [&insertions](int32_t position, int32_t, char32_t c) {
+        insertions.emplace_back(position, c);
+      });
   std::vector<char32_t> points(length);
   FenwickTree free(length);
   free.fillOnes();

@@ -61,6 +61,8 @@ class Punycode {
                                int32_t length, char16_t* dest);
   static char16_t* encodeLong(const NonBasic* order, std::size_t count, int32_t b, int32_t length,
                               FenwickTree& smaller, char16_t* dest);
+  template <typename Insert>
+  static int32_t decodeNumbers(std::u16string_view input, int32_t b, Insert insert);
   static void decodeInto(std::u16string_view input, std::u16string& out);
 };
 
