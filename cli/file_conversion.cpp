@@ -67,9 +67,11 @@ class FileConversion {
   void sendWholeLines(std::u16string& text, std::size_t checked) {
     const std::size_t end = lastLineEnd(text, checked > 0 ? checked - 1 : 0);
     if (end == 0) return;
-    std::u16string lines(text, 0, end);
-    text.erase(0, end);
-    send(std::move(lines));
+    // Moves the lines and copies only the unfinished rest: a line of 100 MB is not copied.
+    std::u16string rest(text, end);
+    text.resize(end);
+    send(std::move(text));
+    text = std::move(rest);
   }
 
   void send(std::u16string lines) {

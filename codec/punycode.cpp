@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -185,21 +186,22 @@ void forEachCodePoint(std::u16string_view input, Visit visit) {
 // in O(log n) instead of scanning.
 class Punycode::FenwickTree {
  public:
-  explicit FenwickTree(int32_t size) : tree(size + 1, 0) {}
+  // Slots beyond `size`, up to a power of two, stay empty: the search then needs no bound test.
+  explicit FenwickTree(int32_t size)
+      : size(size),
+        capacity(static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(std::max(size, 1))))),
+        tree(static_cast<std::size_t>(capacity) + 1, 0) {}
 
   // Every slot holds 1, built in O(n).
   void fillOnes() {
-    const int32_t size = static_cast<int32_t>(tree.size()) - 1;
-    for (int32_t i = 1; i <= size; ++i) {
-      tree[i] += 1;
-      int32_t parent = i + (i & -i);
-      if (parent <= size) tree[parent] += tree[i];
+    for (int32_t i = 1; i <= capacity; ++i) {
+      tree[i] += i <= size;
+      const int32_t parent = i + (i & -i);
+      if (parent <= capacity) tree[parent] += tree[i];
     }
   }
   void add(int32_t position, int32_t value) {
-    for (int32_t i = position + 1; i < static_cast<int32_t>(tree.size()); i += i & -i) {
-      tree[i] += value;
-    }
+    for (int32_t i = position + 1; i <= capacity; i += i & -i) tree[i] += value;
   }
   // Sum of the slots before `position`.
   int32_t prefix(int32_t position) const {
@@ -207,22 +209,22 @@ class Punycode::FenwickTree {
     for (int32_t i = position; i > 0; i -= i & -i) sum += tree[i];
     return sum;
   }
-  // The slot holding the (k+1)-th one, for slots that hold 0 or 1.
+  // The slot holding the (k+1)-th one, for slots that hold 0 or 1. Selects instead of
+  // branching: each step goes either way half the time, which no branch predictor can guess.
   int32_t findFree(int32_t k) const {
     int32_t position = 0;
-    int32_t step = 1;
-    while (step * 2 < static_cast<int32_t>(tree.size())) step *= 2;
-    for (; step > 0; step /= 2) {
-      int32_t next = position + step;
-      if (next < static_cast<int32_t>(tree.size()) && tree[next] <= k) {
-        position = next;
-        k -= tree[next];
-      }
+    for (int32_t step = capacity / 2; step > 0; step /= 2) {
+      const int32_t count = tree[position + step];
+      const bool right = count <= k;
+      position += right ? step : 0;
+      k -= right ? count : 0;
     }
     return position;
   }
 
  private:
+  int32_t size;
+  int32_t capacity;
   std::vector<int32_t> tree;
 };
 
@@ -230,8 +232,11 @@ class Punycode::FenwickTree {
 // labels. Visiting the non-basic code points sorted by value instead, the delta of each is the
 // count of smaller code points between it and the one before, which a Fenwick tree answers in
 // O(log n). The result and every overflow test are the textbook ones, in the same order.
-char16_t* Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, int32_t length,
-                               FenwickTree& smaller, char16_t* dest) {
+void Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, int32_t length,
+                          FenwickTree& smaller, std::u16string& out) {
+  // Digits go out number by number: room for the worst case of every number at once would
+  // cost a huge label several times its output.
+  std::array<char16_t, MAX_DIGITS_PER_POINT> digits;
   int32_t n = INITIAL_N;
   int32_t delta = 0;
   int32_t bias = INITIAL_BIAS;
@@ -249,7 +254,7 @@ char16_t* Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t
       const int32_t smallerBefore = smaller.prefix(position) - smaller.prefix(from);
       if (smallerBefore > MAXINT - delta) fail("overflow: the label is too long");
       delta += smallerBefore;
-      dest = writeNumber(delta, bias, dest);
+      out.append(digits.data(), writeNumber(delta, bias, digits.data()));
       bias = adapt(delta, h + 1, h == b);
       delta = 0;
       ++h;
@@ -262,7 +267,6 @@ char16_t* Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t
     ++delta;
     ++n;
   }
-  return dest;
 }
 
 namespace {
@@ -370,11 +374,7 @@ void Punycode::Encode(std::u16string_view input, std::u16string& out) {
     const int32_t b = length - static_cast<int32_t>(order.size());
     if (b > 0) out.push_back(DELIMITER);
     std::sort(order.begin(), order.end());
-    const std::size_t digitsAt = out.size();
-    out.resize(digitsAt + order.size() * MAX_DIGITS_PER_POINT);
-    char16_t* end =
-        encodeLong(order.data(), order.size(), b, length, smaller, out.data() + digitsAt);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    encodeLong(order.data(), order.size(), b, length, smaller, out);
   } catch (...) {
     out.resize(start);
     throw;
@@ -492,8 +492,12 @@ void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
     points[slot] = insertions[j].second;
     free.add(slot, -1);
   }
-  std::vector<char16_t> units(2 * points.size());
-  out.append(units.data(), toUtf16(points.data(), points.size(), units.data()));
+  // Sized exactly: a huge label must not cost twice its output.
+  std::size_t units = points.size();
+  for (const char32_t c : points) units += c > 0xFFFF;
+  const std::size_t at = out.size();
+  out.resize(at + units);
+  toUtf16(points.data(), points.size(), out.data() + at);
 }
 
 void Punycode::Decode(std::u16string_view input, std::u16string& out) {
