@@ -279,10 +279,12 @@ inline int32_t popcount(uint64_t x) {
   return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
 }
 
-// Bits from..to-1 of a position mask.
+// Bits from..to-1 of a position mask; either end may be 64, one past the last position.
 inline uint64_t positions(int32_t from, int32_t to) {
-  const uint64_t below = to >= 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
-  return below & ~((uint64_t{1} << from) - 1);
+  const auto below = [](int32_t end) {
+    return end >= 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1;
+  };
+  return below(to) & ~below(from);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // Runs the real idnlist binary, as a script or pipeline would.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +21,9 @@ struct Outcome {
 class Idnlist : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("idnlist_test_" + std::to_string(::getpid()) + "_" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("idnlist_test_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -43,7 +43,8 @@ class Idnlist : public testing::Test {
 
   // Runs `idnlist ARGS` through the shell with `input` on standard input; `tail` may redirect
   // or pipe standard output elsewhere.
-  Outcome run(const std::string& args, const std::string& input = "", const std::string& tail = "") {
+  Outcome run(const std::string& args, const std::string& input = "",
+              const std::string& tail = "") {
     const std::string in = file("stdin", input);
     const fs::path out = dir / "stdout", err = dir / "stderr";
     const std::string command = std::string("'") + IDNLIST_PATH + "' " + args + " < '" + in +
@@ -80,12 +81,16 @@ TEST_F(Idnlist, KeepGoingReportsEveryBadLineInEveryFile) {
   const Outcome r = run("decode --keep-going '" + first + "' '" + second + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "café.fr\nb\n");
-  EXPECT_EQ(r.err, "idnlist: " + first + ":1: invalid input: the label ends inside a number in \"xn--9\"\n"
-                   "idnlist: " + second + ":2: invalid digit character '!' in \"xn--a!\"\n");
+  EXPECT_EQ(r.err, "idnlist: " + first +
+                       ":1: invalid input: the label ends inside a number in \"xn--9\"\n"
+                       "idnlist: " +
+                       second + ":2: invalid digit character '!' in \"xn--a!\"\n");
 }
 
 TEST_F(Idnlist, ReadsByteOrderMarkedFilesAndDashAsStandardInput) {
-  const std::string utf16 = file("utf16.txt", std::string("\xFF\xFE" "a\0\xFC\0\n\0", 8));
+  const std::string utf16 = file("utf16.txt", std::string("\xFF\xFE"
+                                                          "a\0\xFC\0\n\0",
+                                                          8));
   const Outcome r = run("encode '" + utf16 + "' -", "café.fr");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "xn--a-eha\nxn--caf-dma.fr\n");

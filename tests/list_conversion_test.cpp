@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, EncodeListCase, testing::ValuesIn(ENCODE_LISTS),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DecodeList, ConvertsEveryLineBack) {
-  const ListResult result = DecodeList(u"xn--mnchen-3ya.de\r\n\r\n  xn--fsqu00a.xn--0zwm56d\rxn--e28h.com");
+  const ListResult result =
+      DecodeList(u"xn--mnchen-3ya.de\r\n\r\n  xn--fsqu00a.xn--0zwm56d\rxn--e28h.com");
   EXPECT_EQ(result.text, u"m\u00FCnchen.de\n\u4F8B\u5B50.\u6D4B\u8BD5\n\U0001F600.com\n");
   EXPECT_FALSE(result.error.has_value());
 }

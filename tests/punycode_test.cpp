@@ -46,8 +46,7 @@ const LabelCase RFC_SAMPLES[] = {
      u"b1abfaaepdrnnbgefbadotcwatmq2g4l"},
     {"Spanish", u"Porqu\u00E9nopuedensimplementehablarenEspa\u00F1ol",
      u"PorqunopuedensimplementehablarenEspaol-fmd56a"},
-    {"Vietnamese",
-     u"T\u1EA1isaoh\u1ECDkh\u00F4ngth\u1EC3ch\u1EC9n\u00F3iti\u1EBFngVi\u1EC7t",
+    {"Vietnamese", u"T\u1EA1isaoh\u1ECDkh\u00F4ngth\u1EC3ch\u1EC9n\u00F3iti\u1EBFngVi\u1EC7t",
      u"TisaohkhngthchnitingVit-kjcr8268qyxafd2f1b9g"},
     {"Japanese3NenBGumi", u"3\u5E74B\u7D44\u91D1\u516B\u5148\u751F", u"3B-ww4c5e180e575a65lsy2b"},
     {"AmuroNamie", u"\u5B89\u5BA4\u5948\u7F8E\u6075-with-SUPER-MONKEYS",
@@ -108,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Known, PunycodeDecodeOnly, testing::ValuesIn(DECODE_ONL
 // that no encoder would produce.
 std::u16string firstNumber(int64_t value) {
   std::u16string digits;
-  const auto digit = [](int64_t d) { return static_cast<char16_t>(d < 26 ? u'a' + d : u'0' + d - 26); };
+  const auto digit = [](int64_t d) {
+    return static_cast<char16_t>(d < 26 ? u'a' + d : u'0' + d - 26);
+  };
   for (int64_t k = 36;; k += 36) {
     const int64_t t = k <= 72 ? 1 : k >= 72 + 26 ? 26 : k - 72;
     if (value < t) break;
@@ -177,16 +178,23 @@ std::u16string randomString(std::mt19937& random, std::size_t maxLength) {
   std::u16string s;
   for (std::size_t j = length(random); j > 0; --j) {
     switch (kind(random)) {
-      case 0: s += static_cast<char16_t>(std::uniform_int_distribution<int>(0, 0x7F)(random)); break;
-      case 1: s += static_cast<char16_t>(std::uniform_int_distribution<int>(0x80, 0x7FF)(random)); break;
-      case 2: s += static_cast<char16_t>(std::uniform_int_distribution<int>(0x800, 0xFFFF)(random)); break;
+      case 0:
+        s += static_cast<char16_t>(std::uniform_int_distribution<int>(0, 0x7F)(random));
+        break;
+      case 1:
+        s += static_cast<char16_t>(std::uniform_int_distribution<int>(0x80, 0x7FF)(random));
+        break;
+      case 2:
+        s += static_cast<char16_t>(std::uniform_int_distribution<int>(0x800, 0xFFFF)(random));
+        break;
       case 3: {
         const char32_t c = std::uniform_int_distribution<char32_t>(0x10000, 0x10FFFF)(random);
         s += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
         s += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         break;
       }
-      default: s += static_cast<char16_t>(std::uniform_int_distribution<int>(0xD800, 0xDFFF)(random));
+      default:
+        s += static_cast<char16_t>(std::uniform_int_distribution<int>(0xD800, 0xDFFF)(random));
     }
   }
   return s;
@@ -199,6 +207,15 @@ TEST(PunycodeRoundTrip, DecodeGivesBackWhatEncodeWasGiven) {
     const std::u16string ace = Punycode::Encode(s);
     for (char16_t c : ace) ASSERT_LT(c, 0x80);
     ASSERT_EQ(Punycode::Decode(ace), s) << "case " << j;
+  }
+}
+
+TEST(PunycodeRoundTrip, LastPositionOfTheShortPathCountsNothingAfterIt) {
+  // A code point at the last of 64 positions once made the count after it shift by 64, which
+  // counted every smaller code point again and corrupted the next delta.
+  for (std::size_t length = 62; length <= 66; ++length) {
+    const std::u16string s = repeated(u'a', length - 2) + u"\u00FC\u00E9";
+    EXPECT_EQ(Punycode::Decode(Punycode::Encode(s)), s) << length << " code points";
   }
 }
 
