@@ -52,11 +52,11 @@ void ListConverter::feed(std::u16string_view text, std::u16string& out,
   // piece before it, or the LF after it counts as one more line.
   if (stopped_ || text.empty()) return;
   std::size_t begin = 0;
-  if (afterCr && !text.empty() && text.front() == u'\n') begin = 1;
+  if (afterCr && text.front() == u'\n') begin = 1;
   afterCr = false;
   for (std::size_t j = begin; j < text.size(); ++j) {
     const char16_t c = text[j];
-    if (c > u'\r' || (c != u'\n' && c != u'\r')) continue;
+    if (c != u'\n' && c != u'\r') continue;
     if (pending.empty()) {
       convertLine(text.substr(begin, j - begin), out, errors);
     } else {
@@ -95,10 +95,11 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
       Punycode::EncodingDomain(name, out);
     } else {
       Punycode::DecodingDomain(name, out);
-      // A decoded value can be a lone surrogate; no file or pane could hold it as text.
+      // A decoded value can be a lone surrogate (a pasted line could hold one too); no file
+      // or pane could hold it as text.
       const std::size_t lone = FindLoneSurrogate(std::u16string_view(out).substr(start));
       if (lone != std::u16string_view::npos) {
-        message = "decodes to a lone surrogate " + hex(out[start + lone]) + ", which is not text";
+        message = "holds a lone surrogate " + hex(out[start + lone]) + ", which is not text";
         out.resize(start);
       }
     }

@@ -171,6 +171,11 @@ struct ListFileDecoder::State {
     const std::size_t start = out.size();
     out.resize(start + size / 2);
     char16_t* dst = out.data() + start;
+    // What was decoded stays, and only that: no room reserved for the rest is left behind.
+    const auto stop = [&](std::size_t at, const char* what) {
+      out.resize(static_cast<std::size_t>(dst - out.data()));
+      invalidAt(at, what);
+    };
     std::size_t i = 0;
     while (i + 2 <= size) {
       const std::uint32_t unit = read16(in + i, bigEndian);
@@ -179,10 +184,10 @@ struct ListFileDecoder::State {
         i += 2;
         continue;
       }
-      if (unit >= 0xDC00) invalidAt(i, "lone surrogate");
+      if (unit >= 0xDC00) stop(i, "lone surrogate");
       if (i + 4 > size) break;  // its partner may open the next piece
       const std::uint32_t low = read16(in + i + 2, bigEndian);
-      if (low < 0xDC00 || low > 0xDFFF) invalidAt(i, "lone surrogate");
+      if (low < 0xDC00 || low > 0xDFFF) stop(i, "lone surrogate");
       *dst++ = static_cast<char16_t>(unit);
       *dst++ = static_cast<char16_t>(low);
       i += 4;
@@ -197,11 +202,15 @@ struct ListFileDecoder::State {
     const std::size_t start = out.size();
     out.resize(start + size / 4 * 2);
     char16_t* dst = out.data() + start;
+    const auto stop = [&](std::size_t at, const char* what) {
+      out.resize(static_cast<std::size_t>(dst - out.data()));
+      invalidAt(at, what);
+    };
     std::size_t i = 0;
     for (; i + 4 <= size; i += 4) {
       const std::uint32_t c = read32(in + i, bigEndian);
-      if (c >= 0xD800 && c <= 0xDFFF) invalidAt(i, "surrogate");
-      if (c > 0x10FFFF) invalidAt(i, "beyond U+10FFFF");
+      if (c >= 0xD800 && c <= 0xDFFF) stop(i, "surrogate");
+      if (c > 0x10FFFF) stop(i, "beyond U+10FFFF");
       if (c < 0x10000) {
         *dst++ = static_cast<char16_t>(c);
       } else {

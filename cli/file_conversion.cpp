@@ -54,10 +54,6 @@ class FileConversion {
  public:
   FileConversion(idn::Direction direction, bool keepGoing, const LineReport& report)
       : direction(direction), keepGoing(keepGoing), report(report) {}
-  ~FileConversion() {
-    // A future of std::async waits for its thread when destroyed; nothing is left running.
-    inFlight.clear();
-  }
 
   bool stopped() const { return stop; }
   bool allConverted() const { return !failed; }
@@ -108,6 +104,7 @@ class FileConversion {
   idn::Direction direction;
   bool keepGoing;
   const LineReport& report;
+  // A future of std::async waits for its thread when destroyed: nothing outlives the object.
   std::deque<std::future<ConvertedChunk>> inFlight;
   std::size_t linesBefore = 0;
   bool failed = false;
@@ -157,6 +154,9 @@ bool ConvertFile(int fd, const std::string& fileName, idn::Direction direction, 
     // them is not.
     conversion.sendWholeLines(text, 0);
     conversion.drain();
+    // The reader runs ahead of the writer: bad bytes after a line that already stopped the
+    // conversion were never meant to be read.
+    if (conversion.stopped()) return false;
     throw;
   }
   conversion.drain();

@@ -175,9 +175,14 @@ int main(int argc, char** argv) {
       }
     }
   } catch (const WriteFailure& failure) {
-    // A reader that has gone away (idnlist ... | head) wants no more, and no complaint.
+    // A reader that has gone away (idnlist ... | head) wants no more, and no complaint. Most
+    // often SIGPIPE ends the process quietly first; this is for a parent that ignores it.
     if (failure.error == EPIPE) return status;
     sayError(std::string("cannot write the output: ") + std::strerror(failure.error));
+    return EXIT_TROUBLE;
+  } catch (const std::exception& error) {
+    // Out of memory on a line of gigabytes, say: still a message and a failing status.
+    sayError(error.what());
     return EXIT_TROUBLE;
   }
   return status;

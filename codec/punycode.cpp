@@ -30,8 +30,7 @@ constexpr int32_t MAX_DIGITS_PER_POINT = 11;
 
 bool isSeparator(char16_t c) {
   // RFC 3490 names the ideographic, fullwidth and halfwidth ideographic full stops as dots too.
-  return c == LABEL_SEPARATOR ||
-         (c >= u'\u3002' && (c == u'\u3002' || c == u'\uFF0E' || c == u'\uFF61'));
+  return c == LABEL_SEPARATOR || c == u'\u3002' || c == u'\uFF0E' || c == u'\uFF61';
 }
 
 bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -187,44 +186,51 @@ void forEachCodePoint(std::u16string_view input, Visit visit) {
 class Punycode::FenwickTree {
  public:
   // Slots beyond `size`, up to a power of two, stay empty: the search then needs no bound test.
+  // Indices are 64-bit: a label of 2^30 units makes the capacity 2^31.
   explicit FenwickTree(int32_t size)
-      : size(size),
-        capacity(static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(std::max(size, 1))))),
-        tree(static_cast<std::size_t>(capacity) + 1, 0) {}
+      : size(static_cast<std::size_t>(size)),
+        capacity(std::bit_ceil(std::max<std::size_t>(this->size, 1))),
+        tree(capacity + 1, 0) {}
 
   // Every slot holds 1, built in O(n).
   void fillOnes() {
-    for (int32_t i = 1; i <= capacity; ++i) {
+    for (std::size_t i = 1; i <= capacity; ++i) {
       tree[i] += i <= size;
-      const int32_t parent = i + (i & -i);
+      const std::size_t parent = i + lowestBit(i);
       if (parent <= capacity) tree[parent] += tree[i];
     }
   }
   void add(int32_t position, int32_t value) {
-    for (int32_t i = position + 1; i <= capacity; i += i & -i) tree[i] += value;
+    for (std::size_t i = static_cast<std::size_t>(position) + 1; i <= capacity; i += lowestBit(i)) {
+      tree[i] += value;
+    }
   }
   // Sum of the slots before `position`.
   int32_t prefix(int32_t position) const {
     int32_t sum = 0;
-    for (int32_t i = position; i > 0; i -= i & -i) sum += tree[i];
+    for (std::size_t i = static_cast<std::size_t>(position); i > 0; i -= lowestBit(i)) {
+      sum += tree[i];
+    }
     return sum;
   }
   // The slot holding the (k+1)-th one, for slots that hold 0 or 1. Selects instead of
   // branching: each step goes either way half the time, which no branch predictor can guess.
   int32_t findFree(int32_t k) const {
-    int32_t position = 0;
-    for (int32_t step = capacity / 2; step > 0; step /= 2) {
+    std::size_t position = 0;
+    for (std::size_t step = capacity / 2; step > 0; step /= 2) {
       const int32_t count = tree[position + step];
       const bool right = count <= k;
       position += right ? step : 0;
       k -= right ? count : 0;
     }
-    return position;
+    return static_cast<int32_t>(position);
   }
 
  private:
-  int32_t size;
-  int32_t capacity;
+  static std::size_t lowestBit(std::size_t i) { return i & (~i + 1); }
+
+  std::size_t size;
+  std::size_t capacity;
   std::vector<int32_t> tree;
 };
 

@@ -75,6 +75,17 @@ TEST_F(Idnlist, FirstBadLineStopsWithItsNumberAndKeepsTheOutputBefore) {
   EXPECT_EQ(r.err, "idnlist: (standard input):3: invalid digit character '!' in \"xn--a!b.de\"\n");
 }
 
+TEST_F(Idnlist, BadBytesAfterTheStoppingLineAreNotReported) {
+  // The reader runs ahead of the writer; it once reported bad bytes far past the line that had
+  // already ended the conversion, and exited 2 instead of 1.
+  std::string list = "xn--9\n";
+  for (int j = 0; j < 20000; ++j) list += "xn--mnchen-3ya.de\n";
+  const Outcome r = run("decode '" + file("list.txt", list + "\xFF\n") + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.find("invalid UTF-8"), std::string::npos) << r.err;
+}
+
 TEST_F(Idnlist, KeepGoingReportsEveryBadLineInEveryFile) {
   const std::string first = file("first.txt", "xn--9\nxn--caf-dma.fr\n");
   const std::string second = file("second.txt", "b\nxn--a!\n");

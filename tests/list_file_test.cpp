@@ -132,6 +132,25 @@ TEST_P(DecodingError, NamesFileAndByte) {
 INSTANTIATE_TEST_SUITE_P(Known, DecodingError, testing::ValuesIn(ERRORS),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST(DecodingErrorText, KeepsWhatWasDecodedAndNothingMore) {
+  // The UTF-16 and UTF-32 decoders once left their reserved room as NUL units behind the text
+  // when they threw, so a caller converting "the text before the bad bytes" saw NULs.
+  struct Bad {
+    std::string bytes;
+    std::u16string before;
+  };
+  const Bad cases[] = {
+      {std::string("\xFF\xFE" "a\0\n\0\0\xDC" "b\0", 10), u"a\n"},
+      {std::string("\xFF\xFE\0\0" "a\0\0\0\0\xD8\0\0", 12), u"a"},
+  };
+  for (const Bad& bad : cases) {
+    ListFileDecoder decoder("names.txt", "UTF-8");
+    std::u16string text;
+    EXPECT_THROW(decoder.feed(bad.bytes, text), ListFileError);
+    EXPECT_EQ(text, bad.before);
+  }
+}
+
 TEST(DecodingThroughIconv, ReadsAnEightBitEncoding) {
   EXPECT_EQ(decode("m\xFCnchen\n\xE9", 0, "ISO-8859-1"), u"münchen\né");
 }
