@@ -102,6 +102,14 @@ inline uint32_t divide(uint32_t x, uint32_t d) {
   return x / d;
 }
 
+// Portable: without a POPCNT instruction in the baseline, std::popcount calls into libgcc.
+inline int32_t popcount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
+}
+
 // The last step of adapt() for every delta its loop can leave (0 to 455): a table lookup
 // instead of a division on every number.
 constexpr std::array<uint8_t, 456> ADAPT_TAIL = [] {
@@ -183,63 +191,81 @@ void forEachCodePoint(std::u16string_view input, Visit visit) {
 
 // Counts over positions, so the long paths find "how many before p" and "the k-th free slot"
 // in O(log n) instead of scanning.
-class Punycode::FenwickTree {
+// A set of positions with rank and select in O(log n): a bit per position, and a Fenwick tree
+// over the member counts of its 64-bit words. The tree has a 64th of the entries a tree over
+// positions would need, so its dependent loads stay in the near caches even for a 1 MB label.
+class Punycode::PositionSet {
  public:
-  // Slots beyond `size`, up to a power of two, stay empty: the search then needs no bound test.
-  // Indices are 64-bit: a label of 2^30 units makes the capacity 2^31.
-  explicit FenwickTree(int32_t size)
-      : size(static_cast<std::size_t>(size)),
-        capacity(std::bit_ceil(std::max<std::size_t>(this->size, 1))),
-        tree(capacity + 1, 0) {}
-
-  // Every slot holds 1, built in O(n).
-  void fillOnes() {
+  // Positions 0 to size - 1, all of them members if `full`. The spare word at the end lets
+  // rank() take size itself; words up to a power of two stay empty so select() needs no bound.
+  PositionSet(int32_t size, bool full)
+      : bits(static_cast<std::size_t>(size) / 64 + 1, 0),
+        capacity(std::bit_ceil(bits.size())),
+        tree(capacity + 1, 0) {
+    if (!full) return;
+    std::fill(bits.begin(), bits.end() - 1, ~uint64_t{0});
+    bits.back() = (uint64_t{1} << (size % 64)) - 1;
+    // Built in O(n): each node passes its sum on to its parent.
     for (std::size_t i = 1; i <= capacity; ++i) {
-      tree[i] += i <= size;
+      if (i <= bits.size()) tree[i] += popcount(bits[i - 1]);
       const std::size_t parent = i + lowestBit(i);
       if (parent <= capacity) tree[parent] += tree[i];
     }
   }
-  void add(int32_t position, int32_t value) {
-    for (std::size_t i = static_cast<std::size_t>(position) + 1; i <= capacity; i += lowestBit(i)) {
-      tree[i] += value;
-    }
-  }
-  // Sum of the slots before `position`.
-  int32_t prefix(int32_t position) const {
-    int32_t sum = 0;
-    for (std::size_t i = static_cast<std::size_t>(position); i > 0; i -= lowestBit(i)) {
-      sum += tree[i];
-    }
+
+  void insert(int32_t position) { change(position, 1); }
+  void erase(int32_t position) { change(position, -1); }
+
+  // How many members lie before `position`.
+  int32_t rank(int32_t position) const {
+    const std::size_t word = static_cast<std::size_t>(position) / 64;
+    int32_t sum = popcount(bits[word] & ((uint64_t{1} << (position % 64)) - 1));
+    for (std::size_t i = word; i > 0; i -= lowestBit(i)) sum += tree[i];
     return sum;
   }
-  // The slot holding the (k+1)-th one, for slots that hold 0 or 1. Selects instead of
-  // branching: each step goes either way half the time, which no branch predictor can guess.
-  int32_t findFree(int32_t k) const {
-    std::size_t position = 0;
+
+  // The (k+1)-th member. Selects instead of branching: each step goes either way half the
+  // time, which no branch predictor can guess.
+  int32_t select(int32_t k) const {
+    std::size_t word = 0;
     for (std::size_t step = capacity / 2; step > 0; step /= 2) {
-      const int32_t count = tree[position + step];
+      const int32_t count = tree[word + step];
       const bool right = count <= k;
-      position += right ? step : 0;
+      word += right ? step : 0;
       k -= right ? count : 0;
     }
-    return static_cast<int32_t>(position);
+    uint64_t x = bits[word];
+    int32_t position = static_cast<int32_t>(word * 64);
+    for (int32_t width = 32; width > 0; width /= 2) {
+      const int32_t low = popcount(x & ((uint64_t{1} << width) - 1));
+      const bool up = low <= k;
+      k -= up ? low : 0;
+      x = up ? x >> width : x;
+      position += up ? width : 0;
+    }
+    return position;
   }
 
  private:
   static std::size_t lowestBit(std::size_t i) { return i & (~i + 1); }
 
-  std::size_t size;
+  void change(int32_t position, int32_t by) {
+    const std::size_t word = static_cast<std::size_t>(position) / 64;
+    bits[word] ^= uint64_t{1} << (position % 64);
+    for (std::size_t i = word + 1; i <= capacity; i += lowestBit(i)) tree[i] += by;
+  }
+
+  std::vector<uint64_t> bits;
   std::size_t capacity;
   std::vector<int32_t> tree;
 };
 
 // The textbook encoder scans the whole label for every distinct code point: quadratic on long
 // labels. Visiting the non-basic code points sorted by value instead, the delta of each is the
-// count of smaller code points between it and the one before, which a Fenwick tree answers in
-// O(log n). The result and every overflow test are the textbook ones, in the same order.
+// count of smaller code points between it and the one before, which a PositionSet answers
+// in O(log n). The result and every overflow test are the textbook ones, in the same order.
 void Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, int32_t length,
-                          FenwickTree& smaller, std::u16string& out) {
+                          PositionSet& smaller, std::u16string& out) {
   // Digits go out number by number: room for the worst case of every number at once would
   // cost a huge label several times its output.
   std::array<char16_t, MAX_DIGITS_PER_POINT> digits;
@@ -257,7 +283,7 @@ void Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, i
     int32_t from = 0;
     for (; end < count && order[end].first == n; ++end) {
       const int32_t position = order[end].second;
-      const int32_t smallerBefore = smaller.prefix(position) - smaller.prefix(from);
+      const int32_t smallerBefore = smaller.rank(position) - smaller.rank(from);
       if (smallerBefore > MAXINT - delta) fail("overflow: the label is too long");
       delta += smallerBefore;
       out.append(digits.data(), writeNumber(delta, bias, digits.data()));
@@ -266,24 +292,16 @@ void Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, i
       ++h;
       from = position + 1;
     }
-    const int32_t smallerAfter = smaller.prefix(length) - smaller.prefix(from);
+    const int32_t smallerAfter = smaller.rank(length) - smaller.rank(from);
     if (smallerAfter > MAXINT - delta) fail("overflow: the label is too long");
     delta += smallerAfter;
-    for (; group < end; ++group) smaller.add(order[group].second, 1);
+    for (; group < end; ++group) smaller.insert(order[group].second);
     ++delta;
     ++n;
   }
 }
 
 namespace {
-
-// Portable: without a POPCNT instruction in the baseline, std::popcount calls into libgcc.
-inline int32_t popcount(uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555;
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
-}
 
 // Bits from..to-1 of a position mask; either end may be 64, one past the last position.
 inline uint64_t positions(int32_t from, int32_t to) {
@@ -368,12 +386,12 @@ void Punycode::Encode(std::u16string_view input, std::u16string& out) {
     // Every count of the algorithm must fit its signed 32-bit counters.
     if (input.size() >= static_cast<std::size_t>(MAXINT)) fail("overflow: the label is too long");
     std::vector<NonBasic> order;
-    FenwickTree smaller(static_cast<int32_t>(input.size()));
+    PositionSet smaller(static_cast<int32_t>(input.size()), false);
     int32_t length = 0;
     forEachCodePoint(input, [&](char32_t c) {
       if (isBasic(c)) {
         out.push_back(static_cast<char16_t>(c));
-        smaller.add(length, 1);
+        smaller.insert(length);
       } else {
         order.emplace_back(static_cast<int32_t>(c), length);
       }
@@ -493,12 +511,11 @@ void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
         insertions.emplace_back(position, c);
       });
   std::vector<char32_t> points(length);
-  FenwickTree free(length);
-  free.fillOnes();
+  PositionSet free(length, true);
   for (int32_t j = length - 1; j >= 0; --j) {
-    const int32_t slot = free.findFree(insertions[j].first);
+    const int32_t slot = free.select(insertions[j].first);
     points[slot] = insertions[j].second;
-    free.add(slot, -1);
+    free.erase(slot);
   }
   // Sized exactly: a huge label must not cost twice its output.
   std::size_t units = points.size();

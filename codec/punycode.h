@@ -55,12 +55,12 @@ class Punycode {
   // Writes one delta as a generalized variable-length integer; returns the end of its digits.
   static char16_t* writeNumber(int32_t q, int32_t bias, char16_t* dest);
 
-  class FenwickTree;
+  class PositionSet;
   using NonBasic = std::pair<int32_t, int32_t>;  // code point, position
   static char16_t* encodeShort(const uint32_t* keys, int32_t count, uint64_t smaller, int32_t b,
                                int32_t length, char16_t* dest);
   static void encodeLong(const NonBasic* order, std::size_t count, int32_t b, int32_t length,
-                         FenwickTree& smaller, std::u16string& out);
+                         PositionSet& smaller, std::u16string& out);
   template <typename Insert>
   static int32_t decodeNumbers(std::u16string_view input, int32_t b, Insert insert);
   static void decodeInto(std::u16string_view input, std::u16string& out);
