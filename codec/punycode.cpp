@@ -191,9 +191,10 @@ void forEachCodePoint(std::u16string_view input, Visit visit) {
 
 // Counts over positions, so the long paths find "how many before p" and "the k-th free slot"
 // in O(log n) instead of scanning.
-// A set of positions with rank and select in O(log n): a bit per position, and a Fenwick tree
-// over the member counts of its 64-bit words. The tree has a 64th of the entries a tree over
-// positions would need, so its dependent loads stay in the near caches even for a 1 MB label.
+// A set of positions with rank and extraction by rank in O(log n): a bit per position, and a
+// Fenwick tree over the member counts of its 64-bit words. The tree has a 64th of the entries a
+// tree over positions would need, so its dependent loads stay in the near caches even for a 1 MB
+// label.
 class Punycode::PositionSet {
  public:
   // Positions 0 to size - 1, all of them members if `full`. The spare word at the end lets
@@ -213,8 +214,11 @@ class Punycode::PositionSet {
     }
   }
 
-  void insert(int32_t position) { change(position, 1); }
-  void erase(int32_t position) { change(position, -1); }
+  void insert(int32_t position) {
+    const std::size_t word = static_cast<std::size_t>(position) / 64;
+    bits[word] |= uint64_t{1} << (position % 64);
+    for (std::size_t i = word + 1; i <= capacity; i += lowestBit(i)) ++tree[i];
+  }
 
   // How many members lie before `position`.
   int32_t rank(int32_t position) const {
@@ -224,18 +228,21 @@ class Punycode::PositionSet {
     return sum;
   }
 
-  // The (k+1)-th member. Selects instead of branching: each step goes either way half the
-  // time, which no branch predictor can guess.
-  int32_t select(int32_t k) const {
+  // Removes the (k+1)-th member and returns it. The descent passes every node whose range
+  // holds it, so it takes the member off their counts on the way instead of a second walk.
+  // It selects instead of branching: each step goes either way half the time, which no
+  // branch predictor can guess. (The root is never read, so it keeps its stale count.)
+  int32_t extract(int32_t k) {
     std::size_t word = 0;
     for (std::size_t step = capacity / 2; step > 0; step /= 2) {
-      const int32_t count = tree[word + step];
+      int32_t& count = tree[word + step];
       const bool right = count <= k;
+      count -= right ? 0 : 1;
       word += right ? step : 0;
       k -= right ? count : 0;
     }
     uint64_t x = bits[word];
-    int32_t position = static_cast<int32_t>(word * 64);
+    int32_t position = 0;
     for (int32_t width = 32; width > 0; width /= 2) {
       const int32_t low = popcount(x & ((uint64_t{1} << width) - 1));
       const bool up = low <= k;
@@ -243,17 +250,12 @@ class Punycode::PositionSet {
       x = up ? x >> width : x;
       position += up ? width : 0;
     }
-    return position;
+    bits[word] &= ~(uint64_t{1} << position);
+    return static_cast<int32_t>(word * 64) + position;
   }
 
  private:
   static std::size_t lowestBit(std::size_t i) { return i & (~i + 1); }
-
-  void change(int32_t position, int32_t by) {
-    const std::size_t word = static_cast<std::size_t>(position) / 64;
-    bits[word] ^= uint64_t{1} << (position % 64);
-    for (std::size_t i = word + 1; i <= capacity; i += lowestBit(i)) tree[i] += by;
-  }
 
   std::vector<uint64_t> bits;
   std::size_t capacity;
@@ -264,8 +266,8 @@ class Punycode::PositionSet {
 // labels. Visiting the non-basic code points sorted by value instead, the delta of each is the
 // count of smaller code points between it and the one before, which a PositionSet answers
 // in O(log n). The result and every overflow test are the textbook ones, in the same order.
-void Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, int32_t length,
-                          PositionSet& smaller, std::u16string& out) {
+void Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, PositionSet& smaller,
+                          std::u16string& out) {
   // Digits go out number by number: room for the worst case of every number at once would
   // cost a huge label several times its output.
   std::array<char16_t, MAX_DIGITS_PER_POINT> digits;
@@ -273,28 +275,32 @@ void Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, i
   int32_t delta = 0;
   int32_t bias = INITIAL_BIAS;
   int32_t h = b;
+  int32_t members = b;  // code points below n: the basic ones, then every one passed
   for (std::size_t group = 0; group < count;) {
     const int32_t m = order[group].first;
     if (m - n > (MAXINT - delta) / (h + 1))
       fail("overflow: the label's characters lie too far apart");
     delta += (m - n) * (h + 1);
     n = m;
+    // A position holding n is no member yet, so the count just past one occurrence is its own
+    // rank: one rank per occurrence, and what follows the last one is all the rest.
     std::size_t end = group;
-    int32_t from = 0;
+    int32_t before = 0;
     for (; end < count && order[end].first == n; ++end) {
-      const int32_t position = order[end].second;
-      const int32_t smallerBefore = smaller.rank(position) - smaller.rank(from);
+      const int32_t rank = smaller.rank(order[end].second);
+      const int32_t smallerBefore = rank - before;
       if (smallerBefore > MAXINT - delta) fail("overflow: the label is too long");
       delta += smallerBefore;
       out.append(digits.data(), writeNumber(delta, bias, digits.data()));
       bias = adapt(delta, h + 1, h == b);
       delta = 0;
       ++h;
-      from = position + 1;
+      before = rank;
     }
-    const int32_t smallerAfter = smaller.rank(length) - smaller.rank(from);
+    const int32_t smallerAfter = members - before;
     if (smallerAfter > MAXINT - delta) fail("overflow: the label is too long");
     delta += smallerAfter;
+    members += static_cast<int32_t>(end - group);
     for (; group < end; ++group) smaller.insert(order[group].second);
     ++delta;
     ++n;
@@ -400,7 +406,7 @@ void Punycode::Encode(std::u16string_view input, std::u16string& out) {
     const int32_t b = length - static_cast<int32_t>(order.size());
     if (b > 0) out.push_back(DELIMITER);
     std::sort(order.begin(), order.end());
-    encodeLong(order.data(), order.size(), b, length, smaller, out);
+    encodeLong(order.data(), order.size(), b, smaller, out);
   } catch (...) {
     out.resize(start);
     throw;
@@ -513,9 +519,7 @@ void Punycode::decodeInto(std::u16string_view input, std::u16string& out) {
   std::vector<char32_t> points(length);
   PositionSet free(length, true);
   for (int32_t j = length - 1; j >= 0; --j) {
-    const int32_t slot = free.select(insertions[j].first);
-    points[slot] = insertions[j].second;
-    free.erase(slot);
+    points[free.extract(insertions[j].first)] = insertions[j].second;
   }
   // Sized exactly: a huge label must not cost twice its output.
   std::size_t units = points.size();
