@@ -89,6 +89,26 @@ Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, boo
       ++i;
       continue;
     }
+    // Whole two- and three-byte sequences, the bulk of non-ASCII names, checked by the value
+    // they make instead of lead by lead: fewer branches for the processor to guess.
+    if (i + 3 <= size) {
+      const unsigned char second = in[i + 1];
+      const unsigned char third = in[i + 2];
+      if (lead >= 0xC2 && lead < 0xE0 && isContinuation(second)) {
+        *dst++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (second & 0x3F));
+        i += 2;
+        continue;
+      }
+      if ((lead & 0xF0) == 0xE0 && isContinuation(second) && isContinuation(third)) {
+        const char16_t c =
+            static_cast<char16_t>(((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F));
+        if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+          *dst++ = c;
+          i += 3;
+          continue;
+        }
+      }
+    }
     const int length = sequenceLength(lead);
     if (length == 0) {
       invalid = true;
