@@ -20,8 +20,8 @@ constexpr char16_t LABEL_SEPARATOR = u'.';
 constexpr char16_t LABEL_SUFFIX = u'.';
 constexpr char16_t EMPTY_LABEL_TEXT = u'.';
 
-// Labels up to this many code points take the textbook loops on stack buffers; longer ones
-// take the O(n log n) paths, so no label can make a conversion quadratic.
+// Labels of up to these many UTF-16 units take the paths on stack buffers; longer ones take
+// the O(n log n) paths, so no label can make a conversion quadratic.
 constexpr std::size_t SHORT_ENCODE = 64;
 constexpr std::size_t TINY_DECODE = 32;
 constexpr std::size_t SHORT_DECODE = 128;
