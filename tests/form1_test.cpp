@@ -22,16 +22,14 @@
 
 #include "batch/list_file.h"
 #include "batch/system_encoding.h"
+#include "tests/named_case.h"
 
 namespace idn {
 namespace {
 
-QString q(const char16_t* text) { return QString::fromUtf16(text); }
+using idn::test::PrintTo;
 
-// A failing case is named, not dumped as bytes.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+QString q(const char16_t* text) { return QString::fromUtf16(text); }
 
 // Answers the window's questions from a script and keeps what it was told.
 class ScriptedDialogs : public Dialogs {

@@ -9,7 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "tests/named_case.h"
+
 namespace {
+
+using idn::test::PrintTo;
 
 namespace fs = std::filesystem;
 

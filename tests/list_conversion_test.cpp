@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/named_case.h"
+
 namespace idn {
 namespace {
+
+using idn::test::PrintTo;
 
 struct ListCase {
   const char* name;

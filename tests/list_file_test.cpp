@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "batch/system_encoding.h"
+#include "tests/named_case.h"
 
 namespace idn {
 namespace {
+
+using idn::test::PrintTo;
 
 using namespace std::string_literals;
 
@@ -140,8 +143,15 @@ TEST(DecodingErrorText, KeepsWhatWasDecodedAndNothingMore) {
     std::u16string before;
   };
   const Bad cases[] = {
-      {std::string("\xFF\xFE" "a\0\n\0\0\xDC" "b\0", 10), u"a\n"},
-      {std::string("\xFF\xFE\0\0" "a\0\0\0\0\xD8\0\0", 12), u"a"},
+      {std::string("\xFF\xFE"
+                   "a\0\n\0\0\xDC"
+                   "b\0",
+                   10),
+       u"a\n"},
+      {std::string("\xFF\xFE\0\0"
+                   "a\0\0\0\0\xD8\0\0",
+                   12),
+       u"a"},
   };
   for (const Bad& bad : cases) {
     ListFileDecoder decoder("names.txt", "UTF-8");

@@ -5,8 +5,12 @@
 #include <random>
 #include <string>
 
+#include "tests/named_case.h"
+
 namespace idn {
 namespace {
+
+using idn::test::PrintTo;
 
 struct LabelCase {
   const char* name;

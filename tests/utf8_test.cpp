@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "tests/named_case.h"
+
 namespace idn {
 namespace {
+
+using idn::test::PrintTo;
 
 std::u16string toUtf16(std::string_view bytes) {
   std::u16string text;
