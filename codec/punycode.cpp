@@ -189,16 +189,15 @@ void forEachCodePoint(std::u16string_view input, Visit visit) {
 
 }  // namespace
 
-// Counts over positions, so the long paths find "how many before p" and "the k-th free slot"
-// in O(log n) instead of scanning.
 // A set of positions with rank and extraction by rank in O(log n): a bit per position, and a
 // Fenwick tree over the member counts of its 64-bit words. The tree has a 64th of the entries a
 // tree over positions would need, so its dependent loads stay in the near caches even for a 1 MB
 // label.
 class Punycode::PositionSet {
  public:
-  // Positions 0 to size - 1, all of them members if `full`. The spare word at the end lets
-  // rank() take size itself; words up to a power of two stay empty so select() needs no bound.
+  // Positions 0 to size - 1, all of them members if `full`. One word more than the whole words
+  // keeps the last word from ever being full; words up to a power of two stay empty, so
+  // extract() needs no bound.
   PositionSet(int32_t size, bool full)
       : bits(static_cast<std::size_t>(size) / 64 + 1, 0),
         capacity(std::bit_ceil(bits.size())),
@@ -262,98 +261,70 @@ class Punycode::PositionSet {
   std::vector<int32_t> tree;
 };
 
+namespace {
+
+// The short path's PositionSet: a label of up to 64 code points fits one word, so a rank is
+// one popcount.
+class PositionBits {
+ public:
+  explicit PositionBits(uint64_t bits) : bits(bits) {}
+  int32_t rank(int32_t position) const { return popcount(bits & ((uint64_t{1} << position) - 1)); }
+  void insert(int32_t position) { bits |= uint64_t{1} << position; }
+
+ private:
+  uint64_t bits;
+};
+
+}  // namespace
+
 // The textbook encoder scans the whole label for every distinct code point: quadratic on long
-// labels. Visiting the non-basic code points sorted by value instead, the delta of each is the
-// count of smaller code points between it and the one before, which a PositionSet answers
-// in O(log n). The result and every overflow test are the textbook ones, in the same order.
-void Punycode::encodeLong(const NonBasic* order, std::size_t count, int32_t b, PositionSet& smaller,
-                          std::u16string& out) {
-  // Digits go out number by number: room for the worst case of every number at once would
-  // cost a huge label several times its output.
-  std::array<char16_t, MAX_DIGITS_PER_POINT> digits;
+// labels, and a branch on every unit that the processor mostly guesses wrong. Visiting the
+// non-basic code points in the order of their keys (code point, then position) instead, the
+// delta of each is the count of smaller code points between it and the one before, which
+// `smaller` (the positions of the code points below n) answers by rank. The result and every
+// overflow test are the textbook ones, raised in the same order.
+template <typename Key, typename Counter, typename Emit>
+void Punycode::encodeSorted(const Key* keys, std::size_t count, int positionBits, int32_t b,
+                            Counter& smaller, Emit emit) {
+  const Key positionMask = (Key{1} << positionBits) - 1;
+  const auto codePoint = [&](std::size_t j) {
+    return static_cast<int32_t>(keys[j] >> positionBits);
+  };
+  const auto position = [&](std::size_t j) { return static_cast<int32_t>(keys[j] & positionMask); };
   int32_t n = INITIAL_N;
   int32_t delta = 0;
   int32_t bias = INITIAL_BIAS;
   int32_t h = b;
   int32_t members = b;  // code points below n: the basic ones, then every one passed
-  for (std::size_t group = 0; group < count;) {
-    const int32_t m = order[group].first;
-    if (m - n > (MAXINT - delta) / (h + 1))
+  for (std::size_t j = 0; j < count;) {
+    const int32_t m = codePoint(j);
+    // The same test as m - n > (maxint - delta) / (h + 1), without dividing.
+    if (int64_t{m - n} * (h + 1) > MAXINT - delta) {
       fail("overflow: the label's characters lie too far apart");
+    }
     delta += (m - n) * (h + 1);
     n = m;
     // A position holding n is no member yet, so the count just past one occurrence is its own
     // rank: one rank per occurrence, and what follows the last one is all the rest.
-    std::size_t end = group;
+    const std::size_t first = j;
     int32_t before = 0;
-    for (; end < count && order[end].first == n; ++end) {
-      const int32_t rank = smaller.rank(order[end].second);
-      const int32_t smallerBefore = rank - before;
-      if (smallerBefore > MAXINT - delta) fail("overflow: the label is too long");
-      delta += smallerBefore;
-      out.append(digits.data(), writeNumber(delta, bias, digits.data()));
+    for (; j < count && codePoint(j) == n; ++j) {
+      const int32_t rank = smaller.rank(position(j));
+      if (rank - before > MAXINT - delta) fail("overflow: the label is too long");
+      delta += rank - before;
+      emit(delta, bias);
       bias = adapt(delta, h + 1, h == b);
       delta = 0;
       ++h;
       before = rank;
     }
-    const int32_t smallerAfter = members - before;
-    if (smallerAfter > MAXINT - delta) fail("overflow: the label is too long");
-    delta += smallerAfter;
-    members += static_cast<int32_t>(end - group);
-    for (; group < end; ++group) smaller.insert(order[group].second);
+    if (members - before > MAXINT - delta) fail("overflow: the label is too long");
+    delta += members - before;
+    members += static_cast<int32_t>(j - first);
+    for (std::size_t k = first; k < j; ++k) smaller.insert(position(k));
     ++delta;
     ++n;
   }
-}
-
-namespace {
-
-// Bits from..to-1 of a position mask; either end may be 64, one past the last position.
-inline uint64_t positions(int32_t from, int32_t to) {
-  const auto below = [](int32_t end) {
-    return end >= 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1;
-  };
-  return below(to) & ~below(from);
-}
-
-}  // namespace
-
-// The long path's order of work on a label of up to 64 code points: each key is a code point
-// times 64 plus its position, in order, and `smaller` marks the positions of the code points
-// already passed, so each count is a popcount. The textbook scans branch on every unit and
-// the processor guesses most of those branches wrong.
-char16_t* Punycode::encodeShort(const uint32_t* keys, int32_t count, uint64_t smaller, int32_t b,
-                                int32_t length, char16_t* dest) {
-  // Neither overflow test can fire here: delta stays below the largest gap times the length
-  // plus the length, far from 2^31.
-  static_assert(int64_t{MAX_CODE_POINT} * (SHORT_ENCODE + 1) + SHORT_ENCODE + 1 < MAXINT);
-  int32_t n = INITIAL_N;
-  int32_t delta = 0;
-  int32_t bias = INITIAL_BIAS;
-  int32_t h = b;
-  for (int32_t j = 0; j < count;) {
-    const int32_t m = static_cast<int32_t>(keys[j] >> 6);
-    delta += (m - n) * (h + 1);
-    n = m;
-    int32_t from = 0;
-    uint64_t passed = 0;
-    for (; j < count && static_cast<int32_t>(keys[j] >> 6) == n; ++j) {
-      const int32_t position = static_cast<int32_t>(keys[j] & 63);
-      delta += popcount(smaller & positions(from, position));
-      dest = writeNumber(delta, bias, dest);
-      bias = adapt(delta, h + 1, h == b);
-      delta = 0;
-      ++h;
-      from = position + 1;
-      passed |= uint64_t{1} << position;
-    }
-    delta += popcount(smaller & positions(from, length));
-    smaller |= passed;
-    ++delta;
-    ++n;
-  }
-  return dest;
 }
 
 void Punycode::Encode(std::u16string_view input, std::u16string& out) {
@@ -372,6 +343,7 @@ void Punycode::Encode(std::u16string_view input, std::u16string& out) {
           *dest++ = static_cast<char16_t>(c);
           basic |= uint64_t{1} << length;
         } else {
+          // Code points need 21 bits and positions 6.
           unsorted[count++] = static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(length);
         }
         ++length;
@@ -385,13 +357,15 @@ void Punycode::Encode(std::u16string_view input, std::u16string& out) {
       }
       const int32_t b = static_cast<int32_t>(dest - buffer.data());
       if (b > 0) *dest++ = DELIMITER;
-      dest = encodeShort(keys.data(), count, basic, b, length, dest);
+      PositionBits smaller(basic);
+      encodeSorted(keys.data(), static_cast<std::size_t>(count), 6, b, smaller,
+                   [&dest](int32_t delta, int32_t bias) { dest = writeNumber(delta, bias, dest); });
       out.append(buffer.data(), dest);
       return;
     }
     // Every count of the algorithm must fit its signed 32-bit counters.
     if (input.size() >= static_cast<std::size_t>(MAXINT)) fail("overflow: the label is too long");
-    std::vector<NonBasic> order;
+    std::vector<uint64_t> keys;
     PositionSet smaller(static_cast<int32_t>(input.size()), false);
     int32_t length = 0;
     forEachCodePoint(input, [&](char32_t c) {
@@ -399,14 +373,19 @@ void Punycode::Encode(std::u16string_view input, std::u16string& out) {
         out.push_back(static_cast<char16_t>(c));
         smaller.insert(length);
       } else {
-        order.emplace_back(static_cast<int32_t>(c), length);
+        keys.push_back(uint64_t{c} << 32 | static_cast<uint32_t>(length));
       }
       ++length;
     });
-    const int32_t b = length - static_cast<int32_t>(order.size());
+    const int32_t b = length - static_cast<int32_t>(keys.size());
     if (b > 0) out.push_back(DELIMITER);
-    std::sort(order.begin(), order.end());
-    encodeLong(order.data(), order.size(), b, smaller, out);
+    std::sort(keys.begin(), keys.end());
+    // Digits go out number by number: room for the worst case of every number at once would
+    // cost a huge label several times its output.
+    std::array<char16_t, MAX_DIGITS_PER_POINT> digits;
+    encodeSorted(keys.data(), keys.size(), 32, b, smaller, [&](int32_t delta, int32_t bias) {
+      out.append(digits.data(), writeNumber(delta, bias, digits.data()));
+    });
   } catch (...) {
     out.resize(start);
     throw;

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace idn {
 
@@ -56,11 +55,9 @@ class Punycode {
   static char16_t* writeNumber(int32_t q, int32_t bias, char16_t* dest);
 
   class PositionSet;
-  using NonBasic = std::pair<int32_t, int32_t>;  // code point, position
-  static char16_t* encodeShort(const uint32_t* keys, int32_t count, uint64_t smaller, int32_t b,
-                               int32_t length, char16_t* dest);
-  static void encodeLong(const NonBasic* order, std::size_t count, int32_t b, PositionSet& smaller,
-                         std::u16string& out);
+  template <typename Key, typename Counter, typename Emit>
+  static void encodeSorted(const Key* keys, std::size_t count, int positionBits, int32_t b,
+                           Counter& smaller, Emit emit);
   template <typename Insert>
   static int32_t decodeNumbers(std::u16string_view input, int32_t b, Insert insert);
   static void decodeInto(std::u16string_view input, std::u16string& out);
