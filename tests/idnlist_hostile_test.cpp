@@ -9,11 +9,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/named_case.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -30,29 +29,11 @@ struct Outcome {
 // everyday runs leave them out; CI sets IDN_LARGE_TESTS=1.
 bool largeTestsWanted() { return std::getenv("IDN_LARGE_TESTS") != nullptr; }
 
-class IdnlistHostile : public testing::Test {
+class IdnlistHostile : public idn::test::ScratchFolderTest {
  protected:
   void SetUp() override {
-    dir =
-        fs::temp_directory_path() / ("idnlist_hostile_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    ScratchFolderTest::SetUp();
     outPath = (dir / "out").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string write(const std::string& name, const std::string& bytes) {
-    const std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
   // Runs `idnlist COMMAND FILE` with standard output in outPath.
@@ -66,7 +47,6 @@ class IdnlistHostile : public testing::Test {
 
   std::string out() const { return slurp(outPath); }
 
-  fs::path dir;
   std::string outPath;
 };
 
@@ -109,7 +89,7 @@ const FileCase FILES[] = {
 class IdnlistFile : public IdnlistHostile, public testing::WithParamInterface<FileCase> {};
 
 TEST_P(IdnlistFile, ConvertsOrSaysWhatAndWhere) {
-  const std::string path = write("list.txt", GetParam().bytes);
+  const std::string path = file("list.txt", GetParam().bytes);
   const Outcome r = run(GetParam().command, path);
   EXPECT_EQ(r.status, GetParam().status);
   EXPECT_EQ(out(), GetParam().out);
@@ -122,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, IdnlistFile, testing::ValuesIn(FILES),
 TEST_F(IdnlistHostile, UnreadableFileSaysPermissionDenied) {
   // root reads any file whatever its mode, so there is nothing to refuse.
   if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may read any file";
-  const std::string path = write("secret.txt", "münchen.de\n");
+  const std::string path = file("secret.txt", "münchen.de\n");
   fs::permissions(path, fs::perms::none);
   const Outcome r = run("encode", path);
   EXPECT_EQ(r.status, 2);
@@ -143,7 +123,7 @@ TEST_F(IdnlistHostile, BinaryFileStopsAtItsFirstInvalidByte) {
 // A line echoed in an error message is the user's terminal's input too: escape sequences in a
 // hostile list must not reach it as they are.
 TEST_F(IdnlistHostile, ControlCharactersOfABadLineAreNotEchoedRaw) {
-  const std::string path = write("list.txt", "xn--\x1B]0;owned\x07\x1B[2J!\n");
+  const std::string path = file("list.txt", "xn--\x1B]0;owned\x07\x1B[2J!\n");
   const Outcome r = run("decode", path);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
@@ -180,13 +160,13 @@ TEST_F(IdnlistHostile, OneLineOf100MegabytesRoundTrips) {
                                "cher.",
                                LABELS) +
                            "de\n";
-  Outcome r = run("encode", write("line.txt", line));
+  Outcome r = run("encode", file("line.txt", line));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string ace = out();
   EXPECT_EQ(ace.size(), 14 * LABELS + 3);
   EXPECT_EQ(ace.substr(0, 28), "xn--bcher-kva.xn--bcher-kva.");
   EXPECT_EQ(ace.substr(ace.size() - 17), "xn--bcher-kva.de\n");
-  r = run("decode", write("line.ace", ace));
+  r = run("decode", file("line.ace", ace));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(out() == line) << "the 100 MB line did not come back";
 }
@@ -196,13 +176,13 @@ TEST_F(IdnlistHostile, OneLabelOf100MegabytesRoundTrips) {
   // 50 million ü: one Punycode label of 50 million digits, which takes the codec's long paths.
   constexpr std::size_t POINTS = 50'000'000;
   const std::string line = repeat("\xC3\xBC", POINTS) + "\n";
-  Outcome r = run("encode", write("label.txt", line));
+  Outcome r = run("encode", file("label.txt", line));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string ace = out();
   // "tda" inserts the first ü; every later one is a delta of 0, "a".
   EXPECT_EQ(ace.size(), 4 + 3 + (POINTS - 1) + 1);
   EXPECT_EQ(ace.substr(0, 10), "xn--tdaaaa");
-  r = run("decode", write("label.ace", ace));
+  r = run("decode", file("label.ace", ace));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(out() == line) << "the 100 MB label did not come back";
 }
@@ -217,13 +197,13 @@ TEST_F(IdnlistHostile, TenMillionLinesRoundTrip) {
         .append(digits, std::to_chars(digits, digits + 16, j).ptr)
         .append(".de\n");
   }
-  Outcome r = run("encode", write("list.txt", list));
+  Outcome r = run("encode", file("list.txt", list));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string ace = out();
   EXPECT_EQ(std::count(ace.begin(), ace.end(), '\n'), LINES);
   EXPECT_EQ(ace.substr(0, 13), "xn--0-dha.de\n");
   EXPECT_EQ(ace.substr(ace.size() - 19), "xn--9999999-m2a.de\n");
-  r = run("decode", write("list.ace", ace));
+  r = run("decode", file("list.ace", ace));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(out() == list) << "the ten million lines did not come back";
 }
@@ -235,13 +215,13 @@ TEST_F(IdnlistHostile, TenMillionLinesRoundTrip) {
 TEST_F(IdnlistHostile, LongestLabelThatDoesNotOverflow) {
   const std::string longest = std::string(1926, 'a') + "\xF4\x8F\xBF\xBF";
   const std::string list = longest + "\n" + "a" + longest + "\n";
-  const std::string path = write("list.txt", list);
+  const std::string path = file("list.txt", list);
   Outcome r = run("encode --keep-going", path);
   EXPECT_EQ(r.status, 1);
   const std::string ace = out();
   EXPECT_EQ(ace, "xn--" + std::string(1926, 'a') + "-hb97436o\n");
   EXPECT_EQ(r.err.rfind("idnlist: " + path + ":2: overflow: ", 0), 0u) << r.err;
-  r = run("decode", write("list.ace", ace));
+  r = run("decode", file("list.ace", ace));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(out(), longest + "\n");
 }
@@ -256,11 +236,11 @@ TEST_F(IdnlistHostile, DecodingWithEveryInsertionAtTheFront) {
     if ((c < 0xD800 || c > 0xDFFF) && !separator) appendUtf8(line, c);
   }
   line += "\n";
-  Outcome r = run("encode", write("descending.txt", line));
+  Outcome r = run("encode", file("descending.txt", line));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string ace = out();
   EXPECT_EQ(ace.find('-', 4), std::string::npos);  // no ASCII, so no delimiter
-  r = run("decode", write("descending.ace", ace));
+  r = run("decode", file("descending.ace", ace));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(out() == line) << "the descending label did not come back";
 }

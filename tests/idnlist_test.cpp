@@ -5,11 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/named_case.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -22,29 +21,8 @@ struct Outcome {
   std::string out, err;
 };
 
-class Idnlist : public testing::Test {
+class Idnlist : public idn::test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir =
-        fs::temp_directory_path() / ("idnlist_test_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string file(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
-
-  static std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
   // Runs `idnlist ARGS` through the shell with `input` on standard input; `tail` may redirect
   // or pipe standard output elsewhere.
   Outcome run(const std::string& args, const std::string& input = "",
@@ -57,8 +35,6 @@ class Idnlist : public testing::Test {
     const int raw = std::system(command.c_str());
     return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
   }
-
-  fs::path dir;
 };
 
 TEST_F(Idnlist, EncodesAndDecodesStandardInput) {
