@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string_view>
 #include <string>
 
 #include "batch/list_conversion.h"

@@ -12,7 +12,7 @@
 
 #include "batch/list_conversion.h"
 #include "batch/list_file.h"
-#include "batch/utf8.h"
+#include "batch/quoting.h"
 #include "cli/file_conversion.h"
 
 namespace {
@@ -55,39 +55,9 @@ void say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stder
 
 void sayError(const std::string& message) { say("idnlist: " + message + "\n"); }
 
-bool isControl(char16_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
-
-// The line as it may go to a terminal: control characters (escape sequences, bidirectional
-// overrides) are written as \xHH or \uHHHH, so a hostile list cannot drive the terminal or
-// disguise the message. Long lines are cut; the line number says where the whole one is.
-std::string shownLine(std::u16string_view line) {
-  std::size_t cut = line.size();
-  if (cut > SHOWN_LINE_UNITS) {
-    cut = SHOWN_LINE_UNITS;
-    if (line[cut - 1] >= 0xD800 && line[cut - 1] <= 0xDBFF) --cut;  // keep a pair whole
-  }
-  std::string shown;
-  std::size_t plain = 0;
-  for (std::size_t j = 0; j <= cut; ++j) {
-    if (j < cut && !isControl(line[j])) continue;
-    idn::AppendUtf8FromUtf16(line.substr(plain, j - plain), shown);
-    if (j < cut) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, line[j] < 0x100 ? "\\x%02X" : "\\u%04X",
-                    static_cast<unsigned>(line[j]));
-      shown += escape;
-    }
-    plain = j + 1;
-  }
-  return cut < line.size() ? shown + "..." : shown;
-}
-
 void reportLine(const std::string& fileName, const idn::LineError& error) {
   sayError(fileName + ":" + std::to_string(error.number) + ": " + error.message + " in \"" +
-           shownLine(error.text) + "\"");
+           idn::QuoteForMessage(error.text, SHOWN_LINE_UNITS) + "\"");
 }
 
 // Returns false if a line failed.

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -139,7 +140,7 @@ TEST_P(Form1Conversion, EncodesAllThenDecodesAllBack) {
   EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
 }
 INSTANTIATE_TEST_SUITE_P(Known, Form1Conversion, testing::ValuesIn(CONVERSIONS),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 // A line that fails: what the target keeps, the report, the cursor.
 
@@ -184,7 +185,7 @@ TEST_P(Form1Failure, KeepsNamesBeforeReportsLineAndMovesCursorThere) {
   EXPECT_TRUE(form.isVisible());  // the user chose to continue
 }
 INSTANTIATE_TEST_SUITE_P(Lines, Form1Failure, testing::ValuesIn(FAILURES),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST_F(Form1Test, QuitInTheReportClosesTheWindow) {
   dialogs.continueAnswer = false;
@@ -230,7 +231,7 @@ TEST_P(Form1Load, LeftLinkReplacesLeftPaneOnly) {
   EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
 }
 INSTANTIATE_TEST_SUITE_P(Encodings, Form1Load, testing::ValuesIn(LOADS),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST_F(Form1Test, RightLinkLoadsRightPaneWithItsOwnTitle) {
   writeBytes(file("ace.txt"), "xn--fa-hia.de\n");
@@ -275,7 +276,7 @@ TEST_P(Form1BadFile, ReportsFileAndKeepsPane) {
   EXPECT_TRUE(form.isVisible());
 }
 INSTANTIATE_TEST_SUITE_P(Files, Form1BadFile, testing::ValuesIn(BAD_FILES),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST_F(Form1Test, DroppedFileLoadsIntoThatPane) {
   writeBytes(file("dropped.txt"), "xn--mnchen-3ya.de\n");
@@ -329,7 +330,7 @@ TEST_P(Form1Save, WritesPaneAsShownThenSaysWhere) {
   EXPECT_EQ(dialogs.captions, QStringList{QStringLiteral("List saved")});
 }
 INSTANTIATE_TEST_SUITE_P(Texts, Form1Save, testing::ValuesIn(SAVES),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST_F(Form1Test, SaveRightWritesRightPaneWithItsOwnFilter) {
   dialogs.saveAnswer = file("ace.txt");
@@ -388,7 +389,7 @@ TEST_P(Form1FailedSave, ReportsAndClaimsNoSuccess) {
   EXPECT_EQ(left()->toPlainText(), q(GetParam().text));
 }
 INSTANTIATE_TEST_SUITE_P(Paths, Form1FailedSave, testing::ValuesIn(FAILED_SAVES),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 // The window itself: size, layout, keyboard.
 
@@ -500,7 +501,7 @@ TEST_P(Form1LinkKey, OpensItsLoadDialog) {
   EXPECT_EQ(dialogs.openTitles, QStringList{QString::fromLatin1(GetParam().title)});
 }
 INSTANTIATE_TEST_SUITE_P(Keys, Form1LinkKey, testing::ValuesIn(LINK_KEYS),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST_F(Form1Test, ButtonsWorkFromKeyboard) {
   left()->setPlainText(QStringLiteral("faß.de"));

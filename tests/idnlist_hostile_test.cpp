@@ -1,5 +1,6 @@
 // The real idnlist on files a new user, or a hostile list, would hand it: each either converts
 // correctly or fails with a message that says what and where, and none crashes or hangs.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,9 @@
 namespace {
 
 using idn::test::PrintTo;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 namespace fs = std::filesystem;
 
@@ -97,7 +101,7 @@ TEST_P(IdnlistFile, ConvertsOrSaysWhatAndWhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, IdnlistFile, testing::ValuesIn(FILES),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST_F(IdnlistHostile, UnreadableFileSaysPermissionDenied) {
   // root reads any file whatever its mode, so there is nothing to refuse.
@@ -114,9 +118,7 @@ TEST_F(IdnlistHostile, BinaryFileStopsAtItsFirstInvalidByte) {
   // idnlist's own executable: NULs, control bytes, and soon a byte UTF-8 does not allow.
   const Outcome r = run("encode", IDNLIST_PATH);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("idnlist: " + std::string(IDNLIST_PATH) + ": invalid UTF-8 at byte ", 0),
-            0u)
-      << r.err;
+  EXPECT_THAT(r.err, StartsWith("idnlist: " + std::string(IDNLIST_PATH) + ": invalid UTF-8 at byte "));
   EXPECT_LT(out().size(), 4096u);
 }
 
@@ -126,8 +128,8 @@ TEST_F(IdnlistHostile, ControlCharactersOfABadLineAreNotEchoedRaw) {
   const std::string path = file("list.txt", "xn--\x1B]0;owned\x07\x1B[2J!\n");
   const Outcome r = run("decode", path);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("\x1B")));
+  EXPECT_THAT(r.err, Not(HasSubstr("\x07")));
 }
 
 // Code points from U+0080 up.
@@ -220,7 +222,7 @@ TEST_F(IdnlistHostile, LongestLabelThatDoesNotOverflow) {
   EXPECT_EQ(r.status, 1);
   const std::string ace = out();
   EXPECT_EQ(ace, "xn--" + std::string(1926, 'a') + "-hb97436o\n");
-  EXPECT_EQ(r.err.rfind("idnlist: " + path + ":2: overflow: ", 0), 0u) << r.err;
+  EXPECT_THAT(r.err, StartsWith("idnlist: " + path + ":2: overflow: "));
   r = run("decode", file("list.ace", ace));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(out(), longest + "\n");

@@ -1,4 +1,5 @@
 // Runs the real idnlist binary, as a script or pipeline would.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@
 namespace {
 
 using idn::test::PrintTo;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 namespace fs = std::filesystem;
 
@@ -63,7 +67,7 @@ TEST_F(Idnlist, BadBytesAfterTheStoppingLineAreNotReported) {
   const Outcome r = run("decode '" + file("list.txt", list + "\xFF\n") + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.find("invalid UTF-8"), std::string::npos) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("invalid UTF-8")));
 }
 
 TEST_F(Idnlist, KeepGoingReportsEveryBadLineInEveryFile) {
@@ -92,15 +96,15 @@ TEST_F(Idnlist, InvalidBytesKeepTheLinesBeforeAndNameTheOffset) {
   const Outcome r = run("encode '" + bad + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "xn--mnchen-3ya.de\n");
-  EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("byte 13"), std::string::npos) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(bad));
+  EXPECT_THAT(r.err, HasSubstr("byte 13"));
 }
 
 TEST_F(Idnlist, LongBadLineIsShortenedInTheMessage) {
   const Outcome r = run("decode", "xn--" + std::string(200, 'a') + "!\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("in \"xn--aaaa"), std::string::npos);
-  EXPECT_NE(r.err.find("...\"\n"), std::string::npos);
+  EXPECT_THAT(r.err, HasSubstr("in \"xn--aaaa"));
+  EXPECT_THAT(r.err, HasSubstr("...\"\n"));
   EXPECT_LT(r.err.size(), 200u);
 }
 
@@ -125,19 +129,19 @@ class IdnlistUsage : public Idnlist, public testing::WithParamInterface<UsageCas
 TEST_P(IdnlistUsage, FailsWithStatusTwoAndSaysWhy) {
   const Outcome r = run(GetParam().args);
   EXPECT_EQ(r.status, GetParam().status);
-  EXPECT_EQ(r.err.rfind(GetParam().errStart, 0), 0u) << r.err;
+  EXPECT_THAT(r.err, StartsWith(GetParam().errStart));
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, IdnlistUsage, testing::ValuesIn(USAGE_CASES),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST_F(Idnlist, HelpAndVersion) {
   const Outcome help = run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: idnlist encode", 0), 0u);
+  EXPECT_THAT(help.out, StartsWith("Usage: idnlist encode"));
   const Outcome version = run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("idnlist ", 0), 0u);
+  EXPECT_THAT(version.out, StartsWith("idnlist "));
 }
 
 TEST_F(Idnlist, FullDiskIsAWriteError) {

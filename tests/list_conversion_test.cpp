@@ -1,5 +1,6 @@
 #include "batch/list_conversion.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@ namespace idn {
 namespace {
 
 using idn::test::PrintTo;
+using testing::HasSubstr;
 
 struct ListCase {
   const char* name;
@@ -43,7 +45,7 @@ TEST_P(EncodeListCase, Converts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, EncodeListCase, testing::ValuesIn(ENCODE_LISTS),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST(DecodeList, ConvertsEveryLineBack) {
   const ListResult result =
@@ -75,7 +77,7 @@ TEST(DecodeList, LoneSurrogateResultIsAnError) {
   EXPECT_EQ(result.text, u"a.de\n");
   ASSERT_TRUE(result.error.has_value());
   EXPECT_EQ(result.error->number, 2u);
-  EXPECT_NE(result.error->message.find("lone surrogate U+D800"), std::string::npos);
+  EXPECT_THAT(result.error->message, HasSubstr("lone surrogate U+D800"));
 }
 
 TEST(ListConverter, KeepGoingConvertsEveryOtherLine) {

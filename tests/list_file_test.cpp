@@ -1,10 +1,12 @@
 #include "batch/list_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@ namespace idn {
 namespace {
 
 using idn::test::PrintTo;
+using testing::StartsWith;
 
 using namespace std::string_literals;
 
@@ -94,7 +97,7 @@ TEST_P(Decoding, SplitsInTwoAnywhere) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Known, Decoding, testing::ValuesIn(DECODED),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 struct ErrorCase {
   const char* name;
@@ -133,7 +136,7 @@ TEST_P(DecodingError, NamesFileAndByte) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Known, DecodingError, testing::ValuesIn(ERRORS),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST(DecodingErrorText, KeepsWhatWasDecodedAndNothingMore) {
   // The UTF-16 and UTF-32 decoders once left their reserved room as NUL units behind the text
@@ -182,11 +185,8 @@ TEST(DecodingThroughIconv, ReportsInvalidAndCutCharacters) {
 }
 
 TEST(DecodingThroughIconv, UnknownEncodingIsAnError) {
-  EXPECT_EQ(decodeError("abc", 0, "NO-SUCH-ENCODING")
-                .rfind("names.txt: cannot read text in "
-                       "NO-SUCH-ENCODING: ",
-                       0),
-            0u);
+  EXPECT_THAT(decodeError("abc", 0, "NO-SUCH-ENCODING"),
+              StartsWith("names.txt: cannot read text in NO-SUCH-ENCODING: "));
 }
 
 TEST(SystemEncoding, IsNeverEmptyAndNeverPlainAscii) {
@@ -339,10 +339,8 @@ TEST_F(ListFileTest, WriteErrorsNameTheFile) {
             path("no/such/dir.txt") + ": No such file or directory");
   EXPECT_EQ(errorOf([&] { WriteListFile(dir.string(), u"a\n", "UTF-8"); }),
             dir.string() + ": Is a directory");
-  EXPECT_EQ(errorOf([&] {
-              WriteListFile(path("out.txt"), u"a\n", "NO-SUCH-ENCODING");
-            }).rfind(path("out.txt") + ": cannot write text in NO-SUCH-ENCODING: ", 0),
-            0u);
+  EXPECT_THAT(errorOf([&] { WriteListFile(path("out.txt"), u"a\n", "NO-SUCH-ENCODING"); }),
+              StartsWith(path("out.txt") + ": cannot write text in NO-SUCH-ENCODING: "));
 }
 
 // A write that fails halfway, as on a full disk, must leave the old list and no stray temporary

@@ -1,5 +1,6 @@
 #include "codec/punycode.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +12,7 @@ namespace idn {
 namespace {
 
 using idn::test::PrintTo;
+using testing::StartsWith;
 
 struct LabelCase {
   const char* name;
@@ -77,7 +79,7 @@ TEST_P(PunycodeLabel, EncodesAndDecodesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, PunycodeLabel, testing::ValuesIn(RFC_SAMPLES),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 struct DecodeCase {
   const char* name;
@@ -105,7 +107,7 @@ TEST_P(PunycodeDecodeOnly, Decodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, PunycodeDecodeOnly, testing::ValuesIn(DECODE_ONLY),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 // Writes `value` as the first variable-length integer of a label (bias 72), to build inputs
 // that no encoder would produce.
@@ -162,13 +164,13 @@ TEST_P(PunycodeFailure, RaisesTheCodecErrorAndLeavesTheBufferAlone) {
     }
     FAIL() << "no error";
   } catch (const PunycodeError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind(c.messageStart, 0), 0u) << error.what();
+    EXPECT_THAT(error.what(), StartsWith(c.messageStart));
   }
   EXPECT_EQ(out, u"kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, PunycodeFailure, testing::ValuesIn(FAILURES),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST(PunycodeDecode, LargestCodePointStillDecodes) {
   EXPECT_EQ(Punycode::Decode(firstNumber(0x10FFFF - 128)), u"\U0010FFFF");
@@ -263,7 +265,7 @@ TEST_P(EncodingDomainCase, Encodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, EncodingDomainCase, testing::ValuesIn(ENCODE_DOMAINS),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 const DomainCase DECODE_DOMAINS[] = {
     {"Umlaut", u"m\u00FCnchen.de", u"xn--mnchen-3ya.de"},
@@ -288,7 +290,7 @@ TEST_P(DecodingDomainCase, Decodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, DecodingDomainCase, testing::ValuesIn(DECODE_DOMAINS),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST(DecodingDomain, BadLabelGivesNoPartialName) {
   std::u16string out = u"kept";

@@ -79,7 +79,7 @@ TEST_P(Utf8Text, SplitsAnywhere) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Known, Utf8Text, testing::ValuesIn(TEXTS),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 TEST(Utf8, EveryCodePointRoundTrips) {
   std::u16string all;
@@ -133,7 +133,7 @@ TEST_P(Utf8Invalid, StopsAtTheBadSequence) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Classes, Utf8Invalid, testing::ValuesIn(INVALID),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 const InvalidCase INCOMPLETE[] = {
     {"TwoOfTwo", "a\xC3", 1},
@@ -156,7 +156,7 @@ TEST_P(Utf8Incomplete, WaitsUnlessFinal) {
   EXPECT_EQ(final.consumed, GetParam().at);
 }
 INSTANTIATE_TEST_SUITE_P(Ends, Utf8Incomplete, testing::ValuesIn(INCOMPLETE),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 struct LoneCase {
   const char* name;
@@ -180,7 +180,7 @@ TEST_P(Utf8Lone, BecomesReplacementAndIsReported) {
   EXPECT_EQ(FindLoneSurrogate(GetParam().text), GetParam().lone);
 }
 INSTANTIATE_TEST_SUITE_P(Surrogates, Utf8Lone, testing::ValuesIn(LONE),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace idn

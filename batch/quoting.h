@@ -1,0 +1,14 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace idn {
+
+// Text from a list or a file name as it may stand in a message: control characters (escape
+// sequences, line breaks) and bidirectional controls are written as \xHH or \uHHHH, so hostile
+// input can neither drive a terminal, forge a second message nor reorder the message around it.
+// Text longer than `maxUnits` UTF-16 units is cut at a whole character and ends in "...".
+std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits);
+
+}  // namespace idn
