@@ -92,6 +92,7 @@ struct ListFileDecoder::State {
   std::string pending;
   std::uint64_t offset = 0;  // where in the file pending[0], or the next byte, stands
   std::unique_ptr<Iconv> converter;
+  std::u16string wide;  // text on its way to UTF-8
 
   [[noreturn]] void invalidAt(std::size_t position, const std::string& why = {}) const {
     fail(fileName, "invalid " + encodingName() + " at byte " + std::to_string(offset + position) +
@@ -147,7 +148,7 @@ struct ListFileDecoder::State {
   std::size_t decode(std::string_view bytes, std::u16string& out) {
     switch (mode) {
       case Mode::Utf8: {
-        const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, out, false);
+        const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, out, Utf8Input::Partial);
         if (decoded.invalid) invalidAt(decoded.consumed);
         return decoded.consumed;
       }
@@ -163,6 +164,26 @@ struct ListFileDecoder::State {
         break;
     }
     return 0;
+  }
+
+  // The same for text kept in UTF-8: a UTF-8 file's bytes are only checked, the others go
+  // through UTF-16.
+  std::size_t decode(std::string_view bytes, std::string& out) {
+    if (mode == Mode::Utf8) {
+      const Utf8Decoded checked = CheckUtf8(bytes, Utf8Input::Partial);
+      out.append(bytes.substr(0, checked.consumed));
+      if (checked.invalid) invalidAt(checked.consumed);
+      return checked.consumed;
+    }
+    wide.clear();
+    try {
+      const std::size_t consumed = decode(bytes, wide);
+      AppendUtf8FromUtf16(wide, out);
+      return consumed;
+    } catch (const ListFileError&) {
+      AppendUtf8FromUtf16(wide, out);  // the text before the invalid bytes stays
+      throw;
+    }
   }
 
   std::size_t decodeUtf16(std::string_view bytes, std::u16string& out, bool bigEndian) {
@@ -256,7 +277,15 @@ ListFileDecoder::ListFileDecoder(std::string fileName, std::string encoding)
 
 ListFileDecoder::~ListFileDecoder() = default;
 
-void ListFileDecoder::feed(std::string_view bytes, std::u16string& out) {
+namespace {
+
+void appendText(std::u16string_view text, std::u16string& out) { out.append(text); }
+void appendText(std::u16string_view text, std::string& out) { AppendUtf8FromUtf16(text, out); }
+
+}  // namespace
+
+template <typename Text>
+void ListFileDecoder::feedText(std::string_view bytes, Text& out) {
   State& s = *state;
   if (s.mode == Mode::Detecting) {
     const std::size_t take = std::min(bytes.size(), 4 - s.pending.size());
@@ -288,7 +317,8 @@ void ListFileDecoder::feed(std::string_view bytes, std::u16string& out) {
   s.pending.assign(bytes.substr(consumed));
 }
 
-void ListFileDecoder::finish(std::u16string& out) {
+template <typename Text>
+void ListFileDecoder::finishText(Text& out) {
   State& s = *state;
   if (s.mode == Mode::Detecting) {
     s.detect(true);
@@ -307,10 +337,15 @@ void ListFileDecoder::finish(std::u16string& out) {
     std::size_t outLeft = sizeof tail;
     if (iconv(s.converter->handle(), nullptr, nullptr, &outPtr, &outLeft) !=
         static_cast<std::size_t>(-1)) {
-      out.append(tail.data(), (sizeof tail - outLeft) / sizeof(char16_t));
+      appendText(std::u16string_view(tail.data(), (sizeof tail - outLeft) / sizeof(char16_t)), out);
     }
   }
 }
+
+void ListFileDecoder::feed(std::string_view bytes, std::u16string& out) { feedText(bytes, out); }
+void ListFileDecoder::feed(std::string_view bytes, std::string& out) { feedText(bytes, out); }
+void ListFileDecoder::finish(std::u16string& out) { finishText(out); }
+void ListFileDecoder::finish(std::string& out) { finishText(out); }
 
 namespace {
 

@@ -20,13 +20,14 @@ namespace {
 using idn::cli::Options;
 using idn::cli::Request;
 using idn::cli::SayError;
+using idn::cli::WriteFailure;
 
 constexpr int EXIT_CONVERTED = 0;
 constexpr int EXIT_LINE_FAILED = 1;
 constexpr int EXIT_TROUBLE = 2;
 
 // Returns false if a line failed.
-bool convertPath(const std::string& path, const Options& options) {
+bool convertPath(const std::string& path, const Options& options, idn::WorkerPool& pool) {
   const bool isStdin = path == "-";
   const std::string fileName = isStdin ? "(standard input)" : path;
   const int fd = isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -37,18 +38,21 @@ bool convertPath(const std::string& path, const Options& options) {
       if (fd != STDIN_FILENO) ::close(fd);
     }
   } closer{fd};
-  return ConvertFile(fd, fileName, options.direction, options.keepGoing,
-                     [&fileName](const idn::LineError& error) {
-                       idn::cli::ReportLine(fileName, error);
-                     });
+  const idn::ListOptions list{options.direction,
+                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop};
+  return idn::cli::ConvertFile(fd, fileName, list, pool, [&fileName](const idn::LineError& error) {
+    idn::cli::ReportLine(fileName, error);
+  });
 }
 
 int convertAll(const Options& options) {
   int status = EXIT_CONVERTED;
+  // One pool for the whole run; the calling thread is one of its CPUs.
+  idn::WorkerPool pool(idn::UsableCpus() - 1);
   try {
     for (const std::string& file : options.files) {
       try {
-        if (!convertPath(file, options)) {
+        if (!convertPath(file, options, pool)) {
           status = std::max(status, EXIT_LINE_FAILED);
           if (!options.keepGoing) break;
         }
