@@ -45,18 +45,13 @@ QString toQString(std::u16string_view text) {
 std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The lines holding more than white space, as the core counts names.
-qsizetype countNames(const QString& text) {
+qsizetype countNames(const ListPane& pane) {
   qsizetype names = 0;
-  bool blank = true;
-  for (const QChar c : text) {
-    if (c == u'\n') {
-      names += blank ? 0 : 1;
-      blank = true;
-    } else if (blank && !c.isSpace()) {
-      blank = false;
-    }
+  for (qsizetype i = 0; i < pane.lineCount(); ++i) {
+    const QString line = pane.lineText(i);
+    names += std::any_of(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); }) ? 1 : 0;
   }
-  return names + (blank ? 0 : 1);
+  return names;
 }
 
 QString names(qsizetype count) {
@@ -93,7 +88,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
   guarded(CONVERSION_FAILED, [&] {
     const QString verb =
         direction == Direction::Encode ? QStringLiteral("encoded") : QStringLiteral("decoded");
-    const QString text = source->text();
+    const QString text = source->toPlainText();
     source->clearMarks();
     QElapsedTimer timer;
     timer.start();
@@ -229,7 +224,7 @@ void Form1::save(ListPane* pane) {
   guarded(SAVE_FAILED, [&] {
     {
       const BusyCursor busy;
-      const QString text = pane->text();
+      const QString text = pane->toPlainText();
       WriteListFile(fileName(*path), view(text));
     }
     rememberFile(pane, *path);
@@ -259,9 +254,9 @@ void Form1::showProgress(const QString& doing) {
 
 void Form1::showCounts() {
   countTimer.stop();
-  const QString counts = QStringLiteral("%1 left, %2 right")
-                             .arg(names(countNames(textBox1->text())),
-                                  QLocale().toString(countNames(textBox2->text())));
+  const QString counts =
+      QStringLiteral("%1 left, %2 right")
+          .arg(names(countNames(*textBox1)), QLocale().toString(countNames(*textBox2)));
   statusLine->setText(lastCommand.isEmpty() ? counts : counts + u'\n' + lastCommand);
 }
 
