@@ -38,8 +38,8 @@ std::u16string_view view(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-QString toQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+QStringView qtView(std::u16string_view text) {
+  return {text.data(), static_cast<qsizetype>(text.size())};
 }
 
 std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -99,7 +99,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
                                                   : QStringLiteral("Decoding..."));
       result = direction == Direction::Encode ? EncodeList(view(text)) : DecodeList(view(text));
       // The target changes only once the user has seen a failing line and chosen.
-      if (!result.error) target->replaceText(toQString(result.text));
+      if (!result.error) target->replaceText(qtView(result.text));
     }
     const auto converted = std::count(result.text.begin(), result.text.end(), u'\n');
     if (!result.error) {
@@ -120,7 +120,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
       skipFailingLines(source, target, direction, text);
       return;
     }
-    target->replaceText(toQString(result.text));
+    target->replaceText(qtView(result.text));
     lastCommand =
         QStringLiteral("Stopped at line %1; %2 before it %3")
             .arg(QLocale().toString(static_cast<qulonglong>(error.number)), names(converted), verb);
@@ -145,7 +145,7 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
     ListConverter converter(direction, true);
     converter.feed(view(text), out, errors);
     converter.finish(out, errors);
-    target->replaceText(toQString(out));
+    target->replaceText(qtView(out));
     for (const LineError& error : errors) source->markLine(error.number);
   }
   source->selectLine(errors.front().number);
@@ -199,7 +199,7 @@ void Form1::loadFile(ListPane* pane, const QString& path) {
     showProgress(QStringLiteral("Loading..."));
     // Read whole before the pane changes, so a file that fails leaves the pane as it was.
     const std::u16string text = ReadListFile(fileName(path));
-    pane->replaceText(toQString(text));
+    pane->replaceText(qtView(text));
     rememberFile(pane, path);
     lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
     showCounts();

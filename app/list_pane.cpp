@@ -41,7 +41,7 @@ void ListPane::setPlainText(const QString& text) {
   changed();
 }
 
-void ListPane::replaceText(const QString& text) {
+void ListPane::replaceText(QStringView text) {
   for (Line& line : lines) line.marked = false;
   marked = false;
   edit({}, documentEnd(), text);
@@ -195,7 +195,7 @@ ListPane::Position ListPane::replace(Position from, Position to, QStringView tex
   return end;
 }
 
-void ListPane::edit(Position from, Position to, const QString& text, bool typing) {
+void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
   if (from == to && text.isEmpty()) return;
   Edit change{from, {}, textBetween(from, to), cursor, anchor, typing};
   change.to = replace(from, to, text);

@@ -38,7 +38,7 @@ class ListPane : public QAbstractScrollArea {
   // Replaces the text and forgets what undo could bring back.
   void setPlainText(const QString& text);
   // Replaces the whole text as one edit, so undo brings the old text back.
-  void replaceText(const QString& text);
+  void replaceText(QStringView text);
   qsizetype lineCount() const { return static_cast<qsizetype>(lines.size()); }
   QString lineText(qsizetype line) const { return lines[static_cast<std::size_t>(line)].text; }
 
@@ -119,7 +119,7 @@ class ListPane : public QAbstractScrollArea {
   // The text model.
   QString textBetween(Position from, Position to) const;
   Position replace(Position from, Position to, QStringView text);
-  void edit(Position from, Position to, const QString& text, bool typing = false);
+  void edit(Position from, Position to, QStringView text, bool typing = false);
   void applyUndo(std::vector<Edit>& from, std::vector<Edit>& to);
   void changed();
   Position clamp(Position at) const;

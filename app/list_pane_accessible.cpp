@@ -42,7 +42,8 @@ class ListPaneAccessible : public QAccessibleWidget,
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;
     if (index != 0 || !pane()->hasSelection()) return;
-    const auto [from, to] = std::minmax(pane()->cursorPosition(), pane()->anchorPosition());
+    const ListPane::Position from = std::min(pane()->cursorPosition(), pane()->anchorPosition());
+    const ListPane::Position to = std::max(pane()->cursorPosition(), pane()->anchorPosition());
     *start = static_cast<int>(pane()->offsetOf(from));
     *end = static_cast<int>(pane()->offsetOf(to));
   }

@@ -36,7 +36,9 @@ bool isEditingKey(QKeyEvent* event) {
                          QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll}) {
     if (event->matches(key)) return true;
   }
-  return event->key() == Qt::Key_F8 || isTypedText(event->text());
+  const bool plain =
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  return event->key() == Qt::Key_F8 || (plain && isTypedText(event->text()));
 }
 
 }  // namespace
@@ -49,7 +51,9 @@ bool ListPane::event(QEvent* event) {
     case QEvent::FontChange:
     case QEvent::LayoutDirectionChange:
       layouts.clear();
-      changed();
+      setViewportMargins(marginWidth(), 0, 0, 0);
+      updateScrollBars();
+      viewport()->update();
       break;
     default:
       break;

@@ -8,10 +8,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <ostream>
 
 #include "app/form1.h"
 #include "app/list_pane.h"
 #include "batch/list_file.h"
+
+// GoogleTest shows a QString that differs as its text, not as its code units.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace idn::test {
 
