@@ -68,8 +68,9 @@ void ReplaceFile(const std::string& path, std::string_view bytes);
 // The program's arguments after its name: on Windows read as UTF-16 and given as UTF-8.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-// The name of the locale's encoding (nl_langinfo), or on Windows "CP" and the ANSI code page, or
-// "UTF-8" where that is the code page. As the system says it: "ANSI_X3.4-1968" in the C locale.
+// The encoding of the environment's locale (LC_ALL, LC_CTYPE, LANG), whatever locale the process
+// has set; on Windows "CP" and the ANSI code page, or "UTF-8" where that is the code page. As the
+// system names it: "ANSI_X3.4-1968" in the C locale.
 std::string LocaleEncoding();
 
 // How many processors this process may run on: its affinity mask, not the machine's count.

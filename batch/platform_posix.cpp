@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,8 +169,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 }
 
 std::string LocaleEncoding() {
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset ? codeset : "";
+  // The environment's locale, read without making it the process's: a getter must not change
+  // what every other part of the program sees, and the window's toolkit sets its own.
+  const locale_t environment = ::newlocale(LC_CTYPE_MASK, "", locale_t{});
+  const char* codeset = environment ? ::nl_langinfo_l(CODESET, environment) : nullptr;
+  const std::string name = codeset ? codeset : "";
+  if (environment) ::freelocale(environment);
+  return name;
 }
 
 unsigned ProcessorCount() {

@@ -1,6 +1,5 @@
 #include "batch/system_encoding.h"
 
-#include <clocale>
 #include <string_view>
 
 #include "batch/platform.h"
@@ -10,7 +9,6 @@ namespace idn {
 namespace {
 
 std::string localeCodeset() {
-  std::setlocale(LC_ALL, "");
   const std::string name = LocaleEncoding();
   // The C locale claims plain ASCII, but its users still hand us UTF-8 names; reading those as
   // ASCII would reject every non-ASCII line.
