@@ -1,13 +1,12 @@
 #include "batch/system_encoding.h"
 
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include "batch/platform.h"
 #include "batch/utf8.h"
 
 namespace idn {
@@ -15,12 +14,7 @@ namespace idn {
 namespace {
 
 std::string localeCodeset() {
-  // The environment's locale, read without making it the process's: a getter must not change
-  // what every other part of the program sees, and the window's toolkit sets its own.
-  const locale_t environment = ::newlocale(LC_CTYPE_MASK, "", locale_t{});
-  const char* codeset = environment ? ::nl_langinfo_l(CODESET, environment) : nullptr;
-  const std::string name = codeset ? codeset : "";
-  if (environment) ::freelocale(environment);
+  const std::string name = LocaleEncoding();
   // The C locale claims plain ASCII, but its users still hand us UTF-8 names; reading those as
   // ASCII would reject every non-ASCII line.
   for (std::string_view ascii : {"", "C", "POSIX", "ANSI_X3.4-1968", "ASCII", "US-ASCII"}) {

@@ -180,7 +180,7 @@ TEST(DecodingThroughIconv, JoinsMultiByteCharactersSplitBetweenPieces) {
 TEST(DecodingThroughIconv, ReportsInvalidAndCutCharacters) {
   EXPECT_EQ(decodeError("ab\xC6 ", 1, "EUC-JP"), "names.txt: invalid EUC-JP at byte 2");
   EXPECT_EQ(decodeError("ab\xC6\xFC\xCB", 2, "EUC-JP"),
-            "names.txt: file ends inside a EUC-JP character (byte 4)");
+            "names.txt: file ends inside an EUC-JP character (byte 4)");
 }
 
 TEST(DecodingThroughIconv, UnknownEncodingIsAnError) {
