@@ -122,6 +122,9 @@ const UsageCase USAGE_CASES[] = {
     {"NoCommand", "", 2, "idnlist: missing command\nUsage:"},
     {"UnknownCommand", "convert", 2, "idnlist: unknown command 'convert'"},
     {"UnknownOption", "encode -x", 2, "idnlist: unknown option '-x'"},
+    // Escaped as a quoted line is: raw, they drove the terminal or forged a second message.
+    {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\x1B[2J'\n"},
+    {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\x0Acode'"},
     {"MissingFile", "encode /nonexistent/names.txt", 2,
      "idnlist: /nonexistent/names.txt: No such file or directory"},
     {"Directory", "encode /", 2, "idnlist: /:"},
