@@ -240,6 +240,13 @@ class IdnlistInLocale : public Idnlist {
     set("LOCPATH", folder.string());
     set("LC_ALL", name);
     set("LANGUAGE", "");
+    // With LOCPATH set, glibc's newlocale leaks the copy of the path it builds with argz, which
+    // the leak checker of a sanitizer build would report as idnlist's; the checker's quick
+    // unwinding sees no further than that function.
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    set("LSAN_OPTIONS",
+        (leakOptions ? std::string(leakOptions) + ":" : "") +
+            "print_suppressions=0:suppressions=" + file("leaks.supp", "leak:__argz_add_sep\n"));
     return true;
   }
 
