@@ -1,7 +1,5 @@
 #include "batch/list_conversion.h"
 
-#include "batch/name_converter.h"
-#include "batch/utf8.h"
 #include "codec/punycode.h"
 
 namespace idn {
@@ -84,20 +82,14 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
   ++lineNumber;
   const std::u16string_view name = trim(line);
   if (name.empty()) return;
-  const std::size_t start = out.size();
   std::string message;
   try {
     if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {
+      // Refuses a name that holds or decodes to a lone surrogate, which no file or pane could
+      // hold as text.
       Punycode::DecodingDomain(name, out);
-      // A decoded value can be a lone surrogate (a pasted line could hold one too); no file
-      // or pane could hold it as text.
-      const std::size_t lone = FindLoneSurrogate(std::u16string_view(out).substr(start));
-      if (lone != std::u16string_view::npos) {
-        message = LoneSurrogateReason(out[start + lone]);
-        out.resize(start);
-      }
     }
   } catch (const PunycodeError& error) {
     message = error.what();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "batch/chunk_conversion.h"
-#include "batch/list_file.h"
+#include "batch/list_file_decoder.h"
 
 namespace idn {
 

@@ -18,10 +18,6 @@ class NameConverter {
   virtual bool convert(std::string_view name, std::string& out, std::string& reason) = 0;
 };
 
-// Why a name fails whose conversion holds `unit`, a surrogate without its partner: no file or
-// pane could hold it as text.
-std::string LoneSurrogateReason(char16_t unit);
-
 // The converter `options` ask for.
 std::unique_ptr<NameConverter> MakeNameConverter(const ListOptions& options);
 
