@@ -153,6 +153,7 @@ const UsageCase USAGE_CASES[] = {
     // Escaped as a quoted line is: raw, they drove the terminal or forged a second message.
     {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\x1B[2J'\n"},
     {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\x0Acode'"},
+    {"DashDashEndsTheOptions", "encode -- -k", 2, "idnlist: -k: No such file or directory"},
     {"MissingFile", "encode /nonexistent/names.txt", 2,
      "idnlist: /nonexistent/names.txt: No such file or directory"},
     {"Directory", "encode /", 2, "idnlist: /:"},
@@ -220,11 +221,12 @@ TEST_F(Idnlist, ClosedStandardInputIsAnErrorAfterAnOpenedFile) {
 
 TEST_F(Idnlist, FileNamesInMessagesAreEscaped) {
   // A raw name drove the terminal, and its line break forged a second message.
-  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged").string();
+  // A byte that is no character in the locale's encoding is shown by its value.
+  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged\xFF").string();
   const Outcome r = run("encode '" + name + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "idnlist: " + dir.string() +
-                       "/x\\x1B[2Jy\\x0Aidnlist: forged: No such file or directory\n");
+                       "/x\\x1B[2Jy\\x0Aidnlist: forged\\xFF: No such file or directory\n");
 }
 
 TEST_F(Idnlist, FullDiskIsAWriteError) {
