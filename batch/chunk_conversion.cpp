@@ -80,6 +80,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = begin + FindLineBreak(text.data() + begin, text.size() - begin);
+    const std::size_t lineStart = begin;
     const std::string_view line = text.substr(begin, end - begin);
     begin = end + 1;
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++begin;
@@ -92,6 +93,12 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
       return chunk;
     }
     if (converted) continue;
+    const Utf8Decoded checked = CheckUtf8(line, Utf8Input::Partial);
+    if (checked.invalid || checked.consumed < line.size()) {
+      chunk.badBytes =
+          BadBytes{lineStart + checked.consumed, !checked.invalid && end == text.size()};
+      return chunk;
+    }
     std::u16string shown;
     AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
     chunk.errors.push_back({LineError{chunk.lines, std::move(shown), reason}, chunk.output.size()});

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -46,6 +47,8 @@ bool inputWaiting(int fd) {
 
 struct Job {
   std::string text;
+  std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
+  bool last = false;             // it ends where the file ends
   ConvertedChunk result;
   std::exception_ptr failure;
   bool done = false;  // guarded by Shared::mutex
@@ -72,9 +75,10 @@ void convert(Job& job, const ListOptions& options, NameConverter& names) {
 
 class Pipeline {
  public:
-  Pipeline(const std::string& fileName, const ListOptions& options, WorkerPool& pool,
-           ListSink& sink)
+  Pipeline(const std::string& fileName, const ListFileDecoder& decoder, const ListOptions& options,
+           WorkerPool& pool, ListSink& sink)
       : fileName(fileName),
+        decoder(decoder),
         pool(pool),
         sink(sink),
         shared(std::make_shared<Shared>(options)),
@@ -107,9 +111,15 @@ class Pipeline {
     }
   }
 
-  void send(std::string text) {
+  // Sends the rest of the text once the file has ended.
+  void sendLast(std::string text) { send(std::move(text), true); }
+
+  void send(std::string text, bool last = false) {
     if (stop || text.empty()) return;
     auto job = std::make_shared<Job>();
+    job->textOffset = textSent;
+    job->last = last;
+    textSent += text.size();
     job->text = std::move(text);
     if (limit == 0) {
       convert(*job, shared->options, *names);
@@ -173,6 +183,11 @@ class Pipeline {
       anyFailed = true;
     }
     if (at < output.size()) sink.write(output.substr(at));
+    if (chunk.badBytes) {
+      stop = true;
+      throw decoder.uncheckedFault(job.textOffset + chunk.badBytes->at,
+                                   chunk.badBytes->cutOff && job.last);
+    }
     if (chunk.outOfMemory) {
       stop = true;
       throw outOfMemory(linesBefore + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
@@ -182,6 +197,7 @@ class Pipeline {
   }
 
   const std::string& fileName;
+  const ListFileDecoder& decoder;
   WorkerPool& pool;
   ListSink& sink;
   std::shared_ptr<Shared> shared;
@@ -189,6 +205,7 @@ class Pipeline {
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
   std::size_t linesBefore = 0;
+  std::uint64_t textSent = 0;
   bool anyFailed = false;
   bool stop = false;
 };
@@ -198,7 +215,7 @@ class Pipeline {
 bool ConvertStream(int fd, const std::string& fileName, const ListOptions& options,
                    WorkerPool& pool, ListSink& sink) {
   ListFileDecoder decoder(fileName);
-  Pipeline pipeline(fileName, options, pool, sink);
+  Pipeline pipeline(fileName, decoder, options, pool, sink);
   std::vector<char> buffer(READ_SIZE);
   std::string text;
   try {
@@ -226,7 +243,7 @@ bool ConvertStream(int fd, const std::string& fileName, const ListOptions& optio
         throw;
       }
       if (got == 0) {
-        pipeline.send(std::move(text));
+        pipeline.sendLast(std::move(text));
         break;
       }
       pipeline.sendWholeLines(text, checked);
