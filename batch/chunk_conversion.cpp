@@ -16,7 +16,9 @@ bool isWideSpace(std::string_view s) {
   if (s[0] == '\xE2') {
     const unsigned char second = static_cast<unsigned char>(s[1]);
     const unsigned char third = static_cast<unsigned char>(s[2]);
-    if (second == 0x80) return third <= 0x8A || third == 0xA8 || third == 0xA9 || third == 0xAF;
+    if (second == 0x80) {
+      return (third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF;
+    }
     return second == 0x81 && third == 0x9F;
   }
   return s == "\xE1\x9A\x80" || s == "\xE3\x80\x80";

@@ -144,6 +144,8 @@ const BadBytesCase BAD_BYTES[] = {
     {"OverlongInAnEncodedLabel", Direction::Encode, "\xC0\xAF.de", "", 0, false},
     {"EncodedSurrogate", Direction::Encode, "x.\xED\xA0\x80", "", 2, false},
     {"AfterTrimmedSpace", Direction::Encode, " \xC2\xA0\xFF", "", 3, false},
+    // Shaped like the lead of a space but for its last byte: once trimmed as one.
+    {"AlmostASpace", Direction::Encode, "a\n\xE2\x80\x1D", "a\n", 2, false},
     {"InALabelDecodingCopies", Direction::Decode, "xn--caf-dma\nab.\xC0\xAF\n", "caf\xC3\xA9\n", 15,
      false},
     {"InAnAceLabel", Direction::Decode, "xn--a\xFF\n", "", 5, false},
