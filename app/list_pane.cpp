@@ -255,10 +255,8 @@ void ListPane::applyUndo(std::vector<Edit>& from, std::vector<Edit>& to) {
   if (from.empty()) return;
   Edit change = std::move(from.back());
   from.pop_back();
-  Edit reverse{.from = change.from,
-               .cursorBefore = cursor,
-               .anchorBefore = anchor,
-               .whole = change.whole};
+  Edit reverse{
+      .from = change.from, .cursorBefore = cursor, .anchorBefore = anchor, .whole = change.whole};
   if (change.whole) {
     std::swap(lines, change.otherLines);
     reverse.otherLines = std::move(change.otherLines);
