@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,32 +34,6 @@ class Punycode {
 
   // True if the label holds a code unit outside ASCII, so it must be encoded.
   static bool isIDN(std::u16string_view s);
-
- private:
-  static constexpr int32_t TMIN = 1;
-  static constexpr int32_t TMAX = 26;
-  static constexpr int32_t BASE = 36;
-  static constexpr int32_t INITIAL_N = 128;
-  static constexpr int32_t INITIAL_BIAS = 72;
-  static constexpr int32_t DAMP = 700;
-  static constexpr int32_t SKEW = 38;
-  static constexpr char16_t DELIMITER = u'-';
-
-  static int32_t adapt(int32_t delta, int32_t numpoints, bool first);
-  static bool isBasic(char32_t c);
-  static int32_t digit2codepoint(int32_t d);
-  static int32_t codepoint2digit(int32_t c);
-  static int32_t threshold(int32_t k, int32_t bias);
-  // Writes one delta as a generalized variable-length integer; returns the end of its digits.
-  static char16_t* writeNumber(int32_t q, int32_t bias, char16_t* dest);
-
-  class PositionSet;
-  template <typename Key, typename Counter, typename Emit>
-  static void encodeSorted(const Key* keys, std::size_t count, int positionBits, int32_t b,
-                           Counter& smaller, Emit emit);
-  template <typename Insert>
-  static int32_t decodeNumbers(std::u16string_view input, int32_t b, Insert insert);
-  static void decodeInto(std::u16string_view input, std::u16string& out);
 };
 
 }  // namespace idn

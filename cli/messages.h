@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "batch/list_conversion.h"
+
+namespace idn::cli {
+
+// Sets the locale from the environment, once, before anything is read or said: every message
+// then comes in one language, and in the locale's encoding.
+void UseTheLocale();
+
+// Writes UTF-8 `text` on standard error in the locale's encoding; characters it lacks are
+// escaped.
+void Say(std::string_view text);
+
+// Writes "idnlist: MESSAGE" as a line on standard error.
+void SayError(std::string_view message);
+
+// Reports a failing line as "idnlist: FILE:LINE: message in "the line"".
+void ReportLine(std::string_view fileName, const LineError& error);
+
+// A file name, in the system's encoding, as UTF-8 for a message: escaped as a quoted line is,
+// and a byte that is no character there written \xHH.
+std::string QuoteFileName(std::string_view name);
+
+}  // namespace idn::cli
