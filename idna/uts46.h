@@ -31,6 +31,11 @@ class Uts46 {
   // u"xn--bcher-kva.DE" -> u"bücher.de". Throws Uts46Error.
   static void ToUnicode(std::u16string_view name, std::u16string& out,
                         Shortcut shortcut = Shortcut::Take);
+
+  // The same on UTF-8, as the list core holds names; the input must be valid UTF-8.
+  static void ToAscii(std::string_view name, std::string& out, Shortcut shortcut = Shortcut::Take);
+  static void ToUnicode(std::string_view name, std::string& out,
+                        Shortcut shortcut = Shortcut::Take);
 };
 
 }  // namespace idn

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch/utf8.h"
 #include "tests/named_case.h"
 
 namespace idn {
@@ -27,14 +28,38 @@ std::u16string convert(Way way, std::u16string_view name,
   return out;
 }
 
-// The failure's message, or "" if the name converts.
+std::string utf8(std::u16string_view text) {
+  std::string bytes;
+  AppendUtf8FromUtf16(text, bytes);
+  return bytes;
+}
+
+// The UTF-8 form, as the list core calls it.
+std::string convertUtf8(Way way, std::u16string_view name) {
+  std::string out;
+  if (way == Way::ToAscii) {
+    Uts46::ToAscii(utf8(name), out);
+  } else {
+    Uts46::ToUnicode(utf8(name), out);
+  }
+  return out;
+}
+
+// The failure's message, or "" if the name converts; the same from the UTF-8 form.
 std::string failure(Way way, std::u16string_view name) {
+  std::string message, messageUtf8;
   try {
     convert(way, name);
   } catch (const Uts46Error& error) {
-    return error.what();
+    message = error.what();
   }
-  return "";
+  try {
+    convertUtf8(way, name);
+  } catch (const Uts46Error& error) {
+    messageUtf8 = error.what();
+  }
+  EXPECT_EQ(message, messageUtf8);
+  return message;
 }
 
 struct ConversionCase {
@@ -63,6 +88,7 @@ class Uts46Conversion : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(Uts46Conversion, GivesTheStandardForm) {
   EXPECT_EQ(convert(GetParam().way, GetParam().input), GetParam().output);
+  EXPECT_EQ(convertUtf8(GetParam().way, GetParam().input), utf8(GetParam().output));
 }
 INSTANTIATE_TEST_SUITE_P(Known, Uts46Conversion, testing::ValuesIn(CONVERSIONS),
                          testing::PrintToStringParamName());
