@@ -3,11 +3,9 @@
 #include <string_view>
 #include <vector>
 
-namespace idn {
+#include "idna/name_rules.h"
 
-// How a name is read before it is checked: the codec's plain per-label decoding, or the
-// standard processing, which refuses invalid names first.
-enum class NameRules { Plain, Uts46 };
+namespace idn {
 
 struct LookalikeReport {
   std::u16string unicode;  // the name as a reader sees it

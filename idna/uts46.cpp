@@ -8,11 +8,10 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "codec/punycode.h"
 #include "idna/uts46_reasons.h"
 
 namespace idn {
-
-namespace uts46 {
 
 namespace {
 
@@ -24,77 +23,48 @@ constexpr uint32_t OPTIONS = UIDNA_USE_STD3_RULES | UIDNA_CHECK_BIDI | UIDNA_CHE
 // ICU counts in int32_t, and mapping can make a name a few times longer.
 constexpr std::size_t MAX_INPUT_UNITS = INT32_MAX / 8;
 
-template <typename Unit>
-using IcuFunction = int32_t (*)(const UIDNA*, const Unit*, int32_t, Unit*, int32_t, UIDNAInfo*,
-                                UErrorCode*);
+constexpr std::size_t MAX_LABEL_BYTES = 63;
+constexpr std::size_t MAX_NAME_BYTES = 253;
 
-template <typename Unit>
-uint32_t run(IcuFunction<Unit> function, std::basic_string_view<Unit> input,
-             std::basic_string<Unit>& out) {
-  if (input.size() > MAX_INPUT_UNITS) {
+using uts46::Operation;
+
+void check(UErrorCode status) {
+  if (U_FAILURE(status)) {
+    throw std::runtime_error(std::string("ICU could not process a name: ") + u_errorName(status));
+  }
+}
+
+void checkSize(std::size_t units) {
+  if (units > MAX_INPUT_UNITS) {
     throw Uts46Error("the name is longer than " + std::to_string(MAX_INPUT_UNITS) +
                      " characters, more than this mode can process");
   }
+}
+
+using IcuFunction = int32_t (*)(const UIDNA*, const UChar*, int32_t, UChar*, int32_t, UIDNAInfo*,
+                                UErrorCode*);
+
+uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& out) {
+  checkSize(input.size());
   const std::size_t start = out.size();
   auto capacity = static_cast<int32_t>(input.size() + input.size() / 2 + 16);
   for (;;) {
     out.resize(start + static_cast<std::size_t>(capacity));
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = function(Service(), input.data(), static_cast<int32_t>(input.size()),
-                                    out.data() + start, capacity, &info, &status);
+    const int32_t length =
+        function(uts46::Service(), input.data(), static_cast<int32_t>(input.size()),
+                 out.data() + start, capacity, &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       capacity = length;
       continue;
     }
-    if (U_FAILURE(status)) {
-      out.resize(start);
-      throw std::runtime_error(std::string("ICU could not process a name: ") +
-                               u_errorName(status));
-    }
+    if (U_FAILURE(status)) out.resize(start);
+    check(status);
     out.resize(start + static_cast<std::size_t>(length));
     return info.errors;
   }
 }
-
-}  // namespace
-
-const UIDNA* Service() {
-  static const UIDNA* const service = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    const UIDNA* opened = uidna_openUTS46(OPTIONS, &status);
-    if (U_FAILURE(status)) {
-      throw std::runtime_error(std::string("ICU has no IDNA service: ") + u_errorName(status));
-    }
-    return opened;
-  }();
-  return service;
-}
-
-uint32_t Process(Operation operation, std::u16string_view name, std::u16string& out) {
-  return run<UChar>(operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode,
-                    name, out);
-}
-
-uint32_t Process(Operation operation, std::string_view name, std::string& out) {
-  return run<char>(
-      operation == Operation::ToAscii ? uidna_nameToASCII_UTF8 : uidna_nameToUnicodeUTF8, name,
-      out);
-}
-
-uint32_t ProcessLabel(Operation operation, std::u16string_view label, std::u16string& out) {
-  return run<UChar>(operation == Operation::ToAscii ? uidna_labelToASCII : uidna_labelToUnicode,
-                    label, out);
-}
-
-}  // namespace uts46
-
-namespace {
-
-using uts46::Operation;
-
-constexpr std::size_t MAX_LABEL_BYTES = 63;
-constexpr std::size_t MAX_NAME_BYTES = 253;
 
 constexpr std::array<bool, 128> PLAIN = [] {
   std::array<bool, 128> plain{};
@@ -127,35 +97,111 @@ bool isPlainName(std::basic_string_view<Unit> name, Operation operation) {
   return true;
 }
 
-std::u16string utf16(std::string_view utf8) {
-  std::u16string text(utf8.size(), u'\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(text.data(), static_cast<int32_t>(text.size()), &length, utf8.data(),
-                       static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
-  text.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
-  return text;
+// Appends the ACE form of `unicode`, which the processing found valid: labels outside ASCII go
+// through the codec. Returns false if the form breaks the DNS lengths.
+bool appendAce(std::u16string_view unicode, std::u16string& out) {
+  const std::size_t start = out.size();
+  for (std::size_t begin = 0; begin <= unicode.size();) {
+    std::size_t end = unicode.find(u'.', begin);
+    if (end == std::u16string_view::npos) end = unicode.size();
+    const std::u16string_view label = unicode.substr(begin, end - begin);
+    const std::size_t labelStart = out.size();
+    if (Punycode::isIDN(label)) {
+      out.append(u"xn--");
+      Punycode::Encode(label, out);
+    } else {
+      out.append(label);
+    }
+    if (out.size() - labelStart > MAX_LABEL_BYTES) return false;
+    if (end < unicode.size()) out.push_back(u'.');
+    begin = end + 1;
+  }
+  const bool rootDot = out.size() > start && out.back() == u'.';
+  return out.size() - start - (rootDot ? 1 : 0) <= MAX_NAME_BYTES;
 }
 
-template <typename Unit>
-void convert(Operation operation, std::basic_string_view<Unit> name, std::basic_string<Unit>& out,
+void convert(Operation operation, std::u16string_view name, std::u16string& out,
+             Uts46::Shortcut shortcut) {
+  const std::size_t start = out.size();
+  if (shortcut == Uts46::Shortcut::Take) {
+    if (isPlainName(name, operation)) {
+      out.append(name);
+      return;
+    }
+    // ToASCII is ToUnicode's processing with each label encoded after it, and ICU's own encoder
+    // takes more time than all the rest of it; the codec's takes a small part of that.
+    if (operation == Operation::ToAscii) {
+      thread_local std::u16string unicode;
+      unicode.clear();
+      try {
+        if (uts46::Process(Operation::ToUnicode, name, unicode) == 0 && appendAce(unicode, out)) {
+          return;
+        }
+      } catch (const PunycodeError&) {
+        // Too long for the codec: ICU says what is wrong with it.
+      }
+      out.resize(start);
+    }
+  }
+  const uint32_t errors = uts46::Process(operation, name, out);
+  if (errors == 0) return;
+  out.resize(start);
+  throw Uts46Error(uts46::Reasons(operation, name, errors));
+}
+
+// ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost.
+void convert(Operation operation, std::string_view name, std::string& out,
              Uts46::Shortcut shortcut) {
   if (shortcut == Uts46::Shortcut::Take && isPlainName(name, operation)) {
     out.append(name);
     return;
   }
+  checkSize(name.size());
+  thread_local std::u16string wide, converted;
+  wide.resize(name.size());
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
+                static_cast<int32_t>(name.size()), &status);
+  check(status);
+  wide.resize(static_cast<std::size_t>(length));
+  converted.clear();
+  convert(operation, wide, converted, Uts46::Shortcut::Skip);
   const std::size_t start = out.size();
-  const uint32_t errors = uts46::Process(operation, name, out);
-  if (errors == 0) return;
-  out.resize(start);
-  if constexpr (std::is_same_v<Unit, char>) {
-    throw Uts46Error(uts46::Reasons(operation, utf16(name), errors));
-  } else {
-    throw Uts46Error(uts46::Reasons(operation, name, errors));
-  }
+  out.resize(start + converted.size() * 3);
+  u_strToUTF8(out.data() + start, static_cast<int32_t>(out.size() - start), &length,
+              converted.data(), static_cast<int32_t>(converted.size()), &status);
+  if (U_FAILURE(status)) out.resize(start);
+  check(status);
+  out.resize(start + static_cast<std::size_t>(length));
 }
 
 }  // namespace
+
+namespace uts46 {
+
+const UIDNA* Service() {
+  static const UIDNA* const service = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const UIDNA* opened = uidna_openUTS46(OPTIONS, &status);
+    if (U_FAILURE(status)) {
+      throw std::runtime_error(std::string("ICU has no IDNA service: ") + u_errorName(status));
+    }
+    return opened;
+  }();
+  return service;
+}
+
+uint32_t Process(Operation operation, std::u16string_view name, std::u16string& out) {
+  return run(operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode, name, out);
+}
+
+uint32_t ProcessLabel(Operation operation, std::u16string_view label, std::u16string& out) {
+  return run(operation == Operation::ToAscii ? uidna_labelToASCII : uidna_labelToUnicode, label,
+             out);
+}
+
+}  // namespace uts46
 
 void Uts46::ToAscii(std::u16string_view name, std::u16string& out, Shortcut shortcut) {
   convert(Operation::ToAscii, name, out, shortcut);

@@ -21,8 +21,10 @@ class Uts46Error : public std::runtime_error {
 // an error.
 class Uts46 {
  public:
-  // Whether a name of plain lower-case letters, digits and hyphens skips ICU, as it comes out
-  // unchanged when it keeps the hyphen and length rules. Skip only measures what that saves.
+  // Take: a name of plain lower-case letters, digits and hyphens skips ICU, as it comes out
+  // unchanged when it keeps the hyphen and length rules; ToASCII encodes with the codec, which
+  // is much faster than ICU's encoder. Skip: every name through ICU's own ToASCII or ToUnicode,
+  // only to measure what the shortcuts save and to check that they agree with it.
   enum class Shortcut { Take, Skip };
 
   // u"Bücher.DE" -> u"xn--bcher-kva.de". Throws Uts46Error.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "batch/utf8.h"
 #include "tests/named_case.h"
@@ -155,19 +156,33 @@ TEST(Uts46, LeavesTheOutputAsItWasOnAnError) {
   EXPECT_EQ(out, u"kept\nxn--bcher-kva.de");
 }
 
+// The outcome of a name either way, its output or its failure's message.
+std::u16string outcome(Way way, std::u16string_view name, Uts46::Shortcut shortcut) {
+  try {
+    return convert(way, name, shortcut);
+  } catch (const Uts46Error& error) {
+    return u"failed: " + std::u16string(error.what(), error.what() + std::strlen(error.what()));
+  }
+}
+
+TEST(Uts46, ShortcutsAgreeWithIcuOnEveryNameOfTheTables) {
+  std::vector<std::u16string> names;
+  for (const ConversionCase& c : CONVERSIONS) names.push_back(c.input);
+  for (const MessageCase& c : MESSAGES) names.push_back(c.input);
+  for (const std::u16string& name : names) {
+    for (const Way way : {Way::ToAscii, Way::ToUnicode}) {
+      EXPECT_EQ(outcome(way, name, Uts46::Shortcut::Take),
+                outcome(way, name, Uts46::Shortcut::Skip));
+    }
+  }
+}
+
 // The shortcut must agree with ICU on every name it takes, and on where it leaves off: every
 // name of up to six characters over letters that spell "xn--", a digit, hyphens and dots.
 TEST(Uts46, ShortcutAgreesWithIcuOnEveryShortName) {
   constexpr std::u16string_view ALPHABET = u"xn-.0A";
   std::u16string name;
   int compared = 0;
-  const auto outcome = [](Way way, std::u16string_view n, Uts46::Shortcut shortcut) {
-    try {
-      return convert(way, n, shortcut);
-    } catch (const Uts46Error& error) {
-      return u"failed: " + std::u16string(error.what(), error.what() + std::strlen(error.what()));
-    }
-  };
   const auto visit = [&](auto& self, std::size_t length) -> void {
     if (length == name.size()) {
       for (const Way way : {Way::ToAscii, Way::ToUnicode}) {
