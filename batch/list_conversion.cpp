@@ -1,6 +1,5 @@
 #include "batch/list_conversion.h"
 
-#include "batch/utf8.h"
 #include "codec/punycode.h"
 
 namespace idn {
@@ -22,13 +21,6 @@ std::u16string_view trim(std::u16string_view line) {
   while (begin < end && isWhiteSpace(line[begin])) ++begin;
   while (end > begin && isWhiteSpace(line[end - 1])) --end;
   return line.substr(begin, end - begin);
-}
-
-std::string hex(char16_t c) {
-  static constexpr char DIGITS[] = "0123456789ABCDEF";
-  std::string text = "U+";
-  for (int shift = 12; shift >= 0; shift -= 4) text += DIGITS[(c >> shift) & 0xF];
-  return text;
 }
 
 ListResult convertList(Direction direction, std::u16string_view text) {
@@ -88,20 +80,14 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
   ++lineNumber;
   const std::u16string_view name = trim(line);
   if (name.empty()) return;
-  const std::size_t start = out.size();
   std::string message;
   try {
     if (direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {
+      // Refuses a name that holds or decodes to a lone surrogate, which no file or pane could
+      // hold as text.
       Punycode::DecodingDomain(name, out);
-      // A decoded value can be a lone surrogate (a pasted line could hold one too); no file
-      // or pane could hold it as text.
-      const std::size_t lone = FindLoneSurrogate(std::u16string_view(out).substr(start));
-      if (lone != std::u16string_view::npos) {
-        message = "holds a lone surrogate " + hex(out[start + lone]) + ", which is not text";
-        out.resize(start);
-      }
     }
   } catch (const PunycodeError& error) {
     message = error.what();

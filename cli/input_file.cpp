@@ -34,7 +34,7 @@ bool StandardStreams::isOutput(int fd) const {
 }
 
 InputFile::InputFile(const std::string& path, const StandardStreams& streams)
-    : shownName(path == "-" ? "(standard input)" : QuoteFileName(path)),
+    : shownName(path == "-" ? "(standard input)" : QuoteArgument(path)),
       fd(path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
       owned(path != "-") {
   const int error = path == "-" && streams.inputClosed() ? EBADF : fd < 0 ? errno : 0;

@@ -62,6 +62,34 @@ TEST_F(Idnlist, FirstBadLineStopsWithItsNumberAndKeepsTheOutputBefore) {
   EXPECT_EQ(r.err, "idnlist: (standard input):3: invalid digit character '!' in \"xn--a!b.de\"\n");
 }
 
+struct MessageCase {
+  const char* name;
+  const char* command;
+  const char* input;
+  const char* err;
+};
+
+const MessageCase MESSAGES[] = {
+    // Messages once named the first half of the surrogate pair, U+D83D.
+    {"NamesTheWholeCharacter", "decode", "xn--\U0001F600\n",
+     "idnlist: (standard input):1: invalid digit character U+1F600 in \"xn--\U0001F600\"\n"},
+    // The second label's overflow was once reported over the first label's fault.
+    {"NamesTheFirstFailingLabel", "decode", "xn--ib9b.xn--99999999999\n",
+     "idnlist: (standard input):1: holds a lone surrogate U+D800, which is not text in "
+     "\"xn--ib9b.xn--99999999999\"\n"},
+};
+
+class IdnlistMessage : public Idnlist, public testing::WithParamInterface<MessageCase> {};
+
+TEST_P(IdnlistMessage, SaysWhatIsWrongWithTheLine) {
+  const Outcome r = run(GetParam().command, GetParam().input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, IdnlistMessage, testing::ValuesIn(MESSAGES),
+                         testing::PrintToStringParamName());
+
 TEST_F(Idnlist, BadBytesAfterTheStoppingLineAreNotReported) {
   // The reader runs ahead of the writer; it once reported bad bytes far past the line that had
   // already ended the conversion, and exited 2 instead of 1.
@@ -122,6 +150,9 @@ const UsageCase USAGE_CASES[] = {
     {"NoCommand", "", 2, "idnlist: missing command\nUsage:"},
     {"UnknownCommand", "convert", 2, "idnlist: unknown command 'convert'"},
     {"UnknownOption", "encode -x", 2, "idnlist: unknown option '-x'"},
+    // Escaped as a quoted line is: raw, they drove the terminal or forged a second message.
+    {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\x1B[2J'\n"},
+    {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\x0Acode'"},
     {"MissingFile", "encode /nonexistent/names.txt", 2,
      "idnlist: /nonexistent/names.txt: No such file or directory"},
     {"Directory", "encode /", 2, "idnlist: /:"},
