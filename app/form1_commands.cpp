@@ -38,25 +38,20 @@ std::u16string_view view(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-QString toQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+QStringView qtView(std::u16string_view text) {
+  return {text.data(), static_cast<qsizetype>(text.size())};
 }
 
 std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The lines holding more than white space, as the core counts names.
-qsizetype countNames(const QString& text) {
+qsizetype countNames(const ListPane& pane) {
   qsizetype names = 0;
-  bool blank = true;
-  for (const QChar c : text) {
-    if (c == u'\n') {
-      names += blank ? 0 : 1;
-      blank = true;
-    } else if (blank && !c.isSpace()) {
-      blank = false;
-    }
+  for (qsizetype i = 0; i < pane.lineCount(); ++i) {
+    const QString line = pane.lineText(i);
+    names += std::any_of(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); }) ? 1 : 0;
   }
-  return names + (blank ? 0 : 1);
+  return names;
 }
 
 QString names(qsizetype count) {
@@ -93,7 +88,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
   guarded(CONVERSION_FAILED, [&] {
     const QString verb =
         direction == Direction::Encode ? QStringLiteral("encoded") : QStringLiteral("decoded");
-    const QString text = source->text();
+    const QString text = source->toPlainText();
     source->clearMarks();
     QElapsedTimer timer;
     timer.start();
@@ -104,7 +99,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
                                                   : QStringLiteral("Decoding..."));
       result = direction == Direction::Encode ? EncodeList(view(text)) : DecodeList(view(text));
       // The target changes only once the user has seen a failing line and chosen.
-      if (!result.error) target->replaceText(toQString(result.text));
+      if (!result.error) target->replaceText(qtView(result.text));
     }
     const auto converted = std::count(result.text.begin(), result.text.end(), u'\n');
     if (!result.error) {
@@ -125,7 +120,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
       skipFailingLines(source, target, direction, text);
       return;
     }
-    target->replaceText(toQString(result.text));
+    target->replaceText(qtView(result.text));
     lastCommand =
         QStringLiteral("Stopped at line %1; %2 before it %3")
             .arg(QLocale().toString(static_cast<qulonglong>(error.number)), names(converted), verb);
@@ -147,10 +142,10 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   {
     const BusyCursor busy;
     showProgress(QStringLiteral("Converting the rest..."));
-    ListConverter converter(direction, true);
+    ListConverter converter({direction, OnError::KeepGoing});
     converter.feed(view(text), out, errors);
     converter.finish(out, errors);
-    target->replaceText(toQString(out));
+    target->replaceText(qtView(out));
     for (const LineError& error : errors) source->markLine(error.number);
   }
   source->selectLine(errors.front().number);
@@ -204,7 +199,7 @@ void Form1::loadFile(ListPane* pane, const QString& path) {
     showProgress(QStringLiteral("Loading..."));
     // Read whole before the pane changes, so a file that fails leaves the pane as it was.
     const std::u16string text = ReadListFile(fileName(path));
-    pane->replaceText(toQString(text));
+    pane->replaceText(qtView(text));
     rememberFile(pane, path);
     lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
     showCounts();
@@ -229,7 +224,7 @@ void Form1::save(ListPane* pane) {
   guarded(SAVE_FAILED, [&] {
     {
       const BusyCursor busy;
-      const QString text = pane->text();
+      const QString text = pane->toPlainText();
       WriteListFile(fileName(*path), view(text));
     }
     rememberFile(pane, *path);
@@ -259,9 +254,9 @@ void Form1::showProgress(const QString& doing) {
 
 void Form1::showCounts() {
   countTimer.stop();
-  const QString counts = QStringLiteral("%1 left, %2 right")
-                             .arg(names(countNames(textBox1->text())),
-                                  QLocale().toString(countNames(textBox2->text())));
+  const QString counts =
+      QStringLiteral("%1 left, %2 right")
+          .arg(names(countNames(*textBox1)), QLocale().toString(countNames(*textBox2)));
   statusLine->setText(lastCommand.isEmpty() ? counts : counts + u'\n' + lastCommand);
 }
 
