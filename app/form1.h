@@ -10,6 +10,7 @@
 
 class QGridLayout;
 class QGroupBox;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -48,6 +49,8 @@ class Form1 : public QWidget {
   void linkLabel1_LinkClicked();
   void linkLabel2_LinkClicked();
 
+  // How the commands convert a list, as the options ask.
+  ListOptions listOptions(Direction direction, OnError onError) const;
   void convertAll(ListPane* source, ListPane* target, Direction direction);
   void skipFailingLines(ListPane* source, ListPane* target, Direction direction,
                         const QString& text);
@@ -89,6 +92,7 @@ class Form1 : public QWidget {
   QPushButton* button2 = nullptr;
   QPushButton* button3 = nullptr;
   QPushButton* button4 = nullptr;
+  QCheckBox* checkBox1 = nullptr;  // the standard rules instead of plain Punycode
   QLabel* statusLine = nullptr;
 };
 

@@ -1,4 +1,5 @@
 // What the window's buttons, links and drops do.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -84,6 +85,10 @@ void Form1::guarded(const QString& failing, Command command) {
   }
 }
 
+ListOptions Form1::listOptions(Direction direction, OnError onError) const {
+  return {direction, onError, checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
+}
+
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
   guarded(CONVERSION_FAILED, [&] {
     const QString verb =
@@ -97,7 +102,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
       const BusyCursor busy;
       showProgress(direction == Direction::Encode ? QStringLiteral("Encoding...")
                                                   : QStringLiteral("Decoding..."));
-      result = direction == Direction::Encode ? EncodeList(view(text)) : DecodeList(view(text));
+      result = ConvertList(view(text), listOptions(direction, OnError::Stop));
       // The target changes only once the user has seen a failing line and chosen.
       if (!result.error) target->replaceText(qtView(result.text));
     }
@@ -142,7 +147,7 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   {
     const BusyCursor busy;
     showProgress(QStringLiteral("Converting the rest..."));
-    ListConverter converter({direction, OnError::KeepGoing});
+    ListConverter converter(listOptions(direction, OnError::KeepGoing));
     converter.feed(view(text), out, errors);
     converter.finish(out, errors);
     target->replaceText(qtView(out));

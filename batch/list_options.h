@@ -1,5 +1,7 @@
 #pragma once
 
+#include "idna/name_rules.h"
+
 namespace idn {
 
 enum class Direction { Encode, Decode };
@@ -12,6 +14,7 @@ enum class OnError { Stop, KeepGoing };
 struct ListOptions {
   Direction direction = Direction::Encode;
   OnError onError = OnError::Stop;
+  NameRules rules = NameRules::Plain;
 };
 
 }  // namespace idn

@@ -93,8 +93,8 @@ class Check {
 
   void lines(std::string_view text) {
     if (stop || text.empty()) return;
-    const ConvertedChunk chunk = ConvertLines(text, ListOptions{.onError = OnError::KeepGoing},
-                                              names);
+    const ConvertedChunk chunk =
+        ConvertLines(text, ListOptions{.onError = OnError::KeepGoing}, names);
     std::size_t written = 0;
     for (const ChunkError& error : chunk.errors) {
       WriteOutput(std::string_view(chunk.output).substr(written, error.outputAt - written));

@@ -34,8 +34,8 @@ std::u16string outcome(Convert convert, std::u16string_view input, Uts46::Shortc
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::u16string input = idn::fuzz::unitsFrom(data, size);
-  for (const Convert convert : {static_cast<Convert>(Uts46::ToAscii),
-                                static_cast<Convert>(Uts46::ToUnicode)}) {
+  for (const Convert convert :
+       {static_cast<Convert>(Uts46::ToAscii), static_cast<Convert>(Uts46::ToUnicode)}) {
     check(outcome(convert, input, Uts46::Shortcut::Take) ==
           outcome(convert, input, Uts46::Shortcut::Skip));
   }

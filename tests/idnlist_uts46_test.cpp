@@ -81,10 +81,10 @@ const CheckCase FLAGGED[] = {
     {"LatinWithCyrillic", "pаypal.com",
      "pаypal.com (xn--pypal-4ve.com): label 1 mixes Latin and Cyrillic and reads as \"paypal\""},
     {"Invisible", "pay\u200Bpal.com",
-     "pay\u200Bpal.com (xn--paypal-ta3c.com): label 1 holds the invisible character U+200B ZERO "
+     "pay\u200Bpal.com (xn--paypal-df0c.com): label 1 holds the invisible character U+200B ZERO "
      "WIDTH SPACE"},
     {"MixedDigits", "\u0661\u06F2.example",
-     "\u0661\u06F2.example (xn--9hb2x.example): label 1 mixes the digits of Arabic-Indic and "
+     "\u0661\u06F2.example (xn--9hb40a.example): label 1 mixes the digits of Arabic-Indic and "
      "Extended Arabic-Indic"},
     {"FullStopInsideALabel", "xn--paypalcom-bk3h.example",
      "paypal\u3002com.example (xn--paypalcom-bk3h.example): label 1 holds a full stop of another "

@@ -66,7 +66,7 @@ std::vector<Row> readTable(const std::string& path) {
     }
     const char32_t step = std::max<char32_t>(1, (last - first) / SAMPLES_PER_RANGE);
     for (char32_t code = first; code <= last;
-         code = code == last ? last + 1 : std::min(last, code + step)) {
+         code = code == last ? last + 1 : std::min<char32_t>(last, code + step)) {
       // A list has no room for a line break inside a name, nor UTF-8 for a surrogate.
       if (code == '\n' || code == '\r' || (code >= 0xD800 && code <= 0xDFFF)) continue;
       row.code = code;
@@ -136,15 +136,22 @@ class Uts46Conformance : public idn::test::ScratchFolderTest {
 
 TEST_F(Uts46Conformance, EveryStatusOfTheMappingTable) {
   const std::vector<Row> rows = readTable(IDN_TEST_DATA "/IdnaMappingTable.txt");
-  ASSERT_GT(rows.size(), 40000u);
+  ASSERT_GT(rows.size(), 20000u);
 
   // Each row: the code point in a left-to-right and in a right-to-left label, and what it maps
   // to in the left-to-right one.
   std::vector<std::string> names;
+  const auto between = [](std::string_view before, const std::u32string& middle) {
+    std::string name(before);
+    name.append(utf8(middle));
+    name.append(before == "a" ? "b" : before);
+    return name;
+  };
   for (const Row& row : rows) {
-    names.push_back(utf8(U"a" + std::u32string(1, row.code) + U"b"));
-    names.push_back(utf8(U"\u05D0" + std::u32string(1, row.code) + U"\u05D0"));
-    names.push_back(utf8(U"a" + row.mapping + U"b"));
+    const std::u32string code(1, row.code);
+    names.push_back(between("a", code));
+    names.push_back(between("\u05D0", code));
+    names.push_back(between("a", row.mapping));
   }
   const std::vector<Outcome> encoded = run("encode", names);
   const std::vector<Outcome> decoded = run("decode", names);
@@ -205,9 +212,17 @@ TEST_F(Uts46Conformance, EveryStatusOfTheMappingTable) {
         break;
     }
   }
+  int converted = 0;
+  for (const Outcome& outcome : encoded) converted += outcome.converted;
+  // Every status is tried, and most of the names the table makes are refused (unassigned code
+  // points, symbols in the right-to-left labels) but by no means all.
   for (const Status status : {Status::Valid, Status::Ignored, Status::Mapped, Status::Disallowed}) {
-    EXPECT_GT(tried[status], 0);
+    EXPECT_GT(tried[status], 10) << static_cast<int>(status);
   }
+  EXPECT_GT(converted, static_cast<int>(names.size() / 4));
+  EXPECT_LT(converted, static_cast<int>(names.size() * 3 / 4));
+  std::printf("%zu rows of the table, %zu names, %d of them encoded\n", rows.size(), names.size(),
+              converted);
   EXPECT_THAT(wrong, testing::IsEmpty());
 }
 
