@@ -1,11 +1,12 @@
 // Decode and DecodingDomain on any UTF-16: the codec's error is the only way out.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "codec/punycode.h"
 #include "fuzz/fuzz_input.h"
+
+using idn::fuzz::check;
 
 namespace {
 
@@ -28,10 +29,6 @@ bool holdsSurrogatePair(std::u16string_view text) {
     }
   }
   return false;
-}
-
-void check(bool condition) {
-  if (!condition) std::abort();
 }
 
 }  // namespace

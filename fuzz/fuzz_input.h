@@ -1,12 +1,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace idn::fuzz {
+
+// A broken property must stop the fuzzer on the spot, in release builds too, where assert is gone.
+inline void check(bool condition) {
+  if (!condition) std::abort();
+}
 
 // Pairs of bytes as UTF-16 code units, low byte first, so every unit value is reachable; an odd
 // last byte is dropped.

@@ -2,18 +2,15 @@
 // whole text; with keepGoing, every line is tried alike however the text arrives.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "batch/list_conversion.h"
 #include "fuzz/fuzz_input.h"
 
-namespace {
+using idn::fuzz::check;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 bool sameErrors(const std::vector<idn::LineError>& a, const std::vector<idn::LineError>& b) {
   if (a.size() != b.size()) return false;

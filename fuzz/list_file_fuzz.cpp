@@ -2,7 +2,6 @@
 // same error either way, and no other error than ListFileError.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* encoding : ENCODINGS) {
     const Outcome once = read(bytes, encoding, whole, 1);
     const Outcome inPieces = read(bytes, encoding, sizes.data(), sizes.size());
-    if (once.error != inPieces.error) std::abort();
-    if (!once.error && once.text != inPieces.text) std::abort();
+    idn::fuzz::check(once.error == inPieces.error);
+    idn::fuzz::check(once.error || once.text == inPieces.text);
   }
   return 0;
 }

@@ -1,17 +1,14 @@
 // Encoding and decoding back, for labels and whole names.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "codec/punycode.h"
 #include "fuzz/fuzz_input.h"
 
-namespace {
+using idn::fuzz::check;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 bool isAscii(std::u16string_view text) { return !idn::Punycode::isIDN(text); }
 

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/list_conversion.h"
+
+namespace idn::cli {
+
+// What a conversion run does, as the arguments ask.
+struct Options {
+  Direction direction = Direction::Encode;
+  bool keepGoing = false;
+  std::vector<std::string> files;  // "-" is standard input; never empty once parsed
+};
+
+// What the arguments ask for. Parsing prints nothing and changes no process state: main acts.
+struct Request {
+  enum class Action { Convert, ShowHelp, ShowVersion, Refuse };
+  Action action = Action::Convert;
+  Options options;
+  std::string error;  // why the arguments are refused, for Action::Refuse
+};
+
+Request ParseArguments(int argc, const char* const* argv);
+
+// The usage lines, shown after a refusal and at the head of the help.
+extern const std::string_view USAGE;
+// What follows the usage lines for --help.
+extern const std::string_view HELP;
+
+}  // namespace idn::cli
