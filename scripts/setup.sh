@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 scripts/install_packages.sh cmake make g++ pkg-config libgtest-dev libgmock-dev \
-  libbenchmark-dev qt6-base-dev
+  libbenchmark-dev qt6-base-dev man-db
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DIDN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build -j"$(nproc)"
