@@ -9,34 +9,57 @@
 
 namespace idn {
 
-// Where a name stands in a line, in UTF-16 units.
+// Where a name stands in a line, in bytes.
 struct NameSpan {
   std::size_t begin;
   std::size_t size;
 };
 
-// Calls `found` with every name in `line` that `direction` converts, left to right. A name is a
+// Finds, left to right, the names in a line of UTF-8 text that `direction` converts. A name is a
 // longest run of name characters and full stops, without the full stops at its ends; in a URL
 // only the host counts, and in an e-mail address only the domain. Encode takes names of two
-// labels or more with a character outside ASCII, decode names with an "xn--" label.
-void FindNamesInLine(std::u16string_view line, Direction direction,
-                     const std::function<void(NameSpan)>& found);
+// labels or more with a label outside ASCII, decode names with an "xn--" label.
+class NameFinder {
+ public:
+  NameFinder(std::string_view line, Direction direction) : line(line), direction(direction) {}
+
+  // Sets `span` to the next name and returns true, or returns false when there is none.
+  bool next(NameSpan& span);
+
+ private:
+  std::size_t runEnd(std::size_t i) const;
+  bool isScheme(std::size_t begin, std::size_t end) const;
+  bool beforeAddressSign(std::size_t begin, std::size_t end);
+  bool offer(std::size_t begin, std::size_t end, NameSpan& span) const;
+  bool wanted(std::string_view name) const;
+  std::size_t authorityEnd(std::size_t i, std::size_t& host) const;
+  std::size_t urlEnd(std::size_t i) const;
+
+  std::string_view line;
+  Direction direction;
+  std::size_t at = 0;
+  // The stretch of address characters looked at last, and whether an "@" follows it: each
+  // character is looked at once however many runs the stretch holds.
+  std::size_t addressEnd = 0;
+  bool beforeAt = false;
+};
 
 // A name in a line that could not be converted.
 struct NameError {
   std::size_t column;   // 1-based, in characters
-  std::u16string name;  // the name as it stood
+  std::string name;     // the name as it stood, in UTF-8
   std::string message;  // the converter's reason
 };
 
-// Converts one name onto the end of `out`; returns the reason it cannot, leaving `out` as it was.
-using NameConversion = std::function<std::string(std::u16string_view name, std::u16string& out)>;
+// Converts one UTF-8 name onto the end of `out` and returns true; or leaves `out` as it was,
+// sets `reason` and returns false.
+using NameConversion =
+    std::function<bool(std::string_view name, std::string& out, std::string& reason)>;
 
-// Appends `line` to `out` with every name FindNamesInLine finds in it converted by `convert`
-// and every other character as it was. A name that fails is written as it was and added to
-// `errors`. Returns false if one did.
-bool ConvertNamesInLine(std::u16string_view line, Direction direction,
-                        const NameConversion& convert, std::u16string& out,
-                        std::vector<NameError>& errors);
+// Appends `line` to `out` with every name NameFinder finds in it converted by `convert` and
+// every other byte as it was. A name that fails is written as it was and added to `errors`.
+// Returns false if one did.
+bool ConvertNamesInLine(std::string_view line, Direction direction, const NameConversion& convert,
+                        std::string& out, std::vector<NameError>& errors);
 
 }  // namespace idn
