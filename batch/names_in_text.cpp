@@ -18,9 +18,6 @@ struct Character {
 
 constexpr std::string_view SCHEME_END = "://";
 constexpr std::string_view ACE_PREFIX = "xn--";
-// The ideographic, fullwidth and halfwidth full stops, all three bytes long in UTF-8.
-constexpr std::string_view WIDE_FULL_STOPS[] = {"\xE3\x80\x82", "\xEF\xBC\x8E", "\xEF\xBD\xA1"};
-constexpr std::size_t WIDE_FULL_STOP_SIZE = 3;
 
 // ASCII signs an address may hold before its "@" besides letters, digits and dots; "/", "?",
 // "#", "|", "^" and "$" are left out, as URLs, comments and blocklist rules use them around names.
@@ -42,9 +39,8 @@ bool endsName(char32_t c) { return (BLOCKS[BLOCK_OF[c >> 8]][(c >> 6) & 3] >> (c
 
 // Bytes that are not UTF-8 cannot reach here from a list file; should any, each is one
 // character that is no part of a name and stays as it is.
-Character characterAt(std::string_view line, std::size_t i) {
+Character wideCharacterAt(std::string_view line, std::size_t i) {
   const unsigned char lead = static_cast<unsigned char>(line[i]);
-  if (lead < 0x80) return {ASCII_KINDS[lead], 1};
   constexpr Character NOT_UTF8 = {Kind::Other, 1};
   std::size_t width;
   char32_t c;
@@ -71,20 +67,19 @@ Character characterAt(std::string_view line, std::size_t i) {
   return {endsName(c) ? Kind::Other : Kind::NameCharacter, width};
 }
 
-bool isWideFullStop(std::string_view three) {
-  for (const std::string_view stop : WIDE_FULL_STOPS) {
-    if (three == stop) return true;
+// Called for every byte of the text: ASCII must not pay for a call.
+[[gnu::always_inline]] inline Character characterAt(std::string_view line, std::size_t i) {
+  const unsigned char lead = static_cast<unsigned char>(line[i]);
+  if (lead < 0x80) return {ASCII_KINDS[lead], 1};
+  // Latin, Greek, Cyrillic, Hebrew and Arabic letters take two bytes.
+  if (lead >= 0xC2 && lead < 0xE0 && i + 1 < line.size()) {
+    const unsigned char next = static_cast<unsigned char>(line[i + 1]);
+    if ((next & 0xC0) == 0x80) {
+      const char32_t c = (char32_t{lead} & 0x1F) << 6 | (next & 0x3F);
+      return {endsName(c) ? Kind::Other : Kind::NameCharacter, 2};
+    }
   }
-  return false;
-}
-
-// The size of the full stop that `text` starts or (with `atEnd`) ends with, or 0.
-std::size_t fullStopAt(std::string_view text, bool atEnd) {
-  if (text.empty()) return 0;
-  if ((atEnd ? text.back() : text.front()) == '.') return 1;
-  if (text.size() < WIDE_FULL_STOP_SIZE) return 0;
-  const std::size_t from = atEnd ? text.size() - WIDE_FULL_STOP_SIZE : 0;
-  return isWideFullStop(text.substr(from, WIDE_FULL_STOP_SIZE)) ? WIDE_FULL_STOP_SIZE : 0;
+  return wideCharacterAt(line, i);
 }
 
 bool isOneOf(char c, std::string_view set) { return set.find(c) != set.npos; }
@@ -133,30 +128,50 @@ bool NameFinder::next(NameSpan& span) {
       continue;
     }
     const std::size_t begin = at;
-    const std::size_t end = runEnd(at);
-    at = end;
-    if (isScheme(begin, end) && line.substr(end, SCHEME_END.size()) == SCHEME_END) {
+    const Run run = scanRun(at);
+    at = run.end;
+    if (line.substr(run.end, SCHEME_END.size()) == SCHEME_END && isScheme(begin, run.end)) {
       std::size_t host = 0;
-      const std::size_t authority = authorityEnd(end + SCHEME_END.size(), host);
+      const std::size_t authority = authorityEnd(run.end + SCHEME_END.size(), host);
       at = urlEnd(authority);
       if (host < authority && characterAt(line, host).kind != Kind::Other &&
-          offer(host, runEnd(host), span)) {
+          offer(scanRun(host), span)) {
         return true;
       }
       continue;
     }
-    if (!beforeAddressSign(begin, end) && offer(begin, end, span)) return true;
+    if (!beforeAddressSign(begin, run.end) && offer(run, span)) return true;
   }
   return false;
 }
 
-std::size_t NameFinder::runEnd(std::size_t i) const {
+// One pass over the run finds its name and what the directions ask of it; locals, not `run`,
+// keep the loop in registers.
+NameFinder::Run NameFinder::scanRun(std::size_t i) const {
+  bool named = false;      // a name character has been seen
+  bool afterStop = false;  // full stops since the last name character
+  bool severalLabels = false, outsideAscii = false, ace = false;
+  std::size_t nameBegin = 0, nameEnd = 0, label = i;
   while (i < line.size()) {
     const Character c = characterAt(line, i);
     if (c.kind == Kind::Other) break;
+    if (c.kind == Kind::FullStop) {
+      if (named && !afterStop) ace = ace || startsWithAcePrefix(line.substr(label, i - label));
+      afterStop = true;
+      i += c.width;
+      label = i;
+      continue;
+    }
+    if (!named) nameBegin = i;
+    severalLabels = severalLabels || (named && afterStop);
+    outsideAscii = outsideAscii || c.width > 1;
+    named = true;
+    afterStop = false;
     i += c.width;
+    nameEnd = i;
   }
-  return i;
+  if (named && !afterStop) ace = ace || startsWithAcePrefix(line.substr(label, nameEnd - label));
+  return Run{i, nameBegin, nameEnd, severalLabels, outsideAscii, ace};
 }
 
 bool NameFinder::isScheme(std::size_t begin, std::size_t end) const {
@@ -204,34 +219,13 @@ std::size_t NameFinder::urlEnd(std::size_t i) const {
   return i;
 }
 
-bool NameFinder::offer(std::size_t begin, std::size_t end, NameSpan& span) const {
-  std::string_view name = line.substr(begin, end - begin);
-  while (const std::size_t size = fullStopAt(name, false)) name.remove_prefix(size);
-  while (const std::size_t size = fullStopAt(name, true)) name.remove_suffix(size);
-  if (name.empty() || !wanted(name)) return false;
-  span = NameSpan{static_cast<std::size_t>(name.data() - line.data()), name.size()};
-  return true;
-}
-
-bool NameFinder::wanted(std::string_view name) const {
-  bool severalLabels = false;
-  bool outsideAscii = false;
-  bool ace = false;
-  std::size_t label = 0;
-  for (std::size_t j = 0;;) {
-    const std::size_t stop = j < name.size() ? fullStopAt(name.substr(j), false) : 0;
-    if (j < name.size() && stop == 0) {
-      outsideAscii = outsideAscii || static_cast<unsigned char>(name[j]) >= 0x80;
-      ++j;
-      continue;
-    }
-    ace = ace || startsWithAcePrefix(name.substr(label, j - label));
-    if (j == name.size()) break;
-    severalLabels = true;
-    j += stop;
-    label = j;
+bool NameFinder::offer(const Run& run, NameSpan& span) const {
+  if (run.nameEnd == run.nameBegin) return false;
+  if (!(direction == Direction::Encode ? run.severalLabels && run.outsideAscii : run.ace)) {
+    return false;
   }
-  return direction == Direction::Encode ? severalLabels && outsideAscii : ace;
+  span = NameSpan{run.nameBegin, run.nameEnd - run.nameBegin};
+  return true;
 }
 
 bool ConvertNamesInLine(std::string_view line, Direction direction, const NameConversion& convert,

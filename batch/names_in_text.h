@@ -27,11 +27,17 @@ class NameFinder {
   bool next(NameSpan& span);
 
  private:
-  std::size_t runEnd(std::size_t i) const;
+  // A longest run of name characters and full stops, and what its name holds.
+  struct Run {
+    std::size_t end = 0;                               // just past the run
+    std::size_t nameBegin = 0, nameEnd = 0;            // without the full stops at its ends
+    bool severalLabels = false, outsideAscii = false;  // outside ASCII: a label's character
+    bool ace = false;                                  // a label starts with "xn--"
+  };
+  Run scanRun(std::size_t i) const;
   bool isScheme(std::size_t begin, std::size_t end) const;
   bool beforeAddressSign(std::size_t begin, std::size_t end);
-  bool offer(std::size_t begin, std::size_t end, NameSpan& span) const;
-  bool wanted(std::string_view name) const;
+  bool offer(const Run& run, NameSpan& span) const;
   std::size_t authorityEnd(std::size_t i, std::size_t& host) const;
   std::size_t urlEnd(std::size_t i) const;
 
