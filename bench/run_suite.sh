@@ -155,8 +155,8 @@ done
 
 say "hostile lines through idnlist --text, 1 MB and 4 MB, whole process (median of 5, ms)"
 # Lines that would make a scanner look at the same characters again and again: a long stretch of
-# address characters with no "@" (or one at its very end), URLs one after another, a run of full
-# stops, a name of many labels, and a failing name after every space.
+# address characters with no "@" (or one at its very end), addresses one after another, URLs one
+# after another, a run of full stops, a name of many labels, and a failing name after every space.
 repeat_to() {  # TEXT BYTES FILE: TEXT again and again, whole, up to BYTES, as one line
   LC_ALL=C awk -v text="$1" -v bytes="$2" 'BEGIN { keep = int(bytes / length(text)) * length(text)
     s = text; while (length(s) < keep) s = s s; printf "%s\n", substr(s, 1, keep) }' >"$3"
@@ -164,6 +164,7 @@ repeat_to() {  # TEXT BYTES FILE: TEXT again and again, whole, up to BYTES, as o
 text_hostile=(
   "encode address-signs пример.рф+"
   "encode address-at-end a.b+"
+  "encode addresses a@"
   "encode urls http://пример.рф:1@пример.рф/"
   "encode full-stops 。."
   "encode short-labels ä."
