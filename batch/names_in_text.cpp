@@ -35,6 +35,10 @@ constexpr std::array<Kind, 128> ASCII_KINDS = [] {
   return kinds;
 }();
 
+bool isAsciiNameCharacter(char c) {
+  return static_cast<unsigned char>(c) < 0x80 && ASCII_KINDS[c] == Kind::NameCharacter;
+}
+
 bool endsName(char32_t c) { return (BLOCKS[BLOCK_OF[c >> 8]][(c >> 6) & 3] >> (c & 63)) & 1; }
 
 // Bytes that are not UTF-8 cannot reach here from a list file; should any, each is one
@@ -153,6 +157,17 @@ NameFinder::Run NameFinder::scanRun(std::size_t i) const {
   bool severalLabels = false, outsideAscii = false, ace = false;
   std::size_t nameBegin = 0, nameEnd = 0, label = i;
   while (i < line.size()) {
+    // Most of a name is ASCII letters and digits: those go in a tight loop.
+    std::size_t j = i;
+    while (j < line.size() && isAsciiNameCharacter(line[j])) ++j;
+    if (j > i) {
+      if (!named) nameBegin = i;
+      severalLabels = severalLabels || (named && afterStop);
+      named = true;
+      afterStop = false;
+      i = nameEnd = j;
+      continue;
+    }
     const Character c = characterAt(line, i);
     if (c.kind == Kind::Other) break;
     if (c.kind == Kind::FullStop) {
