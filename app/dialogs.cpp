@@ -13,15 +13,33 @@ std::optional<QString> chosen(const QString& path) {
   return path;
 }
 
-}  // namespace
-
-std::optional<QString> QtDialogs::openFile(const QString& title, const QString& filter) {
-  return chosen(QFileDialog::getOpenFileName(parent, title, QString(), filter));
+AfterFailure ask(QWidget* parent, const QString& message, bool offerSkip) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Command failed"), message,
+                  QMessageBox::NoButton, parent);
+  QPushButton* continueButton = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
+  QPushButton* skipButton =
+      offerSkip ? box.addButton(QStringLiteral("Convert the &rest, skipping failing lines"),
+                                QMessageBox::AcceptRole)
+                : nullptr;
+  QPushButton* quitButton = box.addButton(QStringLiteral("&Quit"), QMessageBox::RejectRole);
+  box.setDefaultButton(continueButton);
+  // Only Quit quits: closing the box is no such choice, and the panes may hold unsaved work.
+  box.setEscapeButton(continueButton);
+  box.exec();
+  if (skipButton && box.clickedButton() == skipButton) return AfterFailure::SkipFailingLines;
+  return box.clickedButton() == quitButton ? AfterFailure::Quit : AfterFailure::Continue;
 }
 
-std::optional<QString> QtDialogs::saveFile(const QString& filter) {
+}  // namespace
+
+std::optional<QString> QtDialogs::openFile(const QString& title, const QString& filter,
+                                           const QString& folder) {
+  return chosen(QFileDialog::getOpenFileName(parent, title, folder, filter));
+}
+
+std::optional<QString> QtDialogs::saveFile(const QString& filter, const QString& suggested) {
   // The toolkit's default title; QFileDialog asks before it replaces an existing file.
-  return chosen(QFileDialog::getSaveFileName(parent, QString(), QString(), filter));
+  return chosen(QFileDialog::getSaveFileName(parent, QString(), suggested, filter));
 }
 
 void QtDialogs::information(const QString& text, const QString& caption) {
@@ -29,15 +47,9 @@ void QtDialogs::information(const QString& text, const QString& caption) {
 }
 
 bool QtDialogs::continueAfterError(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Command failed"), message,
-                  QMessageBox::NoButton, parent);
-  QPushButton* continueButton = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
-  QPushButton* quitButton = box.addButton(QStringLiteral("&Quit"), QMessageBox::RejectRole);
-  box.setDefaultButton(continueButton);
-  // Only Quit quits: closing the box is no such choice, and the panes may hold unsaved work.
-  box.setEscapeButton(continueButton);
-  box.exec();
-  return box.clickedButton() != quitButton;
+  return ask(parent, message, false) != AfterFailure::Quit;
 }
+
+AfterFailure QtDialogs::lineFailed(const QString& message) { return ask(parent, message, true); }
 
 }  // namespace idn

@@ -6,20 +6,28 @@ class QWidget;
 
 namespace idn {
 
+// What the user chose when a conversion stopped at a failing line.
+enum class AfterFailure { Continue, SkipFailingLines, Quit };
+
 // Every question the window asks the user. The window's tests answer them from a script, so no
 // test ever waits on a modal dialog.
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  // The file to load, or nothing if the user cancelled.
-  virtual std::optional<QString> openFile(const QString& title, const QString& filter) = 0;
-  // The file to save to, or nothing if the user cancelled. Asks before an existing file is
-  // replaced.
-  virtual std::optional<QString> saveFile(const QString& filter) = 0;
+  // The file to load, or nothing if the user cancelled. Starts in `folder` (the working folder
+  // when empty).
+  virtual std::optional<QString> openFile(const QString& title, const QString& filter,
+                                          const QString& folder) = 0;
+  // The file to save to, or nothing if the user cancelled. Offers `suggested` (a file name,
+  // perhaps with its folder) and asks before an existing file is replaced.
+  virtual std::optional<QString> saveFile(const QString& filter, const QString& suggested) = 0;
   virtual void information(const QString& text, const QString& caption) = 0;
   // Reports a command that failed; true if the user chose to go on, false to quit.
   virtual bool continueAfterError(const QString& message) = 0;
+  // Reports a line that stopped a conversion, with the choice to convert the rest without the
+  // failing lines.
+  virtual AfterFailure lineFailed(const QString& message) = 0;
 };
 
 // The toolkit's own file dialogs and message boxes.
@@ -27,10 +35,12 @@ class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent) : parent(parent) {}
 
-  std::optional<QString> openFile(const QString& title, const QString& filter) override;
-  std::optional<QString> saveFile(const QString& filter) override;
+  std::optional<QString> openFile(const QString& title, const QString& filter,
+                                  const QString& folder) override;
+  std::optional<QString> saveFile(const QString& filter, const QString& suggested) override;
   void information(const QString& text, const QString& caption) override;
   bool continueAfterError(const QString& message) override;
+  AfterFailure lineFailed(const QString& message) override;
 
  private:
   QWidget* parent;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <string_view>
@@ -10,10 +11,13 @@
 class QGridLayout;
 class QGroupBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace idn {
+
+class ListPane;
+class LoadLink;
+class PaneFrame;
 
 // The window: the Unicode pane on the left, the commands in the middle, the ACE pane on the
 // right. The panes' texts are all the data it holds.
@@ -27,12 +31,15 @@ class Form1 : public QWidget {
   explicit Form1(Dialogs& dialogs);
   ~Form1() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
+  // What a pane's Save and Load know of it.
+  struct PaneFiles {
+    QString loadTitle;
+    QString filter;
+    QString fileName;  // suggested on Save: the file last loaded into or saved from the pane
+  };
+
   void InitializeComponent();
-  void layOutFrame(QGroupBox* frame);
 
   void button1_Click();
   void button2_Click();
@@ -41,35 +48,48 @@ class Form1 : public QWidget {
   void linkLabel1_LinkClicked();
   void linkLabel2_LinkClicked();
 
-  void convertAll(QPlainTextEdit* source, QPlainTextEdit* target,
-                  ListResult (*convert)(std::u16string_view));
-  void load(QPlainTextEdit* pane, const QString& title, const QString& filter);
-  void loadFile(QPlainTextEdit* pane, const QString& path);
-  void save(QPlainTextEdit* pane, const QString& filter);
-  // Runs one command; an error that leaves it is reported here, since Qt's event loop cannot
-  // carry an exception.
+  void convertAll(ListPane* source, ListPane* target, Direction direction);
+  void skipFailingLines(ListPane* source, ListPane* target, Direction direction,
+                        const QString& text);
+  QString quoted(std::u16string_view line) const;
+  void load(ListPane* pane);
+  void loadFile(ListPane* pane, const QString& path);
+  void dropFiles(ListPane* pane, const QStringList& paths);
+  void save(ListPane* pane);
+  void rememberFile(ListPane* pane, const QString& path);
+  PaneFiles& filesOf(const ListPane* pane) { return pane == textBox1 ? leftFiles : rightFiles; }
+  // Runs one command; an error that leaves it is reported here after `failing`, since Qt's
+  // event loop cannot carry an exception.
   template <typename Command>
-  void guarded(Command command);
+  void guarded(const QString& failing, Command command);
   void report(const QString& message);
+  void showProgress(const QString& doing);
+  void showCounts();
 
   std::unique_ptr<Dialogs> ownDialogs;
   Dialogs& dialogs;
   double scaleX = 1;  // the current font's cell against the 6 x 12 design cell
   double scaleY = 1;
+  QString lastFolder;  // where the last list was loaded from or saved to
+  PaneFiles leftFiles;
+  PaneFiles rightFiles;
+  QString lastCommand;  // what the last command did, under the counts
+  QTimer countTimer;
 
   QWidget* tableLayoutPanel1 = nullptr;
   QGridLayout* tableLayout = nullptr;
-  QGroupBox* groupBox1 = nullptr;
-  QGroupBox* groupBox2 = nullptr;
+  PaneFrame* groupBox1 = nullptr;
+  PaneFrame* groupBox2 = nullptr;
   QGroupBox* groupBox3 = nullptr;
-  QPlainTextEdit* textBox1 = nullptr;
-  QPlainTextEdit* textBox2 = nullptr;
-  QLabel* linkLabel1 = nullptr;
-  QLabel* linkLabel2 = nullptr;
+  ListPane* textBox1 = nullptr;
+  ListPane* textBox2 = nullptr;
+  LoadLink* linkLabel1 = nullptr;
+  LoadLink* linkLabel2 = nullptr;
   QPushButton* button1 = nullptr;
   QPushButton* button2 = nullptr;
   QPushButton* button3 = nullptr;
   QPushButton* button4 = nullptr;
+  QLabel* statusLine = nullptr;
 };
 
 }  // namespace idn

@@ -1,31 +1,42 @@
-// Encode all and decode all of 100,000 realistic names in the real window, the pane update and
+// Encode all, decode all, a load and a paste of a list in the real window, the pane update and
 // the repaint included: what the user waits for after one click.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <cstddef>
+#include <map>
 
 #include "app/form1.h"
+#include "app/list_pane.h"
 #include "batch/list_conversion.h"
 #include "bench/name_generator.h"
 
 namespace {
 
-constexpr std::size_t NAME_COUNT = 100'000;
-
 // No dialog may stop a timed click; a failed command shows up as an error in the results.
 class SilentDialogs : public idn::Dialogs {
  public:
-  std::optional<QString> openFile(const QString&, const QString&) override { return {}; }
-  std::optional<QString> saveFile(const QString&) override { return {}; }
+  std::optional<QString> openFile(const QString&, const QString&, const QString&) override {
+    return openAnswer;
+  }
+  std::optional<QString> saveFile(const QString&, const QString&) override { return {}; }
   void information(const QString&, const QString&) override {}
   bool continueAfterError(const QString& message) override {
     error = message;
     return true;
   }
+  idn::AfterFailure lineFailed(const QString& message) override {
+    error = message;
+    return idn::AfterFailure::Continue;
+  }
 
+  std::optional<QString> openAnswer;
   QString error;
 };
 
@@ -34,46 +45,93 @@ struct Lists {
   QString ace;
 };
 
-const Lists& lists() {
-  static const Lists made = [] {
-    Lists l;
-    l.unicode = QString::fromStdString(idn::JoinLines(idn::GenerateNames(NAME_COUNT)));
-    const std::u16string ace =
-        idn::EncodeList({reinterpret_cast<const char16_t*>(l.unicode.utf16()),
-                         static_cast<std::size_t>(l.unicode.size())})
-            .text;
-    l.ace = QString::fromUtf16(ace.data(), static_cast<qsizetype>(ace.size()));
-    return l;
-  }();
-  return made;
+QString toQString(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void convertAll(benchmark::State& state, const char* source, const QString& text,
-                const char* button) {
+const Lists& lists(std::size_t count) {
+  static std::map<std::size_t, Lists> made;
+  auto [at, isNew] = made.try_emplace(count);
+  if (isNew) {
+    at->second.unicode = QString::fromStdString(idn::JoinLines(idn::GenerateNames(count)));
+    const QString& unicode = at->second.unicode;
+    at->second.ace = toQString(idn::EncodeList({reinterpret_cast<const char16_t*>(unicode.utf16()),
+                                                static_cast<std::size_t>(unicode.size())})
+                                   .text);
+  }
+  return at->second;
+}
+
+// Runs `step` once per iteration in a shown window, then the event loop until it is idle.
+template <typename Setup, typename Step>
+void inWindow(benchmark::State& state, Setup setup, Step step) {
   SilentDialogs dialogs;
   idn::Form1 form(dialogs);
   form.show();
-  form.findChild<QPlainTextEdit*>(QString::fromLatin1(source))->setPlainText(text);
-  QPushButton* command = form.findChild<QPushButton*>(QString::fromLatin1(button));
+  setup(form, dialogs);
   QApplication::processEvents();
-
   for (auto _ : state) {
-    command->click();
+    step(form);
     QApplication::processEvents();
   }
   if (!dialogs.error.isEmpty()) state.SkipWithError(dialogs.error.toStdString().c_str());
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * NAME_COUNT));
-  state.SetLabel("100,000 names");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_EncodeAll(benchmark::State& state) {
-  convertAll(state, "textBox1", lists().unicode, "button1");
+idn::ListPane* pane(idn::Form1& form, const char* name) {
+  return form.findChild<idn::ListPane*>(QString::fromLatin1(name));
 }
-void BM_DecodeAll(benchmark::State& state) {
-  convertAll(state, "textBox2", lists().ace, "button2");
+
+void convertAll(benchmark::State& state, bool encode) {
+  const Lists& list = lists(static_cast<std::size_t>(state.range(0)));
+  inWindow(
+      state,
+      [&](idn::Form1& form, SilentDialogs&) {
+        pane(form, encode ? "textBox1" : "textBox2")
+            ->setPlainText(encode ? list.unicode : list.ace);
+      },
+      [&](idn::Form1& form) {
+        form.findChild<QPushButton*>(QString::fromLatin1(encode ? "button1" : "button2"))->click();
+      });
 }
-BENCHMARK(BM_EncodeAll)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodeAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeAll(benchmark::State& state) { convertAll(state, true); }
+void BM_DecodeAll(benchmark::State& state) { convertAll(state, false); }
+
+void BM_Load(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("names.txt"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(lists(static_cast<std::size_t>(state.range(0))).unicode.toUtf8()) < 0) {
+    state.SkipWithError("cannot write the list");
+    return;
+  }
+  file.close();
+  inWindow(
+      state, [&](idn::Form1&, SilentDialogs& dialogs) { dialogs.openAnswer = path; },
+      [](idn::Form1& form) {
+        emit form.findChild<QLabel*>(QStringLiteral("linkLabel1"))->linkActivated({});
+      });
+}
+
+void BM_Paste(benchmark::State& state) {
+  QApplication::clipboard()->setText(lists(static_cast<std::size_t>(state.range(0))).unicode);
+  inWindow(
+      state, [](idn::Form1&, SilentDialogs&) {},
+      [](idn::Form1& form) {
+        idn::ListPane* left = pane(form, "textBox1");
+        left->selectAll();
+        left->paste();
+      });
+}
+
+#define WINDOW_BENCHMARK(name) \
+  BENCHMARK(name)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()
+WINDOW_BENCHMARK(BM_EncodeAll);
+WINDOW_BENCHMARK(BM_DecodeAll);
+WINDOW_BENCHMARK(BM_Load);
+WINDOW_BENCHMARK(BM_Paste);
 
 }  // namespace
 

@@ -1,11 +1,6 @@
 // idnlist: converts lists of domain names between Unicode and ACE form, for scripts and pipes.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +8,7 @@
 #include "batch/list_file.h"
 #include "cli/arguments.h"
 #include "cli/file_conversion.h"
+#include "cli/input_file.h"
 #include "cli/messages.h"
 
 namespace {
@@ -20,35 +16,41 @@ namespace {
 using idn::cli::Options;
 using idn::cli::Request;
 using idn::cli::SayError;
+using idn::cli::WriteFailure;
+using idn::cli::WriteOutput;
 
 constexpr int EXIT_CONVERTED = 0;
 constexpr int EXIT_LINE_FAILED = 1;
 constexpr int EXIT_TROUBLE = 2;
 
-// Returns false if a line failed.
-bool convertPath(const std::string& path, const Options& options) {
-  const bool isStdin = path == "-";
-  const std::string fileName = isStdin ? "(standard input)" : path;
-  const int fd = isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw idn::ListFileError(fileName + ": " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() {
-      if (fd != STDIN_FILENO) ::close(fd);
-    }
-  } closer{fd};
-  return ConvertFile(fd, fileName, options.direction, options.keepGoing,
-                     [&fileName](const idn::LineError& error) {
-                       idn::cli::ReportLine(fileName, error);
-                     });
+// The status once standard output refused what was written to it after `status` so far.
+int writeFailed(const WriteFailure& failure, int status) {
+  // A reader that has gone away (idnlist ... | head) wants no more, and no complaint. Most
+  // often SIGPIPE ends the process quietly first; this is for a parent that ignores it.
+  if (failure.error == EPIPE) return status;
+  SayError(std::string("cannot write the output: ") + std::strerror(failure.error));
+  return EXIT_TROUBLE;
 }
 
-int convertAll(const Options& options) {
+// Returns false if a line failed.
+bool convertPath(const std::string& path, const Options& options,
+                 const idn::cli::StandardStreams& streams, idn::WorkerPool& pool) {
+  const idn::cli::InputFile input(path, streams);
+  const idn::ListOptions list{options.direction,
+                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop};
+  return idn::cli::ConvertFile(
+      input.descriptor(), input.name(), list, pool,
+      [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); });
+}
+
+int convertAll(const Options& options, const idn::cli::StandardStreams& streams) {
   int status = EXIT_CONVERTED;
+  // One pool for the whole run; the calling thread is one of its CPUs.
+  idn::WorkerPool pool(idn::UsableCpus() - 1);
   try {
     for (const std::string& file : options.files) {
       try {
-        if (!convertPath(file, options)) {
+        if (!convertPath(file, options, streams, pool)) {
           status = std::max(status, EXIT_LINE_FAILED);
           if (!options.keepGoing) break;
         }
@@ -59,11 +61,7 @@ int convertAll(const Options& options) {
       }
     }
   } catch (const WriteFailure& failure) {
-    // A reader that has gone away (idnlist ... | head) wants no more, and no complaint. Most
-    // often SIGPIPE ends the process quietly first; this is for a parent that ignores it.
-    if (failure.error == EPIPE) return status;
-    SayError(std::string("cannot write the output: ") + std::strerror(failure.error));
-    return EXIT_TROUBLE;
+    return writeFailed(failure, status);
   } catch (const std::exception& error) {
     // Out of memory on a line of gigabytes, say: still a message and a failing status.
     SayError(error.what());
@@ -72,12 +70,20 @@ int convertAll(const Options& options) {
   return status;
 }
 
+int show(std::string_view text) {
+  try {
+    WriteOutput(text);
+  } catch (const WriteFailure& failure) {
+    return writeFailed(failure, EXIT_SUCCESS);
+  }
+  return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Once, before anything is read or said: every message in one language, and every file in
-  // the same encoding.
-  std::setlocale(LC_ALL, "");
+  const idn::cli::StandardStreams streams;
+  idn::cli::UseTheLocale();
   const Request request = idn::cli::ParseArguments(argc, argv);
   switch (request.action) {
     case Request::Action::Refuse:
@@ -85,15 +91,11 @@ int main(int argc, char** argv) {
       idn::cli::Say(idn::cli::USAGE);
       return EXIT_TROUBLE;
     case Request::Action::ShowHelp:
-      std::fwrite(idn::cli::USAGE.data(), 1, idn::cli::USAGE.size(), stdout);
-      std::fwrite("\n", 1, 1, stdout);
-      std::fwrite(idn::cli::HELP.data(), 1, idn::cli::HELP.size(), stdout);
-      return EXIT_SUCCESS;
+      return show(std::string(idn::cli::USAGE) + "\n" + std::string(idn::cli::HELP));
     case Request::Action::ShowVersion:
-      std::printf("idnlist %s\n", IDNLIST_VERSION);
-      return EXIT_SUCCESS;
+      return show(std::string("idnlist ") + IDNLIST_VERSION + "\n");
     case Request::Action::Convert:
       break;
   }
-  return convertAll(request.options);
+  return convertAll(request.options, streams);
 }

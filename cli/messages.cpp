@@ -1,24 +1,58 @@
 #include "cli/messages.h"
 
+#include <clocale>
 #include <cstdio>
+#if __has_include(<libintl.h>)
+#include <libintl.h>
+#endif
 
 #include "batch/quoting.h"
+#include "batch/system_encoding.h"
 
 namespace idn::cli {
 
 namespace {
 
 constexpr std::size_t SHOWN_LINE_UNITS = 80;
+// Longer than any path the system opens: a file name is shown whole unless it could be no file's.
+constexpr std::size_t SHOWN_ARGUMENT_UNITS = 4096;
 
 }  // namespace
 
-void Say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+void UseTheLocale() {
+  std::setlocale(LC_ALL, "");
+#if __has_include(<libintl.h>)
+  // The C library's reasons ("No such file or directory") then come in UTF-8 like the rest of a
+  // message, which Say turns into the locale's encoding as a whole.
+  ::bind_textdomain_codeset("libc", "UTF-8");
+#endif
+}
+
+void Say(std::string_view text) {
+  const std::string shown = MessageInSystemEncoding(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
 
 void SayError(std::string_view message) { Say("idnlist: " + std::string(message) + "\n"); }
 
 void ReportLine(std::string_view fileName, const LineError& error) {
   SayError(std::string(fileName) + ":" + std::to_string(error.number) + ": " + error.message +
            " in \"" + QuoteForMessage(error.text, SHOWN_LINE_UNITS) + "\"");
+}
+
+std::string QuoteArgument(std::string_view argument) {
+  std::string shown;
+  while (!argument.empty()) {
+    std::u16string text;
+    argument.remove_prefix(AppendUtf16FromSystemText(argument, text));
+    shown += QuoteForMessage(text, SHOWN_ARGUMENT_UNITS);
+    if (argument.empty()) break;
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(argument[0]));
+    shown += escape;
+    argument.remove_prefix(1);
+  }
+  return shown;
 }
 
 }  // namespace idn::cli

@@ -6,7 +6,12 @@
 
 namespace idn::cli {
 
-// Writes `text` on standard error as it is.
+// Sets the locale from the environment, once, before anything is read or said: every message
+// then comes in one language, and in the locale's encoding.
+void UseTheLocale();
+
+// Writes UTF-8 `text` on standard error in the locale's encoding; characters it lacks are
+// escaped.
 void Say(std::string_view text);
 
 // Writes "idnlist: MESSAGE" as a line on standard error.
@@ -14,5 +19,9 @@ void SayError(std::string_view message);
 
 // Reports a failing line as "idnlist: FILE:LINE: message in "the line"".
 void ReportLine(std::string_view fileName, const LineError& error);
+
+// An argument (a file name, say), in the system's encoding, as UTF-8 for a message: escaped as a
+// quoted line is, and a byte that is no character there written \xHH.
+std::string QuoteArgument(std::string_view argument);
 
 }  // namespace idn::cli

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,10 +11,15 @@ class PunycodeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Labels and whole names, as UTF-16 code units; keeps no state.
+// Labels and whole names, as UTF-16 code units or as UTF-8 bytes; keeps no state.
 //
 // The appending forms write onto the end of `out`, so a caller converting many names can keep
 // one buffer and never allocate; on an error they leave `out` exactly as it was.
+//
+// The UTF-8 forms give what the UTF-16 forms give for the same text, without a detour through
+// UTF-16. Where they read a label as characters they throw PunycodeError on bytes that are not
+// UTF-8; a label they copy as it is (all ASCII when encoding, not "xn--" when decoding) they do
+// not check. Decode to UTF-8 throws on a lone surrogate, which UTF-8 cannot carry.
 class Punycode {
  public:
   Punycode() = default;
@@ -23,44 +27,30 @@ class Punycode {
   // u"bücher" -> u"bcher-kva". Throws PunycodeError on overflow.
   static std::u16string Encode(std::u16string_view input);
   static void Encode(std::u16string_view input, std::u16string& out);
+  static std::string Encode(std::string_view input);
+  static void Encode(std::string_view input, std::string& out);
   // u"bcher-kva" -> u"bücher". Throws PunycodeError on a bad digit, a cut-off number or overflow.
+  // The UTF-16 forms give back any UTF-16 that Encode was given, lone surrogates included.
   static std::u16string Decode(std::u16string_view input);
   static void Decode(std::u16string_view input, std::u16string& out);
+  static std::string Decode(std::string_view input);
+  static void Decode(std::string_view input, std::string& out);
 
-  // u"bücher.example" -> u"xn--bcher-kva.example", and back.
+  // u"bücher.example" -> u"xn--bcher-kva.example", and back. A decoded name is text: a label
+  // that holds or decodes to a lone surrogate throws PunycodeError. The first label that fails
+  // is the one reported.
   static std::u16string EncodingDomain(std::u16string_view domain);
   static void EncodingDomain(std::u16string_view domain, std::u16string& out);
+  static std::string EncodingDomain(std::string_view domain);
+  static void EncodingDomain(std::string_view domain, std::string& out);
   static std::u16string DecodingDomain(std::u16string_view domain);
   static void DecodingDomain(std::u16string_view domain, std::u16string& out);
+  static std::string DecodingDomain(std::string_view domain);
+  static void DecodingDomain(std::string_view domain, std::string& out);
 
-  // True if the label holds a code unit outside ASCII, so it must be encoded.
+  // True if the label holds a unit outside ASCII, so it must be encoded.
   static bool isIDN(std::u16string_view s);
-
- private:
-  static constexpr int32_t TMIN = 1;
-  static constexpr int32_t TMAX = 26;
-  static constexpr int32_t BASE = 36;
-  static constexpr int32_t INITIAL_N = 128;
-  static constexpr int32_t INITIAL_BIAS = 72;
-  static constexpr int32_t DAMP = 700;
-  static constexpr int32_t SKEW = 38;
-  static constexpr char16_t DELIMITER = u'-';
-
-  static int32_t adapt(int32_t delta, int32_t numpoints, bool first);
-  static bool isBasic(char32_t c);
-  static int32_t digit2codepoint(int32_t d);
-  static int32_t codepoint2digit(int32_t c);
-  static int32_t threshold(int32_t k, int32_t bias);
-  // Writes one delta as a generalized variable-length integer; returns the end of its digits.
-  static char16_t* writeNumber(int32_t q, int32_t bias, char16_t* dest);
-
-  class PositionSet;
-  template <typename Key, typename Counter, typename Emit>
-  static void encodeSorted(const Key* keys, std::size_t count, int positionBits, int32_t b,
-                           Counter& smaller, Emit emit);
-  template <typename Insert>
-  static int32_t decodeNumbers(std::u16string_view input, int32_t b, Insert insert);
-  static void decodeInto(std::u16string_view input, std::u16string& out);
+  static bool isIDN(std::string_view s);
 };
 
 }  // namespace idn

@@ -50,7 +50,7 @@ std::vector<idn::NameSpan> namesIn(std::string_view line, idn::Direction directi
 bool codec(idn::Direction direction, std::string_view name, std::string& out,
            std::string& reason) {
   std::u16string wide;
-  idn::AppendUtf16FromUtf8(name, wide, true);
+  idn::AppendUtf16FromUtf8(name, wide, idn::Utf8Input::Whole);
   try {
     const std::u16string converted = direction == idn::Direction::Encode
                                          ? idn::Punycode::EncodingDomain(wide)

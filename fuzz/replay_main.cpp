@@ -18,7 +18,7 @@ namespace {
 void replay(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
     std::exit(2);
   }
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in),

@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,89 +23,21 @@
 
 #include "batch/list_file.h"
 #include "batch/system_encoding.h"
+#include "tests/form1_fixture.h"
 #include "tests/named_case.h"
 
 namespace idn {
 namespace {
 
+using idn::test::Form1Test;
 using idn::test::PrintTo;
-
-QString q(const char16_t* text) { return QString::fromUtf16(text); }
-
-// Answers the window's questions from a script and keeps what it was told.
-class ScriptedDialogs : public Dialogs {
- public:
-  std::optional<QString> openAnswer;
-  std::optional<QString> saveAnswer;
-  bool continueAnswer = true;
-
-  QStringList openTitles, openFilters, saveFilters, informations, captions, errors;
-
-  std::optional<QString> openFile(const QString& title, const QString& filter) override {
-    openTitles << title;
-    openFilters << filter;
-    return openAnswer;
-  }
-  std::optional<QString> saveFile(const QString& filter) override {
-    saveFilters << filter;
-    return saveAnswer;
-  }
-  void information(const QString& text, const QString& caption) override {
-    informations << text;
-    captions << caption;
-  }
-  bool continueAfterError(const QString& message) override {
-    errors << message;
-    return continueAnswer;
-  }
-};
-
-QByteArray readBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
-  return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QString readBack(const QString& path) {
-  const std::u16string text = ReadListFile(QFile::encodeName(path).toStdString());
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-class Form1Test : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  }
-
-  template <typename Widget>
-  Widget* control(const char* name) {
-    auto* widget = form.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  QPlainTextEdit* left() { return control<QPlainTextEdit>("textBox1"); }
-  QPlainTextEdit* right() { return control<QPlainTextEdit>("textBox2"); }
-  void click(const char* button) {
-    QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
-  }
-  void clickLink(const char* link) {
-    QLabel* label = control<QLabel>(link);
-    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
-  }
-  QString file(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
-
-  ScriptedDialogs dialogs;
-  Form1 form{dialogs};
-  QTemporaryDir dir;
-};
+using idn::test::q;
+using idn::test::readBack;
+using idn::test::readBytes;
+using idn::test::ScriptedDialogs;
+using idn::test::writeBytes;
+using testing::HasSubstr;
+using testing::StartsWith;
 
 // Conversions, both ways through the buttons.
 
@@ -166,8 +98,8 @@ class Form1Failure : public Form1Test, public testing::WithParamInterface<Failur
 
 TEST_P(Form1Failure, KeepsNamesBeforeReportsLineAndMovesCursorThere) {
   const FailureCase& c = GetParam();
-  QPlainTextEdit* source = c.encode ? left() : right();
-  QPlainTextEdit* target = c.encode ? right() : left();
+  ListPane* source = c.encode ? left() : right();
+  ListPane* target = c.encode ? right() : left();
   source->setPlainText(c.source);
   target->setPlainText(QStringLiteral("old text"));
   const QString sourceText = source->toPlainText();
@@ -176,19 +108,19 @@ TEST_P(Form1Failure, KeepsNamesBeforeReportsLineAndMovesCursorThere) {
   EXPECT_EQ(target->toPlainText(), q(c.kept));
   EXPECT_EQ(source->toPlainText(), sourceText);
   ASSERT_EQ(dialogs.errors.size(), 1);
-  const QString failing = sourceText.split(u'\n')[c.line - 1].left(200);
-  EXPECT_TRUE(dialogs.errors[0].startsWith(QStringLiteral("Line %1 ").arg(c.line)))
-      << dialogs.errors[0].toStdString();
-  EXPECT_TRUE(dialogs.errors[0].contains(failing)) << dialogs.errors[0].toStdString();
-  EXPECT_EQ(source->textCursor().blockNumber(), c.line - 1);
-  EXPECT_EQ(source->textCursor().selectedText(), sourceText.split(u'\n')[c.line - 1]);
+  const QString failing = sourceText.split(u'\n')[c.line - 1].left(40);
+  EXPECT_THAT(dialogs.errors[0].toStdString(),
+              StartsWith(QStringLiteral("Line %1 ").arg(c.line).toStdString()));
+  EXPECT_THAT(dialogs.errors[0].toStdString(), HasSubstr(failing.toStdString()));
+  EXPECT_EQ(source->cursorPosition().line, c.line - 1);
+  EXPECT_EQ(source->selectedText(), sourceText.split(u'\n')[c.line - 1]);
   EXPECT_TRUE(form.isVisible());  // the user chose to continue
 }
 INSTANTIATE_TEST_SUITE_P(Lines, Form1Failure, testing::ValuesIn(FAILURES),
                          testing::PrintToStringParamName());
 
 TEST_F(Form1Test, QuitInTheReportClosesTheWindow) {
-  dialogs.continueAnswer = false;
+  dialogs.failureAnswer = AfterFailure::Quit;
   right()->setPlainText(QStringLiteral("xn--ab!.de"));
   click("button2");
   EXPECT_EQ(dialogs.errors.size(), 1);
@@ -270,6 +202,7 @@ TEST_P(Form1BadFile, ReportsFileAndKeepsPane) {
   clickLink("linkLabel1");
   EXPECT_EQ(left()->toPlainText(), QStringLiteral("old text"));
   ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_THAT(dialogs.errors[0].toStdString(), StartsWith("Could not load the list: "));
   EXPECT_TRUE(dialogs.errors[0].contains(file("bad.txt"))) << dialogs.errors[0].toStdString();
   EXPECT_TRUE(dialogs.errors[0].contains(QString::fromLatin1(GetParam().where)))
       << dialogs.errors[0].toStdString();
@@ -381,6 +314,7 @@ TEST_P(Form1FailedSave, ReportsAndClaimsNoSuccess) {
   click("button3");
 
   ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_THAT(dialogs.errors[0].toStdString(), StartsWith("Could not save the list: "));
   EXPECT_TRUE(dialogs.errors[0].contains(path)) << dialogs.errors[0].toStdString();
   EXPECT_TRUE(dialogs.informations.isEmpty());
   EXPECT_EQ(readBytes(file("old.txt")), QByteArray("the old list\n"));
@@ -436,7 +370,7 @@ TEST_F(Form1Test, PlacesControlsAsDesignedAtThisFont) {
   EXPECT_LT(frame1->geometry().right(), frame3->x());
   EXPECT_LT(frame3->geometry().right(), frame2->x());
   for (QGroupBox* frame : {frame1, frame2}) {
-    const QRect pane = frame->findChild<QPlainTextEdit*>()->geometry();
+    const QRect pane = frame->findChild<ListPane*>()->geometry();
     EXPECT_EQ(pane.topLeft(), at(3, 17, 0, 0).topLeft());
     EXPECT_EQ(frame->width() - pane.right() - 1, at(3, 0, 0, 0).x());
     EXPECT_EQ(frame->height() - pane.bottom() - 1, at(0, 3, 0, 0).y());
@@ -507,7 +441,7 @@ TEST_F(Form1Test, ButtonsWorkFromKeyboard) {
   left()->setPlainText(QStringLiteral("faß.de"));
   QTest::keyClick(control<QPushButton>("button1"), Qt::Key_Space);
   EXPECT_EQ(right()->toPlainText(), QStringLiteral("xn--fa-hia.de\n"));
-  left()->clear();
+  left()->setPlainText(QString());
   QTest::keyClick(control<QPushButton>("button2"), Qt::Key_Return);
   EXPECT_EQ(left()->toPlainText(), QStringLiteral("faß.de\n"));
 }
@@ -520,7 +454,7 @@ TEST_F(Form1Test, EnterInPaneStartsNewLineAndRunsNoCommand) {
   EXPECT_EQ(right()->toPlainText(), QString());
 }
 
-// The old limit of 32,767 characters cut the end off a pasted list without a word.
+// A pasted list far longer than a screenful arrives whole, and typing goes on at its end.
 TEST_F(Form1Test, PasteHasNoLengthLimit) {
   QString list;
   for (int i = 0; i < 4000; ++i)

@@ -1,12 +1,15 @@
 // Runs the real idnlist binary, as a script or pipeline would.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/named_case.h"
 #include "tests/scratch_folder.h"
@@ -58,6 +61,34 @@ TEST_F(Idnlist, FirstBadLineStopsWithItsNumberAndKeepsTheOutputBefore) {
   EXPECT_EQ(r.out, "münchen.de\n");
   EXPECT_EQ(r.err, "idnlist: (standard input):3: invalid digit character '!' in \"xn--a!b.de\"\n");
 }
+
+struct MessageCase {
+  const char* name;
+  const char* command;
+  const char* input;
+  const char* err;
+};
+
+const MessageCase MESSAGES[] = {
+    // Messages once named the first half of the surrogate pair, U+D83D.
+    {"NamesTheWholeCharacter", "decode", "xn--\U0001F600\n",
+     "idnlist: (standard input):1: invalid digit character U+1F600 in \"xn--\U0001F600\"\n"},
+    // The second label's overflow was once reported over the first label's fault.
+    {"NamesTheFirstFailingLabel", "decode", "xn--ib9b.xn--99999999999\n",
+     "idnlist: (standard input):1: holds a lone surrogate U+D800, which is not text in "
+     "\"xn--ib9b.xn--99999999999\"\n"},
+};
+
+class IdnlistMessage : public Idnlist, public testing::WithParamInterface<MessageCase> {};
+
+TEST_P(IdnlistMessage, SaysWhatIsWrongWithTheLine) {
+  const Outcome r = run(GetParam().command, GetParam().input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, IdnlistMessage, testing::ValuesIn(MESSAGES),
+                         testing::PrintToStringParamName());
 
 TEST_F(Idnlist, BadBytesAfterTheStoppingLineAreNotReported) {
   // The reader runs ahead of the writer; it once reported bad bytes far past the line that had
@@ -119,6 +150,10 @@ const UsageCase USAGE_CASES[] = {
     {"NoCommand", "", 2, "idnlist: missing command\nUsage:"},
     {"UnknownCommand", "convert", 2, "idnlist: unknown command 'convert'"},
     {"UnknownOption", "encode -x", 2, "idnlist: unknown option '-x'"},
+    // Escaped as a quoted line is: raw, they drove the terminal or forged a second message.
+    {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\x1B[2J'\n"},
+    {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\x0Acode'"},
+    {"DashDashEndsTheOptions", "encode -- -k", 2, "idnlist: -k: No such file or directory"},
     {"MissingFile", "encode /nonexistent/names.txt", 2,
      "idnlist: /nonexistent/names.txt: No such file or directory"},
     {"Directory", "encode /", 2, "idnlist: /:"},
@@ -135,6 +170,14 @@ TEST_P(IdnlistUsage, FailsWithStatusTwoAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Errors, IdnlistUsage, testing::ValuesIn(USAGE_CASES),
                          testing::PrintToStringParamName());
 
+TEST_F(Idnlist, HelpAndVersionOnAFullDiskAreWriteErrors) {
+  for (const char* args : {"--help", "--version"}) {
+    const Outcome r = run(args, "", "> /dev/full");
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.err, "idnlist: cannot write the output: No space left on device\n") << args;
+  }
+}
+
 TEST_F(Idnlist, HelpAndVersion) {
   const Outcome help = run("--help");
   EXPECT_EQ(help.status, 0);
@@ -142,6 +185,48 @@ TEST_F(Idnlist, HelpAndVersion) {
   const Outcome version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("idnlist "));
+}
+
+TEST_F(Idnlist, InputFileThatIsTheOutputFileIsRefused) {
+  // Appending to the file being read once read back its own output until the disk was full.
+  std::string list;
+  for (int j = 0; j < 100000; ++j) list += "m\xC3\xBCnchen" + std::to_string(j) + ".de\n";
+  const std::string path = file("list.txt", list);
+  // Should the check ever go, the loop must end in a failed test, not a full disk.
+  rlimit old;
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const rlimit bounded{4 * list.size(), old.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &bounded);
+  const Outcome named = run("encode '" + path + "'", "", ">> '" + path + "'");
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(named.err, "idnlist: " + path + ": input file is output file\n");
+  EXPECT_TRUE(slurp(path) == list) << "the list was written to";
+
+  const Outcome standardInput = run("encode", "", "< '" + path + "' >> '" + path + "'");
+  EXPECT_EQ(standardInput.status, 2);
+  EXPECT_EQ(standardInput.err, "idnlist: (standard input): input file is output file\n");
+  EXPECT_TRUE(slurp(path) == list) << "the list was written to";
+  ::setrlimit(RLIMIT_FSIZE, &old);
+}
+
+TEST_F(Idnlist, ClosedStandardInputIsAnErrorAfterAnOpenedFile) {
+  // The file took descriptor 0, and "-" then read the file a second time.
+  const std::string first = file("first.txt", "m\xC3\xBCnchen.de\n");
+  const Outcome r = run("encode --keep-going '" + first + "' - '" + first + "'", "",
+                        "<&- > '" + (dir / "stdout").string() + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "xn--mnchen-3ya.de\nxn--mnchen-3ya.de\n");
+  EXPECT_EQ(r.err, "idnlist: (standard input): Bad file descriptor\n");
+}
+
+TEST_F(Idnlist, FileNamesInMessagesAreEscaped) {
+  // A raw name drove the terminal, and its line break forged a second message.
+  // A byte that is no character in the locale's encoding is shown by its value.
+  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged\xFF").string();
+  const Outcome r = run("encode '" + name + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "idnlist: " + dir.string() +
+                       "/x\\x1B[2Jy\\x0Aidnlist: forged\\xFF: No such file or directory\n");
 }
 
 TEST_F(Idnlist, FullDiskIsAWriteError) {
@@ -156,6 +241,81 @@ TEST_F(Idnlist, ClosedPipeEndsQuietly) {
   const Outcome r = run("encode", many, "| head -n 1 > '" + (dir / "stdout").string() + "'");
   EXPECT_EQ(r.out, "xn--mnchen0-n2a.de\n");
   EXPECT_EQ(r.err, "");
+}
+
+// A user of a locale other than the C one: the locale is built from the system's sources into the
+// scratch folder and set in the environment idnlist inherits.
+class IdnlistInLocale : public Idnlist {
+ protected:
+  void TearDown() override {
+    for (const auto& [name, value] : saved) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+    Idnlist::TearDown();
+  }
+
+  // Builds SOURCE.CHARMAP (ru_RU and KOI8-R, say) and sets it; false if it cannot be built here.
+  bool useLocale(const std::string& source, const std::string& charmap) {
+    const fs::path folder = dir / "locales";
+    const std::string name = source + "." + charmap;
+    const std::string command = "localedef -i " + source + " -f " + charmap + " '" +
+                                (folder / name).string() + "' > /dev/null 2>&1";
+    fs::create_directories(folder);
+    std::system(command.c_str());  // it warns, with a failing status, of things it then builds
+    if (!fs::exists(folder / name / "LC_CTYPE")) return false;
+    set("LOCPATH", folder.string());
+    set("LC_ALL", name);
+    set("LANGUAGE", "");
+    // With LOCPATH set, glibc's newlocale leaks the copy of the path it builds with argz, which
+    // the leak checker of a sanitizer build would report as idnlist's; the checker's quick
+    // unwinding sees no further than that function.
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    set("LSAN_OPTIONS",
+        (leakOptions ? std::string(leakOptions) + ":" : "") +
+            "print_suppressions=0:suppressions=" + file("leaks.supp", "leak:__argz_add_sep\n"));
+    return true;
+  }
+
+ private:
+  void set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(IdnlistInLocale, MessagesAreInTheLocalesEncodingAndNamesInUtf8) {
+  // The quoted line came out in UTF-8 beside the system's text in KOI8-R.
+  if (!useLocale("ru_RU", "KOI8-R")) GTEST_SKIP() << "cannot build the ru_RU.KOI8-R locale";
+  const std::string list = file("list.txt",
+                                "\xEF\xBB\xBF\xD0\xBF\xD1\x80\xD0\xB8.de\n"
+                                "\xD0\xBF\xD1\x80\xD0\xB8.xn--a!.\xC3\xBC\n");
+  const std::string missing = "/nonexistent/\xD0\xD2\xC9";  // "при" in KOI8-R, as typed
+  const Outcome r = run("decode --keep-going '" + list + "' '" + missing + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "\xD0\xBF\xD1\x80\xD0\xB8.de\n");
+  EXPECT_THAT(r.err,
+              StartsWith("idnlist: " + list +
+                         ":2: invalid digit character '!' in \"\xD0\xD2\xC9.xn--a!.\\u00FC\"\n"
+                         "idnlist: " +
+                         missing + ": \xEE\xC5\xD4 "));  // "Нет ", no such file
+}
+
+TEST_F(IdnlistInLocale, EveryMessageIsInTheLocalesLanguage) {
+  // The locale was set only once the first file was read: the same error came in English first.
+  if (!useLocale("de_DE", "UTF-8")) GTEST_SKIP() << "cannot build the de_DE.UTF-8 locale";
+  const std::string good = file("good.txt", "a\n");
+  const Outcome r = run("encode --keep-going /nonexistent '" + good + "' /nonexistent");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "idnlist: /nonexistent: Datei oder Verzeichnis nicht gefunden\n"
+            "idnlist: /nonexistent: Datei oder Verzeichnis nicht gefunden\n");
 }
 
 }  // namespace

@@ -10,13 +10,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "batch/system_encoding.h"
 #include "tests/named_case.h"
+#include "tests/scratch_folder.h"
 
 namespace idn {
 namespace {
@@ -181,7 +180,7 @@ TEST(DecodingThroughIconv, JoinsMultiByteCharactersSplitBetweenPieces) {
 TEST(DecodingThroughIconv, ReportsInvalidAndCutCharacters) {
   EXPECT_EQ(decodeError("ab\xC6 ", 1, "EUC-JP"), "names.txt: invalid EUC-JP at byte 2");
   EXPECT_EQ(decodeError("ab\xC6\xFC\xCB", 2, "EUC-JP"),
-            "names.txt: file ends inside a EUC-JP character (byte 4)");
+            "names.txt: file ends inside an EUC-JP character (byte 4)");
 }
 
 TEST(DecodingThroughIconv, UnknownEncodingIsAnError) {
@@ -194,25 +193,8 @@ TEST(SystemEncoding, IsNeverEmptyAndNeverPlainAscii) {
   EXPECT_NE(SystemEncoding(), "ANSI_X3.4-1968");
 }
 
-// A fresh folder per test, so no test sees another's files.
-class ListFileTest : public testing::Test {
+class ListFileTest : public test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "list_file_test.XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  std::string path(const char* name) const { return (dir / name).string(); }
-
-  static void writeBytes(const std::string& file, std::string_view bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  static std::string readBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   std::vector<std::string> fileNames() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -229,12 +211,10 @@ class ListFileTest : public testing::Test {
     }
     return "no error";
   }
-
-  std::filesystem::path dir;
 };
 
 TEST_F(ListFileTest, ReadsAByteOrderMarkedFile) {
-  writeBytes(path("names.txt"), "\xFF\xFEm\0\xFC\0\n\0"s);
+  file("names.txt", "\xFF\xFEm\0\xFC\0\n\0"s);
   EXPECT_EQ(ReadListFile(path("names.txt")), u"mü\n");
 }
 
@@ -246,7 +226,7 @@ TEST_F(ListFileTest, ReadsAListLongerThanItsBuffer) {
     bytes += "b\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\n";
     text += u"bü€😀\n";
   }
-  writeBytes(path("names.txt"), bytes);
+  file("names.txt", bytes);
   EXPECT_EQ(ReadListFile(path("names.txt")), text);
 }
 
@@ -254,14 +234,14 @@ TEST_F(ListFileTest, ReadErrorsNameTheFile) {
   EXPECT_EQ(errorOf([&] { ReadListFile(path("missing.txt")); }),
             path("missing.txt") + ": No such file or directory");
   EXPECT_EQ(errorOf([&] { ReadListFile(dir.string()); }), dir.string() + ": Is a directory");
-  writeBytes(path("bad.txt"), "ok\n\xC3(");
+  file("bad.txt", "ok\n\xC3(");
   EXPECT_EQ(errorOf([&] { ReadListFile(path("bad.txt")); }),
             path("bad.txt") + ": invalid UTF-8 at byte 3");
 }
 
 TEST_F(ListFileTest, UnreadableFileIsAnError) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
-  writeBytes(path("secret.txt"), "a\n");
+  file("secret.txt", "a\n");
   ASSERT_EQ(chmod(path("secret.txt").c_str(), 0), 0);
   EXPECT_EQ(errorOf([&] { ReadListFile(path("secret.txt")); }),
             path("secret.txt") + ": Permission denied");
@@ -269,7 +249,7 @@ TEST_F(ListFileTest, UnreadableFileIsAnError) {
 
 TEST_F(ListFileTest, WritesUtf8WithoutByteOrderMark) {
   WriteListFile(path("out.txt"), u"münchen\n😀\n", "UTF-8");
-  EXPECT_EQ(readBytes(path("out.txt")), "m\xC3\xBCnchen\n\xF0\x9F\x98\x80\n");
+  EXPECT_EQ(slurp(path("out.txt")), "m\xC3\xBCnchen\n\xF0\x9F\x98\x80\n");
   EXPECT_EQ(ReadListFile(path("out.txt")), u"münchen\n😀\n");
 }
 
@@ -280,26 +260,26 @@ TEST_F(ListFileTest, WritesInTheSystemEncoding) {
 
 TEST_F(ListFileTest, WritesAnEightBitEncoding) {
   WriteListFile(path("out.txt"), u"münchen\n", "ISO-8859-1");
-  EXPECT_EQ(readBytes(path("out.txt")), "m\xFCnchen\n");
+  EXPECT_EQ(slurp(path("out.txt")), "m\xFCnchen\n");
 }
 
 // Rather than lose the characters the encoding lacks, the file becomes UTF-8 with a mark that
 // says so to any reader.
 TEST_F(ListFileTest, FallsBackToMarkedUtf8WhereTheEncodingLacksACharacter) {
   WriteListFile(path("out.txt"), u"münchen\n例子\n", "ISO-8859-1");
-  EXPECT_EQ(readBytes(path("out.txt")), "\xEF\xBB\xBFm\xC3\xBCnchen\n\xE4\xBE\x8B\xE5\xAD\x90\n");
+  EXPECT_EQ(slurp(path("out.txt")), "\xEF\xBB\xBFm\xC3\xBCnchen\n\xE4\xBE\x8B\xE5\xAD\x90\n");
   EXPECT_EQ(ReadListFile(path("out.txt")), u"münchen\n例子\n");
 }
 
 TEST_F(ListFileTest, ReplacesTheWholeOldFile) {
-  writeBytes(path("out.txt"), "a much longer old list\n");
+  file("out.txt", "a much longer old list\n");
   WriteListFile(path("out.txt"), u"new\n", "UTF-8");
-  EXPECT_EQ(readBytes(path("out.txt")), "new\n");
+  EXPECT_EQ(slurp(path("out.txt")), "new\n");
   EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
 }
 
 TEST_F(ListFileTest, KeepsTheOldFilesPermissions) {
-  writeBytes(path("out.txt"), "old\n");
+  file("out.txt", "old\n");
   ASSERT_EQ(chmod(path("out.txt").c_str(), 0640), 0);
   WriteListFile(path("out.txt"), u"new\n", "UTF-8");
   struct stat status;
@@ -318,19 +298,19 @@ TEST_F(ListFileTest, NewFileGetsTheUsualPermissions) {
 }
 
 TEST_F(ListFileTest, WritesThroughASymbolicLink) {
-  writeBytes(path("real.txt"), "old\n");
+  file("real.txt", "old\n");
   std::filesystem::create_symlink(path("real.txt"), path("link.txt"));
   WriteListFile(path("link.txt"), u"new\n", "UTF-8");
   EXPECT_TRUE(std::filesystem::is_symlink(path("link.txt")));
-  EXPECT_EQ(readBytes(path("real.txt")), "new\n");
+  EXPECT_EQ(slurp(path("real.txt")), "new\n");
 }
 
 TEST_F(ListFileTest, LoneSurrogateIsRefusedAndTheOldFileKept) {
-  writeBytes(path("out.txt"), "old\n");
+  file("out.txt", "old\n");
   EXPECT_EQ(errorOf([&] { WriteListFile(path("out.txt"), u"ok\n\xD83D\n", "UTF-8"); }),
             path("out.txt") +
                 ": the text holds a lone surrogate at unit 3, which no Unicode file can carry");
-  EXPECT_EQ(readBytes(path("out.txt")), "old\n");
+  EXPECT_EQ(slurp(path("out.txt")), "old\n");
   EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
 }
 
@@ -346,7 +326,7 @@ TEST_F(ListFileTest, WriteErrorsNameTheFile) {
 // A write that fails halfway, as on a full disk, must leave the old list and no stray temporary
 // file. A file size limit makes write() fail even for root.
 TEST_F(ListFileTest, FailedWriteKeepsTheOldFile) {
-  writeBytes(path("out.txt"), "old\n");
+  file("out.txt", "old\n");
   const std::u16string text(1 << 20, u'a');
 
   rlimit saved;
@@ -360,18 +340,18 @@ TEST_F(ListFileTest, FailedWriteKeepsTheOldFile) {
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(error, path("out.txt") + ": File too large");
-  EXPECT_EQ(readBytes(path("out.txt")), "old\n");
+  EXPECT_EQ(slurp(path("out.txt")), "old\n");
   EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
 }
 
 TEST_F(ListFileTest, UnwritableFolderIsAnError) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  writeBytes(path("out.txt"), "old\n");
+  file("out.txt", "old\n");
   ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
   const std::string error = errorOf([&] { WriteListFile(path("out.txt"), u"new\n", "UTF-8"); });
   chmod(dir.c_str(), 0755);
   EXPECT_EQ(error, path("out.txt") + ": Permission denied");
-  EXPECT_EQ(readBytes(path("out.txt")), "old\n");
+  EXPECT_EQ(slurp(path("out.txt")), "old\n");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using testing::HasSubstr;
 NameConversion codecFor(Direction direction) {
   return [direction](std::string_view name, std::string& out, std::string& reason) {
     std::u16string wide;
-    AppendUtf16FromUtf8(name, wide, true);
+    AppendUtf16FromUtf8(name, wide, Utf8Input::Whole);
     try {
       const std::u16string converted = direction == Direction::Encode
                                            ? Punycode::EncodingDomain(wide)

@@ -1,0 +1,263 @@
+// What the window's buttons, links and drops do.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/list_pane.h"
+#include "batch/list_file.h"
+#include "batch/quoting.h"
+
+namespace idn {
+
+namespace {
+
+const QString SAVED_TEXT = QStringLiteral("The list was saved to ");
+const QString SAVED_CAPTION = QStringLiteral("List saved");
+const QString LOAD_FAILED = QStringLiteral("Could not load the list: ");
+const QString SAVE_FAILED = QStringLiteral("Could not save the list: ");
+const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list: ");
+// A line quoted in a report stops at this many units, and sooner where its characters are
+// wide: a runaway line without break points must not make the box wider than the screen.
+constexpr std::size_t MAX_QUOTED_UNITS = 200;
+constexpr int MAX_QUOTED_CHARACTERS = 60;  // in average character widths
+// After skipping failing lines, the summary lists this many of them.
+constexpr std::size_t LISTED_FAILURES = 5;
+
+std::u16string_view view(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QStringView qtView(std::u16string_view text) {
+  return {text.data(), static_cast<qsizetype>(text.size())};
+}
+
+std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The lines holding more than white space, as the core counts names.
+qsizetype countNames(const ListPane& pane) {
+  qsizetype names = 0;
+  for (qsizetype i = 0; i < pane.lineCount(); ++i) {
+    const QString line = pane.lineText(i);
+    names += std::any_of(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); }) ? 1 : 0;
+  }
+  return names;
+}
+
+QString names(qsizetype count) {
+  return QLocale().toString(count) +
+         (count == 1 ? QStringLiteral(" name") : QStringLiteral(" names"));
+}
+
+QString seconds(const QElapsedTimer& timer) {
+  return QLocale().toString(static_cast<double>(timer.elapsed()) / 1000, 'f', 2) +
+         QStringLiteral(" s");
+}
+
+// Shows the user that the window is busy while a long list is on its way.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+template <typename Command>
+void Form1::guarded(const QString& failing, Command command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    report(failing + QString::fromUtf8(error.what()));
+  }
+}
+
+void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
+  guarded(CONVERSION_FAILED, [&] {
+    const QString verb =
+        direction == Direction::Encode ? QStringLiteral("encoded") : QStringLiteral("decoded");
+    const QString text = source->toPlainText();
+    source->clearMarks();
+    QElapsedTimer timer;
+    timer.start();
+    ListResult result;
+    {
+      const BusyCursor busy;
+      showProgress(direction == Direction::Encode ? QStringLiteral("Encoding...")
+                                                  : QStringLiteral("Decoding..."));
+      result = direction == Direction::Encode ? EncodeList(view(text)) : DecodeList(view(text));
+      // The target changes only once the user has seen a failing line and chosen.
+      if (!result.error) target->replaceText(qtView(result.text));
+    }
+    const auto converted = std::count(result.text.begin(), result.text.end(), u'\n');
+    if (!result.error) {
+      lastCommand = QStringLiteral("%1 %2 in %3").arg(names(converted), verb, seconds(timer));
+      showCounts();
+      return;
+    }
+
+    const LineError& error = *result.error;
+    source->markLine(error.number);
+    source->selectLine(error.number);
+    source->setFocus();
+    const AfterFailure choice =
+        dialogs.lineFailed(QStringLiteral("Line %1 could not be converted: %2\n\n%3")
+                               .arg(QString::number(error.number), quoted(error.text),
+                                    QString::fromStdString(error.message)));
+    if (choice == AfterFailure::SkipFailingLines) {
+      skipFailingLines(source, target, direction, text);
+      return;
+    }
+    target->replaceText(qtView(result.text));
+    lastCommand =
+        QStringLiteral("Stopped at line %1; %2 before it %3")
+            .arg(QLocale().toString(static_cast<qulonglong>(error.number)), names(converted), verb);
+    showCounts();
+    if (choice == AfterFailure::Quit) {
+      close();
+      QCoreApplication::quit();
+    }
+  });
+}
+
+// Converts every line that can be, marks every one that cannot, and sums them up.
+void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direction,
+                             const QString& text) {
+  QElapsedTimer timer;
+  timer.start();
+  std::u16string out;
+  std::vector<LineError> errors;
+  {
+    const BusyCursor busy;
+    showProgress(QStringLiteral("Converting the rest..."));
+    ListConverter converter({direction, OnError::KeepGoing});
+    converter.feed(view(text), out, errors);
+    converter.finish(out, errors);
+    target->replaceText(qtView(out));
+    for (const LineError& error : errors) source->markLine(error.number);
+  }
+  source->selectLine(errors.front().number);
+  const auto converted = std::count(out.begin(), out.end(), u'\n');
+  const QString failed = errors.size() == 1
+                             ? QStringLiteral("1 line failed")
+                             : QStringLiteral("%1 lines failed")
+                                   .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
+  lastCommand = QStringLiteral("%1; %2 %3 in %4")
+                    .arg(failed, names(converted),
+                         direction == Direction::Encode ? QStringLiteral("encoded")
+                                                        : QStringLiteral("decoded"),
+                         seconds(timer));
+  showCounts();
+
+  QString summary =
+      QStringLiteral("%1 and were skipped; %2 converted.\n\n").arg(failed, names(converted));
+  for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
+    summary +=
+        QStringLiteral("Line %1: %2\n")
+            .arg(QString::number(errors[i].number), QString::fromStdString(errors[i].message));
+  }
+  if (errors.size() > LISTED_FAILURES) {
+    summary += QStringLiteral("... and %1 more.\n").arg(errors.size() - LISTED_FAILURES);
+  }
+  summary += QStringLiteral("\nThe failing lines are marked; F8 and Shift+F8 move between them.");
+  dialogs.information(summary, QStringLiteral("Lines skipped"));
+}
+
+QString Form1::quoted(std::u16string_view line) const {
+  const QFontMetrics metrics(font());
+  const int widest = metrics.averageCharWidth() * MAX_QUOTED_CHARACTERS;
+  std::size_t units = MAX_QUOTED_UNITS;
+  QString shown = QString::fromStdString(QuoteForMessage(line, units));
+  while (metrics.horizontalAdvance(shown) > widest && units > 1) {
+    units = units * 3 / 4;
+    shown = QString::fromStdString(QuoteForMessage(line, units));
+  }
+  return shown;
+}
+
+void Form1::load(ListPane* pane) {
+  const PaneFiles& files = filesOf(pane);
+  const std::optional<QString> path = dialogs.openFile(files.loadTitle, files.filter, lastFolder);
+  if (path) loadFile(pane, *path);
+}
+
+void Form1::loadFile(ListPane* pane, const QString& path) {
+  guarded(LOAD_FAILED, [&] {
+    const BusyCursor busy;
+    showProgress(QStringLiteral("Loading..."));
+    // Read whole before the pane changes, so a file that fails leaves the pane as it was.
+    const std::u16string text = ReadListFile(fileName(path));
+    pane->replaceText(qtView(text));
+    rememberFile(pane, path);
+    lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
+    showCounts();
+  });
+}
+
+// Several files at once would leave the user to guess which one the pane shows.
+void Form1::dropFiles(ListPane* pane, const QStringList& paths) {
+  if (paths.size() == 1) return loadFile(pane, paths.front());
+  dialogs.information(
+      QStringLiteral("Drop one file at a time: %1 files were dropped, and none was loaded.")
+          .arg(paths.size()),
+      QStringLiteral("Nothing loaded"));
+}
+
+void Form1::save(ListPane* pane) {
+  const PaneFiles& files = filesOf(pane);
+  const QString suggested =
+      lastFolder.isEmpty() ? files.fileName : QDir(lastFolder).filePath(files.fileName);
+  const std::optional<QString> path = dialogs.saveFile(files.filter, suggested);
+  if (!path) return;
+  guarded(SAVE_FAILED, [&] {
+    {
+      const BusyCursor busy;
+      const QString text = pane->toPlainText();
+      WriteListFile(fileName(*path), view(text));
+    }
+    rememberFile(pane, *path);
+    lastCommand = QStringLiteral("Saved ") + QFileInfo(*path).fileName();
+    showCounts();
+    dialogs.information(SAVED_TEXT + QFileInfo(*path).absoluteFilePath(), SAVED_CAPTION);
+  });
+}
+
+void Form1::rememberFile(ListPane* pane, const QString& path) {
+  const QFileInfo file(path);
+  lastFolder = file.absolutePath();
+  filesOf(pane).fileName = file.fileName();
+}
+
+void Form1::report(const QString& message) {
+  if (dialogs.continueAfterError(message)) return;
+  close();
+  QCoreApplication::quit();
+}
+
+// Drawn at once: the event loop gets no turn before the work is done.
+void Form1::showProgress(const QString& doing) {
+  statusLine->setText(doing);
+  statusLine->repaint();
+}
+
+void Form1::showCounts() {
+  countTimer.stop();
+  const QString counts =
+      QStringLiteral("%1 left, %2 right")
+          .arg(names(countNames(*textBox1)), QLocale().toString(countNames(*textBox2)));
+  statusLine->setText(lastCommand.isEmpty() ? counts : counts + u'\n' + lastCommand);
+}
+
+}  // namespace idn

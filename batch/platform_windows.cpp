@@ -1,0 +1,422 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <thread>
+
+#include "batch/platform.h"
+#include "batch/utf8.h"
+
+namespace idn {
+
+namespace {
+
+// What one call to the system takes at most: its counts are 32 bits wide.
+constexpr std::size_t CALL_LIMIT = std::size_t{1} << 24;
+
+HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+std::string utf8(std::wstring_view text) {
+  std::string bytes;
+  AppendUtf8FromUtf16(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()), bytes);
+  return bytes;
+}
+
+// The system's own words for an error, in the user's language.
+std::string reason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words(text ? text : L"", text ? size : 0);
+  LocalFree(text);
+  // A message ends in a full stop and a line break; ours go on after it.
+  while (!words.empty() && std::wstring_view(L"\r\n. ").find(words.back()) != std::wstring::npos) {
+    words.pop_back();
+  }
+  return words.empty() ? "error " + std::to_string(error) : utf8(words);
+}
+
+[[noreturn]] void fail(const std::string& name, DWORD error) {
+  throw ListFileError(name + ": " + reason(error));
+}
+
+// A folder where a file should be: Windows says only "Access is denied".
+[[noreturn]] void failFolder(const std::string& name) {
+  throw ListFileError(name + ": Is a directory");
+}
+
+std::wstring wide(const std::string& name) {
+  std::u16string text;
+  if (AppendUtf16FromUtf8(name, text, Utf8Input::Whole).invalid) {
+    throw ListFileError(name + ": the name is not UTF-8");
+  }
+  return std::wstring(text.begin(), text.end());
+}
+
+bool isFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isConsole(HANDLE handle) {
+  DWORD mode;
+  return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
+}
+
+// Writes all of `bytes`; returns 0, or the error of the write that failed.
+DWORD writeAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(std::min(bytes.size(), CALL_LIMIT));
+    if (!WriteFile(handle, bytes.data(), size, &written, nullptr)) return GetLastError();
+    bytes.remove_prefix(written);
+  }
+  return 0;
+}
+
+// A console shows UTF-16 whatever its code page. Bytes that are not UTF-8 show as U+FFFD.
+DWORD writeConsole(HANDLE handle, std::string_view bytes) {
+  std::u16string text;
+  while (!bytes.empty()) {
+    const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
+    bytes.remove_prefix(decoded.consumed);
+    if (decoded.invalid) {
+      text += u'\uFFFD';
+      bytes.remove_prefix(1);
+    }
+  }
+  // Older consoles refuse a long write whole.
+  for (std::size_t at = 0; at < text.size();) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 8192));
+    if (!WriteConsoleW(handle, text.data() + at, size, &written, nullptr)) return GetLastError();
+    at += written;
+  }
+  return 0;
+}
+
+DWORD writeStandard(DWORD which, std::string_view bytes) {
+  const HANDLE handle = GetStdHandle(which);
+  return isConsole(handle) ? writeConsole(handle, bytes) : writeAll(handle, bytes);
+}
+
+// Where a symbolic link points; the path itself for anything else.
+std::wstring linkTarget(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return path;
+  }
+  const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return path;
+  std::wstring target(MAX_PATH, L'\0');
+  DWORD size = GetFinalPathNameByHandleW(handle, target.data(), MAX_PATH, FILE_NAME_NORMALIZED);
+  if (size >= MAX_PATH) {
+    target.resize(size);
+    size = GetFinalPathNameByHandleW(handle, target.data(), size, FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(handle);
+  if (size == 0 || size >= target.size()) return path;
+  target.resize(size);
+  return target;
+}
+
+// A new file beside `target` that nobody else has opened.
+HANDLE createTemporary(const std::wstring& target, std::wstring& name) {
+  static unsigned counter = 0;
+  for (int attempt = 0;; ++attempt) {
+    const unsigned long long tag =
+        GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+        (++counter * 0x9E3779B97F4A7C15ull);
+    name = target + L"." + std::to_wstring(tag % 1000000007ull) + L".tmp";
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS || attempt == 99) {
+      return handle;
+    }
+  }
+}
+
+// Puts the written temporary file in the target's place. ReplaceFileW keeps the old file's
+// attributes and permissions; its backup is what keeps the old file should the last step fail.
+DWORD moveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
+  if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return MoveFileExW(temporary.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : GetLastError();
+  }
+  const std::wstring backup = temporary + L".old";
+  if (ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(),
+                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    DeleteFileW(backup.c_str());
+    return 0;
+  }
+  const DWORD error = GetLastError();
+  // The old file was moved to the backup, and the new one could not take its place.
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(backup.c_str(), target.c_str(), 0);
+  return error;
+}
+
+// A code page's number from its name: "CP1252", "WINDOWS-1252", or one of a few common names.
+UINT codePageOf(const std::string& encoding) {
+  std::string name;
+  for (char c : encoding) name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  struct Alias {
+    std::string_view name;
+    UINT codePage;
+  };
+  static constexpr Alias ALIASES[] = {
+      {"ASCII", 20127},       {"US-ASCII", 20127},    {"ISO-8859-1", 28591},
+      {"ISO-8859-2", 28592},  {"ISO-8859-5", 28595},  {"ISO-8859-7", 28597},
+      {"ISO-8859-9", 28599},  {"ISO-8859-15", 28605}, {"SHIFT_JIS", 932},
+      {"EUC-JP", 20932},      {"GBK", 936},           {"EUC-KR", 51949},
+      {"BIG5", 950},          {"KOI8-R", 20866},
+  };
+  for (const Alias& alias : ALIASES) {
+    if (name == alias.name) return alias.codePage;
+  }
+  for (std::string_view prefix : {"CP", "WINDOWS-"}) {
+    const std::string_view number = std::string_view(name).substr(prefix.size());
+    if (name.starts_with(prefix) && !number.empty() && number.size() <= 5 &&
+        number.find_first_not_of("0123456789") == std::string_view::npos) {
+      return static_cast<UINT>(std::stoul(std::string(number)));
+    }
+  }
+  return 0;
+}
+
+// The code page of `encoding`, if Windows has it and its characters take one or two bytes, as
+// every ANSI code page's do: the others need state or flags that these conversions lack.
+UINT usableCodePage(const std::string& encoding, CPINFO& info, std::string& why) {
+  const UINT codePage = codePageOf(encoding);
+  if (codePage == 0 || !IsValidCodePage(codePage) || !GetCPInfo(codePage, &info)) {
+    why = "no such code page on this system";
+    return 0;
+  }
+  if (info.MaxCharSize > 2) {
+    why = "only code pages of one or two bytes a character are read and written";
+    return 0;
+  }
+  return codePage;
+}
+
+}  // namespace
+
+InputFile::InputFile(std::intptr_t handle, std::string name, bool owned)
+    : handle(handle), name(std::move(name)), owned(owned) {}
+
+InputFile::InputFile(const std::string& path, std::string name)
+    : InputFile(-1, std::move(name), true) {
+  const std::wstring widePath = wide(path);
+  const HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (isFolder(widePath)) failFolder(this->name);
+    fail(this->name, error);
+  }
+  handle = reinterpret_cast<std::intptr_t>(file);
+}
+
+InputFile InputFile::StandardInput(std::string name) {
+  return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)),
+                   std::move(name), false);
+}
+
+InputFile::~InputFile() {
+  if (owned && handle != -1) CloseHandle(native(handle));
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : handle(other.handle), name(std::move(other.name)), owned(other.owned) {
+  other.owned = false;
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size) {
+  DWORD got = 0;
+  if (ReadFile(native(handle), buffer, static_cast<DWORD>(std::min(size, CALL_LIMIT)), &got,
+               nullptr)) {
+    return got;
+  }
+  const DWORD error = GetLastError();
+  // A pipe whose writer has closed it has ended.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+  fail(name, error);
+}
+
+std::optional<std::uint64_t> InputFile::regularFileSize() const {
+  LARGE_INTEGER size;
+  if (GetFileType(native(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(native(handle), &size)) {
+    return {};
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool InputFile::isTerminal() const { return isConsole(native(handle)); }
+
+void WriteStandardOutput(std::string_view bytes) {
+  if (const DWORD error = writeStandard(STD_OUTPUT_HANDLE, bytes)) {
+    throw OutputError(reason(error), error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE);
+  }
+}
+
+void WriteStandardError(std::string_view bytes) { writeStandard(STD_ERROR_HANDLE, bytes); }
+
+void ReplaceFile(const std::string& path, std::string_view bytes) {
+  const std::wstring target = linkTarget(wide(path));
+  if (isFolder(target)) failFolder(path);
+  std::wstring temporary;
+  const HANDLE file = createTemporary(target, temporary);
+  if (file == INVALID_HANDLE_VALUE) fail(path, GetLastError());
+  DWORD error = writeAll(file, bytes);
+  // Move into place only once the whole list is on disk: a crash or full disk must not leave the
+  // user with half a file.
+  if (!error && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && !error) error = GetLastError();
+  if (!error) error = moveIntoPlace(temporary, target);
+  if (error) {
+    DeleteFileW(temporary.c_str());
+    fail(path, error);
+  }
+}
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> result;
+  for (int j = 1; j < count; ++j) result.push_back(utf8(arguments[j]));
+  LocalFree(arguments);
+  return result;
+}
+
+std::string LocaleEncoding() {
+  const UINT codePage = GetACP();
+  return codePage == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(codePage);
+}
+
+unsigned ProcessorCount() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return static_cast<unsigned>(std::popcount(process));
+  }
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+struct SystemDecoder::Converter {
+  UINT codePage = 0;
+  std::array<bool, 256> lead{};  // bytes that open a two-byte character
+  std::string fileName;
+
+  std::size_t characterSize(char byte) const { return lead[static_cast<unsigned char>(byte)] ? 2 : 1; }
+
+  // The end of the last whole character in `bytes`.
+  std::size_t wholeCharacters(std::string_view bytes) const {
+    std::size_t i = 0;
+    while (i < bytes.size() && i + characterSize(bytes[i]) <= bytes.size()) {
+      i += characterSize(bytes[i]);
+    }
+    return i;
+  }
+
+  // Appends the text of `bytes`, whole characters; false if one of them is invalid.
+  bool convert(std::string_view bytes, std::u16string& out) const {
+    if (bytes.empty()) return true;
+    const int size = static_cast<int>(bytes.size());
+    const int units =
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (units == 0) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_NO_UNICODE_TRANSLATION) return false;
+      fail(fileName, error);
+    }
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(units));
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size,
+                        reinterpret_cast<wchar_t*>(out.data() + start), units);
+    return true;
+  }
+
+  // Where the first invalid character of `bytes` starts. The system does not say, so the error
+  // path asks it one character at a time.
+  std::size_t firstInvalid(std::string_view bytes) const {
+    std::u16string scratch;
+    std::size_t i = 0;
+    while (i < bytes.size() && convert(bytes.substr(i, characterSize(bytes[i])), scratch)) {
+      i += characterSize(bytes[i]);
+    }
+    return i;
+  }
+};
+
+SystemDecoder::SystemDecoder(const std::string& encoding, const std::string& fileName)
+    : converter(std::make_unique<Converter>()) {
+  CPINFO info;
+  std::string why;
+  converter->codePage = usableCodePage(encoding, info, why);
+  if (converter->codePage == 0) {
+    throw ListFileError(fileName + ": cannot read text in " + encoding + ": " + why);
+  }
+  for (int j = 0; j + 1 < MAX_LEADBYTES && info.LeadByte[j] != 0; j += 2) {
+    for (int b = info.LeadByte[j]; b <= info.LeadByte[j + 1]; ++b) converter->lead[b] = true;
+  }
+  converter->fileName = fileName;
+}
+
+SystemDecoder::~SystemDecoder() = default;
+
+DecodedBytes SystemDecoder::decode(std::string_view bytes, std::u16string& out) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::string_view rest = bytes.substr(done);
+    const std::string_view slice = rest.substr(0, converter->wholeCharacters(rest.substr(0, CALL_LIMIT)));
+    if (slice.empty()) break;  // a character the next piece completes
+    if (!converter->convert(slice, out)) {
+      const std::size_t valid = converter->firstInvalid(slice);
+      converter->convert(slice.substr(0, valid), out);
+      return {done + valid, true};
+    }
+    done += slice.size();
+  }
+  return {done, false};
+}
+
+// The code pages read here hold no state between characters.
+void SystemDecoder::finish(std::u16string&) {}
+
+bool AppendInSystemEncoding(std::u16string_view text, const std::string& encoding,
+                            const std::string& fileName, std::string& out) {
+  CPINFO info;
+  std::string why;
+  const UINT codePage = usableCodePage(encoding, info, why);
+  if (codePage == 0) {
+    throw ListFileError(fileName + ": cannot write text in " + encoding + ": " + why);
+  }
+  while (!text.empty()) {
+    std::size_t size = std::min(text.size(), CALL_LIMIT);
+    // A slice must not part a surrogate pair.
+    if (size < text.size() && text[size - 1] >= 0xD800 && text[size - 1] < 0xDC00) --size;
+    const auto* units = reinterpret_cast<const wchar_t*>(text.data());
+    BOOL lacking = FALSE;
+    const int bytes = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, units,
+                                          static_cast<int>(size), nullptr, 0, nullptr, &lacking);
+    if (bytes == 0) fail(fileName, GetLastError());
+    if (lacking) return false;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(bytes));
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, units, static_cast<int>(size),
+                        out.data() + start, bytes, nullptr, nullptr);
+    text.remove_prefix(size);
+  }
+  return true;
+}
+
+}  // namespace idn

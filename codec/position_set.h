@@ -1,0 +1,105 @@
+#pragma once
+// Sets of positions in a label, counted by rank: what turns the textbook codec's scans over the
+// whole label into O(log n) steps. Not part of the API.
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace idn::codec {
+
+// Portable: without a POPCNT instruction in the baseline, std::popcount calls into libgcc.
+inline int32_t popcount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
+}
+
+// A set of positions with rank and extraction by rank in O(log n): a bit per position, and a
+// Fenwick tree over the member counts of its 64-bit words. The tree has a 64th of the entries a
+// tree over positions would need, so its dependent loads stay in the near caches even for a 1 MB
+// label.
+class PositionSet {
+ public:
+  enum class Start { Empty, Full };
+
+  // Positions 0 to size - 1. One word more than the whole words keeps the last word from ever
+  // being full; words up to a power of two stay empty, so extract() needs no bound.
+  PositionSet(int32_t size, Start start)
+      : bits(static_cast<std::size_t>(size) / 64 + 1, 0),
+        capacity(std::bit_ceil(bits.size())),
+        tree(capacity + 1, 0) {
+    if (start == Start::Empty) return;
+    std::fill(bits.begin(), bits.end() - 1, ~uint64_t{0});
+    bits.back() = (uint64_t{1} << (size % 64)) - 1;
+    // Built in O(n): each node passes its sum on to its parent.
+    for (std::size_t i = 1; i <= capacity; ++i) {
+      if (i <= bits.size()) tree[i] += popcount(bits[i - 1]);
+      const std::size_t parent = i + lowestBit(i);
+      if (parent <= capacity) tree[parent] += tree[i];
+    }
+  }
+
+  void insert(int32_t position) {
+    const std::size_t word = static_cast<std::size_t>(position) / 64;
+    bits[word] |= uint64_t{1} << (position % 64);
+    for (std::size_t i = word + 1; i <= capacity; i += lowestBit(i)) ++tree[i];
+  }
+
+  // How many members lie before `position`.
+  int32_t rank(int32_t position) const {
+    const std::size_t word = static_cast<std::size_t>(position) / 64;
+    int32_t sum = popcount(bits[word] & ((uint64_t{1} << (position % 64)) - 1));
+    for (std::size_t i = word; i > 0; i -= lowestBit(i)) sum += tree[i];
+    return sum;
+  }
+
+  // Removes the (k+1)-th member and returns it. The descent passes every node whose range
+  // holds it, so it takes the member off their counts on the way instead of a second walk.
+  // Each step goes either way half the time, so it selects instead of branching. (The root is
+  // never read, so it keeps its stale count.)
+  int32_t extract(int32_t k) {
+    std::size_t word = 0;
+    for (std::size_t step = capacity / 2; step > 0; step /= 2) {
+      int32_t& count = tree[word + step];
+      const bool right = count <= k;
+      count -= right ? 0 : 1;
+      word += right ? step : 0;
+      k -= right ? count : 0;
+    }
+    uint64_t x = bits[word];
+    int32_t position = 0;
+    for (int32_t width = 32; width > 0; width /= 2) {
+      const int32_t low = popcount(x & ((uint64_t{1} << width) - 1));
+      const bool up = low <= k;
+      k -= up ? low : 0;
+      x = up ? x >> width : x;
+      position += up ? width : 0;
+    }
+    bits[word] &= ~(uint64_t{1} << position);
+    return static_cast<int32_t>(word * 64) + position;
+  }
+
+ private:
+  static std::size_t lowestBit(std::size_t i) { return i & (~i + 1); }
+
+  std::vector<uint64_t> bits;
+  std::size_t capacity;
+  std::vector<int32_t> tree;
+};
+
+// PositionSet's counterpart for labels of up to 64 code points: one word, so a rank is one
+// popcount.
+class PositionBits {
+ public:
+  explicit PositionBits(uint64_t bits) : bits(bits) {}
+  int32_t rank(int32_t position) const { return popcount(bits & ((uint64_t{1} << position) - 1)); }
+  void insert(int32_t position) { bits |= uint64_t{1} << position; }
+
+ private:
+  uint64_t bits;
+};
+
+}  // namespace idn::codec

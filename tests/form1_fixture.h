@@ -1,0 +1,110 @@
+#pragma once
+// What the window's tests share: a script for its dialogs, and a shown window to drive.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+#include <ostream>
+
+#include "app/form1.h"
+#include "app/list_pane.h"
+#include "batch/list_file.h"
+
+// GoogleTest shows a QString that differs as its text, not as its code units.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+namespace idn::test {
+
+inline QString q(const char16_t* text) { return QString::fromUtf16(text); }
+
+// Answers the window's questions from a script and keeps what it was told.
+class ScriptedDialogs : public Dialogs {
+ public:
+  std::optional<QString> openAnswer;
+  std::optional<QString> saveAnswer;
+  bool continueAnswer = true;
+  AfterFailure failureAnswer = AfterFailure::Continue;
+
+  QStringList openTitles, openFilters, openFolders, saveFilters, saveSuggestions;
+  QStringList informations, captions, errors;
+
+  std::optional<QString> openFile(const QString& title, const QString& filter,
+                                  const QString& folder) override {
+    openTitles << title;
+    openFilters << filter;
+    openFolders << folder;
+    return openAnswer;
+  }
+  std::optional<QString> saveFile(const QString& filter, const QString& suggested) override {
+    saveFilters << filter;
+    saveSuggestions << suggested;
+    return saveAnswer;
+  }
+  void information(const QString& text, const QString& caption) override {
+    informations << text;
+    captions << caption;
+  }
+  bool continueAfterError(const QString& message) override {
+    errors << message;
+    return continueAnswer;
+  }
+  AfterFailure lineFailed(const QString& message) override {
+    errors << message;
+    return failureAnswer;
+  }
+};
+
+inline QByteArray readBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+  return file.readAll();
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+inline QString readBack(const QString& path) {
+  const std::u16string text = ReadListFile(QFile::encodeName(path).toStdString());
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+class Form1Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+
+  template <typename Widget>
+  Widget* control(const char* name) {
+    auto* widget = form.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  ListPane* left() { return control<ListPane>("textBox1"); }
+  ListPane* right() { return control<ListPane>("textBox2"); }
+  void click(const char* button) {
+    QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
+  }
+  void clickLink(const char* link) {
+    QLabel* label = control<QLabel>(link);
+    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+  }
+  QString file(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+
+  ScriptedDialogs dialogs;
+  Form1 form{dialogs};
+  QTemporaryDir dir;
+};
+
+}  // namespace idn::test
