@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "batch/utf8.h"
+
 namespace idn {
 
 namespace {
@@ -243,7 +245,7 @@ bool NameFinder::offer(const Run& run, NameSpan& span) const {
   return true;
 }
 
-bool ConvertNamesInLine(std::string_view line, Direction direction, const NameConversion& convert,
+bool ConvertNamesInLine(std::string_view line, Direction direction, NameConverter& names,
                         std::string& out, std::vector<NameError>& errors) {
   bool converted = true;
   std::size_t copied = 0;
@@ -254,7 +256,7 @@ bool ConvertNamesInLine(std::string_view line, Direction direction, const NameCo
   while (finder.next(span)) {
     out.append(line.substr(copied, span.begin - copied));
     const std::string_view name = line.substr(span.begin, span.size);
-    if (!convert(name, out, reason)) {
+    if (!names.convert(name, out, reason)) {
       out.append(name);
       errors.push_back(NameError{columns.columnAt(span.begin), std::string(name), reason});
       converted = false;
@@ -263,6 +265,24 @@ bool ConvertNamesInLine(std::string_view line, Direction direction, const NameCo
   }
   out.append(line.substr(copied));
   return converted;
+}
+
+void ConvertTextLine(std::string_view line, std::size_t number, const ListOptions& options,
+                     NameConverter& names, ConvertedChunk& chunk) {
+  const std::size_t start = chunk.output.size();
+  std::vector<NameError> errors;
+  if (ConvertNamesInLine(line, options.direction, names, chunk.output, errors)) return;
+  if (options.onError == OnError::Stop) {
+    chunk.output.resize(start);
+    errors.resize(1);
+    chunk.stopped = true;
+  }
+  for (NameError& error : errors) {
+    std::u16string name;
+    AppendUtf16FromUtf8(error.name, name, Utf8Input::Whole);
+    chunk.errors.push_back(
+        {LineError{number, std::move(name), std::move(error.message), error.column}, start});
+  }
 }
 
 }  // namespace idn

@@ -1,11 +1,12 @@
 #pragma once
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "batch/list_conversion.h"
+#include "batch/chunk_conversion.h"
+#include "batch/list_options.h"
+#include "batch/name_converter.h"
 
 namespace idn {
 
@@ -57,15 +58,17 @@ struct NameError {
   std::string message;  // the converter's reason
 };
 
-// Converts one UTF-8 name onto the end of `out` and returns true; or leaves `out` as it was,
-// sets `reason` and returns false.
-using NameConversion =
-    std::function<bool(std::string_view name, std::string& out, std::string& reason)>;
-
-// Appends `line` to `out` with every name NameFinder finds in it converted by `convert` and
-// every other byte as it was. A name that fails is written as it was and added to `errors`.
-// Returns false if one did.
-bool ConvertNamesInLine(std::string_view line, Direction direction, const NameConversion& convert,
+// Appends `line` to `out` with every name NameFinder finds in it converted by `names` and every
+// other byte as it was. A name that fails is written as it was and added to `errors`. Returns
+// false if one did.
+bool ConvertNamesInLine(std::string_view line, Direction direction, NameConverter& names,
                         std::string& out, std::vector<NameError>& errors);
+
+// One line of a chunk in text mode, its line break included: appends it to the chunk's output
+// with its names converted, and its failing names to the chunk's errors as line `number`, each
+// message standing before the line. Under OnError::Stop a failing name takes the whole line back
+// out and stops the chunk.
+void ConvertTextLine(std::string_view line, std::size_t number, const ListOptions& options,
+                     NameConverter& names, ConvertedChunk& chunk);
 
 }  // namespace idn

@@ -37,7 +37,8 @@ bool convertPath(const std::string& path, const Options& options,
                  const idn::cli::StandardStreams& streams, idn::WorkerPool& pool) {
   const idn::cli::InputFile input(path, streams);
   const idn::ListOptions list{options.direction,
-                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop};
+                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
+                              options.lines};
   return idn::cli::ConvertFile(
       input.descriptor(), input.name(), list, pool,
       [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); });

@@ -6,129 +6,59 @@
 #include <string>
 #include <vector>
 
-#include "batch/utf8.h"
-#include "codec/punycode.h"
 #include "tests/named_case.h"
+#include "tests/text_cases.h"
 
 namespace idn {
 namespace {
 
+using idn::test::DECODE_TEXT;
+using idn::test::ENCODE_TEXT;
 using idn::test::PrintTo;
+using idn::test::TextCase;
 using testing::HasSubstr;
-
-NameConversion codecFor(Direction direction) {
-  return [direction](std::string_view name, std::string& out, std::string& reason) {
-    std::u16string wide;
-    AppendUtf16FromUtf8(name, wide, Utf8Input::Whole);
-    try {
-      const std::u16string converted = direction == Direction::Encode
-                                           ? Punycode::EncodingDomain(wide)
-                                           : Punycode::DecodingDomain(wide);
-      AppendUtf8FromUtf16(converted, out);
-      return true;
-    } catch (const PunycodeError& error) {
-      reason = error.what();
-      return false;
-    }
-  };
-}
-
-struct TextCase {
-  const char* name;
-  std::string input, output;
-};
 
 std::string convertLine(std::string_view line, Direction direction,
                         std::vector<NameError>& errors) {
   std::string out;
-  ConvertNamesInLine(line, direction, codecFor(direction), out, errors);
+  ConvertNamesInLine(line, direction, *MakeNameConverter(ListOptions{direction}), out, errors);
   return out;
 }
 
-const TextCase ENCODE_TEXT[] = {
-    {"HostsLine", "0.0.0.0 пример.рф # ok", "0.0.0.0 xn--e1afmkfd.xn--p1ai # ok"},
-    {"AdblockRule", "||bücher.example^$third-party", "||xn--bcher-kva.example^$third-party"},
-    {"UrlPathLeftAlone", "https://пример.рф/путь.html", "https://xn--e1afmkfd.xn--p1ai/путь.html"},
-    {"AddressLocalPartLeftAlone", "почта@пример.рф", "почта@xn--e1afmkfd.xn--p1ai"},
-    {"CsvField", "\"café.fr\",42", "\"xn--caf-dma.fr\",42"},
-    {"DnsmasqAddress", "address=/пример.рф/0.0.0.0", "address=/xn--e1afmkfd.xn--p1ai/0.0.0.0"},
-    {"UnboundZone", "local-zone: \"пример.рф\" always_nxdomain",
-     "local-zone: \"xn--e1afmkfd.xn--p1ai\" always_nxdomain"},
-    {"SingleWordLeftAlone", "# комментарий: bücher", "# комментарий: bücher"},
-    {"AsciiNamesLeftAlone", "127.0.0.1 localhost example.com", "127.0.0.1 localhost example.com"},
-    {"SentenceFullStopStays", "See пример.рф.", "See xn--e1afmkfd.xn--p1ai."},
-    {"ZoneRootDotsStay", "..пример.рф. IN A", "..xn--e1afmkfd.xn--p1ai. IN A"},
-    {"OnlyFullStops", "... 。。", "... 。。"},
-    {"InnerEmptyLabelKept", "пример..рф", "xn--e1afmkfd..xn--p1ai"},
-    {"IdeographicFullStops", "例子。测试", "xn--fsqu00a.xn--0zwm56d"},
-    {"WideFullStopsAtEndsStay", "．例子｡测试。", "．xn--fsqu00a.xn--0zwm56d。"},
-    // Only a label outside ASCII makes a name worth converting; its full stops alone do not.
-    {"AsciiLabelsWithIdeographicStop", "a。b", "a。b"},
-    {"Underscores", "_dmarc._tcp.пример.рф", "_dmarc._tcp.xn--e1afmkfd.xn--p1ai"},
-    {"Emoji", "😀.example", "xn--e28h.example"},
-    {"NonAsciiDigitsAndMarks", "١٢٣.cafe\u0301.fr", "xn--9hbcd.xn--cafe-yvc.fr"},
-    {"UrlWithUserInfoAndPort", "ftp://иван:пароль@пример.рф:8080/путь?q=bücher.de#bücher.de",
-     "ftp://иван:пароль@xn--e1afmkfd.xn--p1ai:8080/путь?q=bücher.de#bücher.de"},
-    {"UrlUserInfoWithDots", "https://иван.петров@пример.рф",
-     "https://иван.петров@xn--e1afmkfd.xn--p1ai"},
-    {"UrlEndsAtSpaceOrQuote", "<a href=\"http://bücher.de/x\">bücher.de</a>",
-     "<a href=\"http://xn--bcher-kva.de/x\">xn--bcher-kva.de</a>"},
-    {"UrlIpv6HostLeftAlone", "http://[::1]:80/bücher.de", "http://[::1]:80/bücher.de"},
-    {"NotASchemeBeforeSlashes", "bücher.de://x", "xn--bcher-kva.de://x"},
-    {"DottedLocalPart", "mailto:иван.петров+новости@пример.рф",
-     "mailto:иван.петров+новости@xn--e1afmkfd.xn--p1ai"},
-    {"SlashEndsLocalPart", "пример.рф/иван@bücher.de",
-     "xn--e1afmkfd.xn--p1ai/иван@xn--bcher-kva.de"},
-    {"PunctuationAroundName", "«пример.рф», (bücher.de)",
-     "«xn--e1afmkfd.xn--p1ai», (xn--bcher-kva.de)"},
-    {"UnicodeSpacesSeparate", "пример.рф\u00A0bücher.de\u3000café.fr",
-     "xn--e1afmkfd.xn--p1ai\u00A0xn--bcher-kva.de\u3000xn--caf-dma.fr"},
-    // Format characters end a name: the joiner splits the emoji sequence.
-    {"ZeroWidthJoinerEndsName", "a\u200Dbücher.de", "a\u200Dxn--bcher-kva.de"},
-    {"BytesNotUtf8EndName", "bücher.de\xFFx", "xn--bcher-kva.de\xFFx"},
-    {"LineBreaksKept", "bücher.de\r\n", "xn--bcher-kva.de\r\n"},
-};
-
-class EncodeText : public testing::TestWithParam<TextCase> {};
-
-TEST_P(EncodeText, ConvertsOnlyTheNames) {
+void expectOnlyTheNamesConverted(Direction direction, const TextCase& text) {
   std::vector<NameError> errors;
-  EXPECT_EQ(convertLine(GetParam().input, Direction::Encode, errors), GetParam().output);
+  EXPECT_EQ(convertLine(text.input, direction, errors), text.output);
   EXPECT_TRUE(errors.empty());
 }
 
+class EncodeText : public testing::TestWithParam<TextCase> {};
+TEST_P(EncodeText, ConvertsOnlyTheNames) {
+  expectOnlyTheNamesConverted(Direction::Encode, GetParam());
+}
 INSTANTIATE_TEST_SUITE_P(Lines, EncodeText, testing::ValuesIn(ENCODE_TEXT),
                          testing::PrintToStringParamName());
 
-const TextCase DECODE_TEXT[] = {
-    {"HostsLine", "0.0.0.0 xn--e1afmkfd.xn--p1ai # ok", "0.0.0.0 пример.рф # ok"},
-    {"SingleAceLabelAnyCase", "zone XN--P1AI.", "zone рф."},
-    {"UnicodeLeftAlone", "пример.рф example.com", "пример.рф example.com"},
-    {"UrlHost", "https://user:xn--pw@xn--bcher-kva.de:443/xn--p1ai",
-     "https://user:xn--pw@bücher.de:443/xn--p1ai"},
-    {"AddressLocalPartLeftAlone", "xn--e1afmkfd@xn--p1ai", "xn--e1afmkfd@рф"},
-    {"MixedLabels", "пример.xn--p1ai", "пример.рф"},
-    {"PrefixInsideALabelIsNotAce", "a-xn--p1ai.de", "a-xn--p1ai.de"},
-};
-
 class DecodeText : public testing::TestWithParam<TextCase> {};
-
 TEST_P(DecodeText, ConvertsOnlyTheNames) {
-  std::vector<NameError> errors;
-  EXPECT_EQ(convertLine(GetParam().input, Direction::Decode, errors), GetParam().output);
-  EXPECT_TRUE(errors.empty());
+  expectOnlyTheNamesConverted(Direction::Decode, GetParam());
 }
-
 INSTANTIATE_TEST_SUITE_P(Lines, DecodeText, testing::ValuesIn(DECODE_TEXT),
                          testing::PrintToStringParamName());
 
+TEST(ConvertNamesInLine, BytesThatAreNotUtf8EndANameAndStay) {
+  std::vector<NameError> errors;
+  EXPECT_EQ(convertLine("bücher.de\xFFx\xC3", Direction::Encode, errors),
+            "xn--bcher-kva.de\xFFx\xC3");
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST(ConvertNamesInLine, FailingNameStaysAsItWasAndSaysWhere) {
-  // The emoji takes two UTF-16 units but is one character of the column.
+  // The emoji takes four bytes but is one character of the column.
   std::vector<NameError> errors;
   std::string out;
   const bool converted =
       ConvertNamesInLine("😀 xn--9.de xn--p1ai xn--99999999999", Direction::Decode,
-                         codecFor(Direction::Decode), out, errors);
+                         *MakeNameConverter(ListOptions{Direction::Decode}), out, errors);
   EXPECT_FALSE(converted);
   EXPECT_EQ(out, "😀 xn--9.de рф xn--99999999999");
   ASSERT_EQ(errors.size(), 2u);
@@ -138,6 +68,44 @@ TEST(ConvertNamesInLine, FailingNameStaysAsItWasAndSaysWhere) {
   EXPECT_EQ(errors[1].column, 21u);
   EXPECT_EQ(errors[1].name, "xn--99999999999");
   EXPECT_THAT(errors[1].message, HasSubstr("overflow"));
+}
+
+ConvertedChunk convertText(std::string_view text, Direction direction, OnError onError) {
+  const ListOptions options{direction, onError, LineHolds::Text};
+  return ConvertLines(text, options, *MakeNameConverter(options));
+}
+
+TEST(TextLines, KeepEveryLineBreakAndBlankLine) {
+  const ConvertedChunk chunk = convertText("a bücher.de\r\n\r\n\rcafé.fr\n\n  # x\ncafé.fr",
+                                           Direction::Encode, OnError::Stop);
+  EXPECT_EQ(chunk.output, "a xn--bcher-kva.de\r\n\r\n\rxn--caf-dma.fr\n\n  # x\nxn--caf-dma.fr");
+  EXPECT_TRUE(chunk.errors.empty());
+  EXPECT_EQ(chunk.lines, 7u);
+}
+
+TEST(TextLines, FailingNameStopsBeforeItsLine) {
+  const ConvertedChunk chunk = convertText("xn--p1ai\r\n\r\nok xn--p1ai xn--9.de\r\nxn--p1ai\n",
+                                           Direction::Decode, OnError::Stop);
+  EXPECT_EQ(chunk.output, "рф\r\n\r\n");
+  EXPECT_TRUE(chunk.stopped);
+  ASSERT_EQ(chunk.errors.size(), 1u);
+  EXPECT_EQ(chunk.errors[0].line.number, 3u);
+  EXPECT_EQ(chunk.errors[0].line.column, 13u);
+  EXPECT_EQ(chunk.errors[0].line.text, u"xn--9.de");
+  EXPECT_EQ(chunk.errors[0].outputAt, chunk.output.size());
+}
+
+TEST(TextLines, KeepGoingWritesFailingNamesAsTheyWere) {
+  const ConvertedChunk chunk = convertText("xn--9 xn--p1ai xn--99999999999\nxn--p1ai\n",
+                                           Direction::Decode, OnError::KeepGoing);
+  EXPECT_EQ(chunk.output, "xn--9 рф xn--99999999999\nрф\n");
+  EXPECT_FALSE(chunk.stopped);
+  ASSERT_EQ(chunk.errors.size(), 2u);
+  EXPECT_EQ(chunk.errors[0].line.column, 1u);
+  EXPECT_EQ(chunk.errors[1].line.column, 16u);
+  // Both messages stand before the line they are about.
+  EXPECT_EQ(chunk.errors[0].outputAt, 0u);
+  EXPECT_EQ(chunk.errors[1].outputAt, 0u);
 }
 
 std::size_t namesIn(std::string_view line) {
