@@ -5,8 +5,8 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [--uts46] [-k] [FILE...]\n"
-    "       idnlist decode [--uts46] [-k] [FILE...]\n"
+    "Usage: idnlist encode [--uts46] [-k] [-t] [FILE...]\n"
+    "       idnlist decode [--uts46] [-k] [-t] [FILE...]\n"
     "       idnlist check [--uts46] [-k] [FILE...]\n";
 
 const std::string_view HELP =
@@ -28,6 +28,9 @@ const std::string_view HELP =
     "                    joiner, character and length rules; a name that breaks any\n"
     "                    fails, with every rule it breaks named by label\n"
     "  -k, --keep-going  convert every other line after a line fails\n"
+    "  -t, --text        convert the names inside text (hosts files, blocklists,\n"
+    "                    URLs, e-mail addresses, CSV) and write the rest unchanged;\n"
+    "                    a failing name is reported as FILE:LINE:COLUMN: message\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
@@ -57,6 +60,7 @@ struct Flag {
 constexpr Flag FLAGS[] = {
     {"", "--uts46", [](Request& request) { request.options.rules = NameRules::Uts46; }},
     {"-k", "--keep-going", [](Request& request) { request.options.keepGoing = true; }},
+    {"-t", "--text", [](Request& request) { request.options.lines = LineHolds::Text; }},
     {"-h", "--help", [](Request& request) { request.action = Request::Action::ShowHelp; }},
     {"", "--version", [](Request& request) { request.action = Request::Action::ShowVersion; }},
 };
@@ -115,6 +119,10 @@ Request ParseArguments(int argc, const char* const* argv) {
     }
   }
   if (!haveCommand) return refusal("missing command");
+  if (request.options.work == Options::Work::CheckLookalikes &&
+      request.options.lines == LineHolds::Text) {
+    return refusal("check takes one name a line; --text is for encode and decode");
+  }
   if (request.options.files.empty()) request.options.files.emplace_back("-");
   return request;
 }

@@ -15,6 +15,7 @@ struct Options {
   Direction direction = Direction::Encode;
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
+  LineHolds lines = LineHolds::OneName;
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 

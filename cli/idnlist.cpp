@@ -49,7 +49,7 @@ FileResult convertPath(const std::string& path, const Options& options,
 #endif
   const idn::ListOptions list{options.direction,
                               options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
-                              options.rules};
+                              options.lines, options.rules};
   return idn::cli::ConvertFile(
              input.descriptor(), input.name(), list, pool,
              [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); })
