@@ -1,6 +1,7 @@
 // The pane's text: lines, edits and their undo, the clipboard, marks.
 #include "app/list_pane.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -78,6 +79,10 @@ void ListPane::replaceLines(Lines replacement) {
 void ListPane::setCursorPosition(Position at, bool keepAnchor) {
   cursor = clamp(at);
   if (!keepAnchor) anchor = cursor;
+  if (QAccessible::isActive()) {
+    QAccessibleTextCursorEvent event(this, static_cast<int>(offsetOf(cursor)));
+    QAccessible::updateAccessibility(&event);
+  }
   ensureCursorVisible();
   restartBlink();
   viewport()->update();
@@ -230,6 +235,7 @@ void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
               .anchorBefore = anchor,
               .typing = typing};
   change.units = change.other.size();
+  announce(from, change.other, text);
   change.to = replace(from, to, text);
   cursor = anchor = change.to;
   redoStack.clear();
@@ -240,6 +246,22 @@ void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
     pushUndo(std::move(change));
   }
   changed();
+}
+
+// Tells assistive tools what an edit did, as the toolkit's own text boxes do.
+void ListPane::announce(Position at, const QString& removed, QStringView inserted) {
+  if (!QAccessible::isActive()) return;
+  const auto offset = static_cast<int>(offsetOf(at));
+  if (removed.isEmpty()) {
+    QAccessibleTextInsertEvent event(this, offset, inserted.toString());
+    QAccessible::updateAccessibility(&event);
+  } else if (inserted.isEmpty()) {
+    QAccessibleTextRemoveEvent event(this, offset, removed);
+    QAccessible::updateAccessibility(&event);
+  } else {
+    QAccessibleTextUpdateEvent event(this, offset, removed, inserted.toString());
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void ListPane::pushUndo(Edit change) {

@@ -132,6 +132,7 @@ class ListPane : public QAbstractScrollArea {
   void edit(Position from, Position to, QStringView text, bool typing = false);
   void applyUndo(std::vector<Edit>& from, std::vector<Edit>& to);
   void pushUndo(Edit change);
+  void announce(Position at, const QString& removed, QStringView inserted);
   void changed();
   Position clamp(Position at) const;
   Position documentEnd() const;

@@ -1,5 +1,6 @@
 // What the pane does with keys, the mouse, input methods and drops.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDrag>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -214,6 +215,8 @@ void ListPane::moveToMark(bool forward) {
 }
 
 void ListPane::mousePressEvent(QMouseEvent* event) {
+  // A word half composed is finished where it stands before the cursor leaves it.
+  if (!preedit.isEmpty()) QGuiApplication::inputMethod()->commit();
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   const Position at = positionAtPoint(event->position().toPoint());
   const bool shift = event->modifiers() & Qt::ShiftModifier;

@@ -124,6 +124,24 @@ TEST_F(ListPaneTest, KeysMoveAndSelect) {
   EXPECT_EQ(pane->toPlainText(), QString());
 }
 
+// In a right-to-left line the arrow keys move as the text reads: Left goes on into the line.
+TEST_F(ListPaneTest, ArrowsFollowARightToLeftLine) {
+  pane->setPlainText(q(u"דוגמה.טעסט\nabc"));
+  pane->setCursorPosition({0, 0});
+  key(Qt::Key_Left);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 1}));
+  key(Qt::Key_Right);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 0}));
+  key(Qt::Key_End);
+  key(Qt::Key_Left);  // past the line's end, on to the next line
+  EXPECT_EQ(pane->cursorPosition(), (Position{1, 0}));
+}
+
+TEST_F(ListPaneTest, ClickGivesThePaneFocus) {
+  QTest::mouseClick(right()->viewport(), Qt::LeftButton, {}, {10, 5});
+  EXPECT_EQ(QApplication::focusWidget(), right());
+}
+
 TEST_F(ListPaneTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
   pane->setPlainText(QStringLiteral("bücher.de\nexample.com"));
   mouse(QEvent::MouseButtonPress, pointOf({0, 2}), Qt::LeftButton);
