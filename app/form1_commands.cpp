@@ -103,10 +103,9 @@ Form1::Converted Form1::convertInBackground(Direction direction, OnError onError
   const QString doing =
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
   // Read here, on the window's thread, before the work leaves it.
-  const ListOptions options{
-      .direction = direction,
-      .onError = onError,
-      .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
+  const ListOptions options{.direction = direction,
+                            .onError = onError,
+                            .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
   return busyWith(doing, [&](Progress& progress) {
     Converted result;
     std::u16string out;

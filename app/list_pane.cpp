@@ -296,10 +296,16 @@ void ListPane::applyUndo(std::vector<Edit>& from, std::vector<Edit>& to) {
   changed();
 }
 
+// A position inside the pane's text, and never between the halves of a pair: text typed there
+// would leave two lone surrogates.
 ListPane::Position ListPane::clamp(Position at) const {
   at.line = std::clamp<qsizetype>(at.line, 0, lineCount() - 1);
-  at.column =
-      std::clamp<qsizetype>(at.column, 0, lines[static_cast<std::size_t>(at.line)].text.size());
+  const QString& text = lines[static_cast<std::size_t>(at.line)].text;
+  at.column = std::clamp<qsizetype>(at.column, 0, text.size());
+  if (at.column > 0 && at.column < text.size() && text[at.column].isLowSurrogate() &&
+      text[at.column - 1].isHighSurrogate()) {
+    --at.column;
+  }
   return at;
 }
 

@@ -1,7 +1,7 @@
 // What the pane does with keys, the mouse, input methods and drops.
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>

@@ -317,6 +317,10 @@ TEST_F(ListPaneTest, AssistiveToolsReadAndEditTheText) {
   EXPECT_EQ(std::pair(start, end), std::pair(2, 6));
   access->editableTextInterface()->insertText(10, QStringLiteral("new.de\n"));
   EXPECT_EQ(pane->toPlainText(), QStringLiteral("bücher.de\nnew.de\nx.de"));
+  // An offset inside a pair stands before the pair.
+  pane->setPlainText(q(u"😀.de"));
+  access->editableTextInterface()->insertText(1, QStringLiteral("a"));
+  EXPECT_EQ(pane->toPlainText(), q(u"a😀.de"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(right())->role(), QAccessible::EditableText);
 }
 
