@@ -10,6 +10,7 @@
 #include "app/list_pane.h"
 #include "batch/list_conversion.h"
 
+class QCheckBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -57,6 +58,9 @@ class Form1 : public QWidget {
   };
 
   Converted convertInBackground(Direction direction, OnError onError, const QString& text);
+  bool namesInText() const;
+  // "3 names", or in text mode "3 lines": what a conversion went through.
+  QString converted(std::ptrdiff_t count) const;
   void convertAll(ListPane* source, ListPane* target, Direction direction);
   void skipFailingLines(ListPane* source, ListPane* target, Direction direction,
                         const QString& text);
@@ -100,6 +104,7 @@ class Form1 : public QWidget {
   QPushButton* button2 = nullptr;
   QPushButton* button3 = nullptr;
   QPushButton* button4 = nullptr;
+  QCheckBox* checkBox2 = nullptr;  // names inside text instead of one name a line
   QLabel* statusLine = nullptr;
 };
 
