@@ -54,7 +54,7 @@ std::string reason(DWORD error) {
 
 std::wstring wide(const std::string& name) {
   std::u16string text;
-  if (AppendUtf16FromUtf8(name, text, true).invalid) {
+  if (AppendUtf16FromUtf8(name, text, Utf8Input::Whole).invalid) {
     throw ListFileError(name + ": the name is not UTF-8");
   }
   return std::wstring(text.begin(), text.end());
@@ -85,7 +85,7 @@ DWORD writeAll(HANDLE handle, std::string_view bytes) {
 DWORD writeConsole(HANDLE handle, std::string_view bytes) {
   std::u16string text;
   while (!bytes.empty()) {
-    const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, true);
+    const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
     bytes.remove_prefix(decoded.consumed);
     if (decoded.invalid) {
       text += u'\uFFFD';

@@ -40,14 +40,14 @@ const std::string& SystemEncoding() {
 }
 
 std::size_t AppendUtf16FromSystemText(std::string_view bytes, std::u16string& out) {
-  if (systemIsUtf8()) return AppendUtf16FromUtf8(bytes, out, true).consumed;
+  if (systemIsUtf8()) return AppendUtf16FromUtf8(bytes, out, Utf8Input::Whole).consumed;
   try {
     SystemDecoder decoder(SystemEncoding(), "");
     const DecodedBytes decoded = decoder.decode(bytes, out);
     decoder.finish(out);
     return decoded.consumed;
   } catch (const ListFileError&) {
-    return AppendUtf16FromUtf8(bytes, out, true).consumed;
+    return AppendUtf16FromUtf8(bytes, out, Utf8Input::Whole).consumed;
   }
 }
 
@@ -55,7 +55,8 @@ std::string MessageInSystemEncoding(std::string_view text) {
   if (systemIsUtf8()) return std::string(text);
   std::u16string units;
   // Not UTF-8 after all (a system's reason in its own encoding, say): as it is.
-  if (AppendUtf16FromUtf8(text, units, true).consumed < text.size()) return std::string(text);
+  if (AppendUtf16FromUtf8(text, units, Utf8Input::Whole).consumed < text.size())
+    return std::string(text);
   std::string shown;
   try {
     if (AppendInSystemEncoding(units, SystemEncoding(), "", shown)) return shown;

@@ -45,7 +45,7 @@ constexpr std::int64_t LARGEST_LINE = 1 << 20;
 
 std::u16string utf16(const std::string& bytes) {
   std::u16string text;
-  idn::AppendUtf16FromUtf8(bytes, text, true);
+  idn::AppendUtf16FromUtf8(bytes, text, idn::Utf8Input::Whole);
   return text;
 }
 

@@ -5,8 +5,8 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [-k] [FILE...]\n"
-    "       idnlist decode [-k] [FILE...]\n";
+    "Usage: idnlist encode [-k] [-t] [FILE...]\n"
+    "       idnlist decode [-k] [-t] [FILE...]\n";
 
 const std::string_view HELP =
     "Converts lists of domain names, one per line, between Unicode and ACE form.\n"
@@ -20,6 +20,9 @@ const std::string_view HELP =
     "otherwise in the locale's encoding.\n"
     "\n"
     "  -k, --keep-going  convert every other line after a line fails\n"
+    "  -t, --text        convert the names inside text (hosts files, blocklists,\n"
+    "                    URLs, e-mail addresses, CSV) and write the rest unchanged;\n"
+    "                    a failing name is reported as FILE:LINE:COLUMN: message\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
@@ -47,6 +50,7 @@ struct Flag {
 
 constexpr Flag FLAGS[] = {
     {"-k", "--keep-going", [](Request& request) { request.options.keepGoing = true; }},
+    {"-t", "--text", [](Request& request) { request.options.lines = LineHolds::Text; }},
     {"-h", "--help", [](Request& request) { request.action = Request::Action::ShowHelp; }},
     {"", "--version", [](Request& request) { request.action = Request::Action::ShowVersion; }},
 };

@@ -11,6 +11,7 @@ namespace idn::cli {
 struct Options {
   Direction direction = Direction::Encode;
   bool keepGoing = false;
+  LineHolds lines = LineHolds::OneName;
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 

@@ -1,9 +1,13 @@
 #pragma once
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "batch/list_conversion.h"
+#include "batch/list_options.h"
+#include "batch/worker_pool.h"
+
+namespace idn::cli {
 
 // Standard output refused the result; `error` is the errno.
 struct WriteFailure {
@@ -13,11 +17,13 @@ struct WriteFailure {
 // Writes all of `bytes` to standard output. Throws WriteFailure.
 void WriteOutput(std::string_view bytes);
 
-using LineReport = std::function<void(const idn::LineError&)>;
+using LineReport = std::function<void(const LineError&)>;
 
 // Converts the list read from `fd` and writes the names to standard output in UTF-8, in order,
-// calling `report` for each failing line after the names before it are written. Returns false
-// if a line failed. Throws idn::ListFileError when the file cannot be read or holds invalid
-// bytes (the whole lines before them are converted first), and WriteFailure.
-bool ConvertFile(int fd, const std::string& fileName, idn::Direction direction, bool keepGoing,
+// calling `report` for each failing line where it stands among them. Returns false if a line
+// failed. Throws ListFileError when the file cannot be read, holds invalid bytes (the whole
+// lines before them are converted first) or a line too long to hold, and WriteFailure.
+bool ConvertFile(int fd, const std::string& fileName, const ListOptions& options, WorkerPool& pool,
                  const LineReport& report);
+
+}  // namespace idn::cli

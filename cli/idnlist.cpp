@@ -16,6 +16,8 @@ namespace {
 using idn::cli::Options;
 using idn::cli::Request;
 using idn::cli::SayError;
+using idn::cli::WriteFailure;
+using idn::cli::WriteOutput;
 
 constexpr int EXIT_CONVERTED = 0;
 constexpr int EXIT_LINE_FAILED = 1;
@@ -32,19 +34,24 @@ int writeFailed(const WriteFailure& failure, int status) {
 
 // Returns false if a line failed.
 bool convertPath(const std::string& path, const Options& options,
-                 const idn::cli::StandardStreams& streams) {
+                 const idn::cli::StandardStreams& streams, idn::WorkerPool& pool) {
   const idn::cli::InputFile input(path, streams);
-  return ConvertFile(
-      input.descriptor(), input.name(), options.direction, options.keepGoing,
+  const idn::ListOptions list{options.direction,
+                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
+                              options.lines};
+  return idn::cli::ConvertFile(
+      input.descriptor(), input.name(), list, pool,
       [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); });
 }
 
 int convertAll(const Options& options, const idn::cli::StandardStreams& streams) {
   int status = EXIT_CONVERTED;
+  // One pool for the whole run; the calling thread is one of its CPUs.
+  idn::WorkerPool pool(idn::UsableCpus() - 1);
   try {
     for (const std::string& file : options.files) {
       try {
-        if (!convertPath(file, options, streams)) {
+        if (!convertPath(file, options, streams, pool)) {
           status = std::max(status, EXIT_LINE_FAILED);
           if (!options.keepGoing) break;
         }

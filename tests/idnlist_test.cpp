@@ -153,6 +153,7 @@ const UsageCase USAGE_CASES[] = {
     // Escaped as a quoted line is: raw, they drove the terminal or forged a second message.
     {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\x1B[2J'\n"},
     {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\x0Acode'"},
+    {"DashDashEndsTheOptions", "encode -- -k", 2, "idnlist: -k: No such file or directory"},
     {"MissingFile", "encode /nonexistent/names.txt", 2,
      "idnlist: /nonexistent/names.txt: No such file or directory"},
     {"Directory", "encode /", 2, "idnlist: /:"},
@@ -220,11 +221,12 @@ TEST_F(Idnlist, ClosedStandardInputIsAnErrorAfterAnOpenedFile) {
 
 TEST_F(Idnlist, FileNamesInMessagesAreEscaped) {
   // A raw name drove the terminal, and its line break forged a second message.
-  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged").string();
+  // A byte that is no character in the locale's encoding is shown by its value.
+  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged\xFF").string();
   const Outcome r = run("encode '" + name + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "idnlist: " + dir.string() +
-                       "/x\\x1B[2Jy\\x0Aidnlist: forged: No such file or directory\n");
+                       "/x\\x1B[2Jy\\x0Aidnlist: forged\\xFF: No such file or directory\n");
 }
 
 TEST_F(Idnlist, FullDiskIsAWriteError) {
@@ -268,6 +270,13 @@ class IdnlistInLocale : public Idnlist {
     set("LOCPATH", folder.string());
     set("LC_ALL", name);
     set("LANGUAGE", "");
+    // With LOCPATH set, glibc's newlocale leaks the copy of the path it builds with argz, which
+    // the leak checker of a sanitizer build would report as idnlist's; the checker's quick
+    // unwinding sees no further than that function.
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    set("LSAN_OPTIONS",
+        (leakOptions ? std::string(leakOptions) + ":" : "") +
+            "print_suppressions=0:suppressions=" + file("leaks.supp", "leak:__argz_add_sep\n"));
     return true;
   }
 
