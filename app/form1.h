@@ -13,6 +13,7 @@
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -104,6 +105,7 @@ class Form1 : public QWidget {
   QPushButton* button2 = nullptr;
   QPushButton* button3 = nullptr;
   QPushButton* button4 = nullptr;
+  QCheckBox* checkBox1 = nullptr;  // the standard rules instead of plain Punycode
   QCheckBox* checkBox2 = nullptr;  // names inside text instead of one name a line
   QLabel* statusLine = nullptr;
 };

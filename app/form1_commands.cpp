@@ -108,13 +108,16 @@ Form1::Converted Form1::convertInBackground(Direction direction, OnError onError
                                             const QString& text) {
   const QString doing =
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
-  // Read here, on the window's thread, not by the worker.
-  const LineHolds lines = namesInText() ? LineHolds::Text : LineHolds::OneName;
+  // Read here, on the window's thread, before the work leaves it.
+  const ListOptions options{.direction = direction,
+                            .onError = onError,
+                            .lines = namesInText() ? LineHolds::Text : LineHolds::OneName,
+                            .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
   return busyWith(doing, [&](Progress& progress) {
     Converted result;
     std::u16string out;
     const std::u16string_view list = view(text);
-    ListConverter converter({direction, onError, lines});
+    ListConverter converter(options);
     for (std::size_t at = 0; at < list.size() && !converter.stopped(); at += PIECE_UNITS) {
       converter.feed(list.substr(at, PIECE_UNITS), out, result.errors);
       progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());
@@ -122,7 +125,7 @@ Form1::Converted Form1::convertInBackground(Direction direction, OnError onError
     converter.finish(out, result.errors);
     // Text keeps its lines, and may end them with a lone CR or with nothing.
     result.names =
-        lines == LineHolds::Text
+        options.lines == LineHolds::Text
             ? static_cast<std::ptrdiff_t>(converter.lines() - (converter.stopped() ? 1 : 0))
             : std::count(out.begin(), out.end(), u'\n');
     result.lines = ListPane::split(qtView(out));

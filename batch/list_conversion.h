@@ -58,7 +58,8 @@ struct ListResult {
   std::optional<LineError> error;  // the first failing line, if any
 };
 
-// A whole list at once, stopping at the first failing line.
+// A whole list at once, stopping at the first failing line whatever options.onError says.
+ListResult ConvertList(std::u16string_view text, ListOptions options);
 ListResult EncodeList(std::u16string_view text);
 ListResult DecodeList(std::u16string_view text);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "idna/name_rules.h"
+
 namespace idn {
 
 enum class Direction { Encode, Decode };
@@ -16,6 +18,7 @@ struct ListOptions {
   Direction direction = Direction::Encode;
   OnError onError = OnError::Stop;
   LineHolds lines = LineHolds::OneName;
+  NameRules rules = NameRules::Plain;
 };
 
 }  // namespace idn
