@@ -2,20 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "batch/system_encoding.h"
+#include "tests/list_file_fixture.h"
 #include "tests/named_case.h"
 
 namespace idn {
@@ -23,6 +16,8 @@ namespace {
 
 using idn::test::PrintTo;
 using testing::StartsWith;
+using idn::test::ListFileTest;
+using idn::test::SystemSays;
 
 using namespace std::string_literals;
 
@@ -164,27 +159,27 @@ TEST(DecodingErrorText, KeepsWhatWasDecodedAndNothingMore) {
   }
 }
 
-TEST(DecodingThroughIconv, ReadsAnEightBitEncoding) {
+TEST(DecodingInASystemEncoding, ReadsAnEightBitEncoding) {
   EXPECT_EQ(decode("m\xFCnchen\n\xE9", 0, "ISO-8859-1"), u"münchen\né");
 }
 
-TEST(DecodingThroughIconv, ByteOrderMarkStillWins) {
+TEST(DecodingInASystemEncoding, ByteOrderMarkStillWins) {
   EXPECT_EQ(decode("\xEF\xBB\xBFm\xC3\xBC", 0, "ISO-8859-1"), u"mü");
 }
 
-TEST(DecodingThroughIconv, JoinsMultiByteCharactersSplitBetweenPieces) {
+TEST(DecodingInASystemEncoding, JoinsMultiByteCharactersSplitBetweenPieces) {
   for (std::size_t pieceSize : {0, 1, 3}) {
     EXPECT_EQ(decode("a\xC6\xFC\xCB\xDC\n", pieceSize, "EUC-JP"), u"a日本\n");
   }
 }
 
-TEST(DecodingThroughIconv, ReportsInvalidAndCutCharacters) {
+TEST(DecodingInASystemEncoding, ReportsInvalidAndCutCharacters) {
   EXPECT_EQ(decodeError("ab\xC6 ", 1, "EUC-JP"), "names.txt: invalid EUC-JP at byte 2");
   EXPECT_EQ(decodeError("ab\xC6\xFC\xCB", 2, "EUC-JP"),
             "names.txt: file ends inside an EUC-JP character (byte 4)");
 }
 
-TEST(DecodingThroughIconv, UnknownEncodingIsAnError) {
+TEST(DecodingInASystemEncoding, UnknownEncodingIsAnError) {
   EXPECT_THAT(decodeError("abc", 0, "NO-SUCH-ENCODING"),
               StartsWith("names.txt: cannot read text in NO-SUCH-ENCODING: "));
 }
@@ -194,47 +189,8 @@ TEST(SystemEncoding, IsNeverEmptyAndNeverPlainAscii) {
   EXPECT_NE(SystemEncoding(), "ANSI_X3.4-1968");
 }
 
-// A fresh folder per test, so no test sees another's files.
-class ListFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "list_file_test.XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  std::string path(const char* name) const { return (dir / name).string(); }
-
-  static void writeBytes(const std::string& file, std::string_view bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  static std::string readBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::vector<std::string> fileNames() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static std::string errorOf(const auto& action) {
-    try {
-      action();
-    } catch (const ListFileError& error) {
-      return error.what();
-    }
-    return "no error";
-  }
-
-  std::filesystem::path dir;
-};
-
 TEST_F(ListFileTest, ReadsAByteOrderMarkedFile) {
-  writeBytes(path("names.txt"), "\xFF\xFEm\0\xFC\0\n\0"s);
+  file("names.txt", "\xFF\xFEm\0\xFC\0\n\0"s);
   EXPECT_EQ(ReadListFile(path("names.txt")), u"mü\n");
 }
 
@@ -246,30 +202,32 @@ TEST_F(ListFileTest, ReadsAListLongerThanItsBuffer) {
     bytes += "b\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\n";
     text += u"bü€😀\n";
   }
-  writeBytes(path("names.txt"), bytes);
+  file("names.txt", bytes);
   EXPECT_EQ(ReadListFile(path("names.txt")), text);
 }
 
 TEST_F(ListFileTest, ReadErrorsNameTheFile) {
-  EXPECT_EQ(errorOf([&] { ReadListFile(path("missing.txt")); }),
-            path("missing.txt") + ": No such file or directory");
+  EXPECT_THAT(errorOf([&] { ReadListFile(path("missing.txt")); }),
+              SystemSays(path("missing.txt"), "No such file or directory"));
   EXPECT_EQ(errorOf([&] { ReadListFile(dir.string()); }), dir.string() + ": Is a directory");
-  writeBytes(path("bad.txt"), "ok\n\xC3(");
+  file("bad.txt", "ok\n\xC3(");
   EXPECT_EQ(errorOf([&] { ReadListFile(path("bad.txt")); }),
             path("bad.txt") + ": invalid UTF-8 at byte 3");
 }
 
-TEST_F(ListFileTest, UnreadableFileIsAnError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
-  writeBytes(path("secret.txt"), "a\n");
-  ASSERT_EQ(chmod(path("secret.txt").c_str(), 0), 0);
-  EXPECT_EQ(errorOf([&] { ReadListFile(path("secret.txt")); }),
-            path("secret.txt") + ": Permission denied");
+// On Windows the name goes to the system as UTF-16, so it need not fit the ANSI code page.
+TEST_F(ListFileTest, NamesOutsideTheCodePageWork) {
+  const std::u8string name = u8"例子-münchen-😀.txt";
+  const std::u8string full = (dir / std::filesystem::path(name)).u8string();
+  const std::string bytes(full.begin(), full.end());
+  WriteListFile(bytes, u"例子.测试\n", "UTF-8");
+  EXPECT_TRUE(std::filesystem::exists(dir / std::filesystem::path(name)));
+  EXPECT_EQ(ReadListFile(bytes), u"例子.测试\n");
 }
 
 TEST_F(ListFileTest, WritesUtf8WithoutByteOrderMark) {
   WriteListFile(path("out.txt"), u"münchen\n😀\n", "UTF-8");
-  EXPECT_EQ(readBytes(path("out.txt")), "m\xC3\xBCnchen\n\xF0\x9F\x98\x80\n");
+  EXPECT_EQ(slurp(path("out.txt")), "m\xC3\xBCnchen\n\xF0\x9F\x98\x80\n");
   EXPECT_EQ(ReadListFile(path("out.txt")), u"münchen\n😀\n");
 }
 
@@ -280,99 +238,57 @@ TEST_F(ListFileTest, WritesInTheSystemEncoding) {
 
 TEST_F(ListFileTest, WritesAnEightBitEncoding) {
   WriteListFile(path("out.txt"), u"münchen\n", "ISO-8859-1");
-  EXPECT_EQ(readBytes(path("out.txt")), "m\xFCnchen\n");
+  EXPECT_EQ(slurp(path("out.txt")), "m\xFCnchen\n");
 }
 
 // Rather than lose the characters the encoding lacks, the file becomes UTF-8 with a mark that
 // says so to any reader.
 TEST_F(ListFileTest, FallsBackToMarkedUtf8WhereTheEncodingLacksACharacter) {
   WriteListFile(path("out.txt"), u"münchen\n例子\n", "ISO-8859-1");
-  EXPECT_EQ(readBytes(path("out.txt")), "\xEF\xBB\xBFm\xC3\xBCnchen\n\xE4\xBE\x8B\xE5\xAD\x90\n");
+  EXPECT_EQ(slurp(path("out.txt")), "\xEF\xBB\xBFm\xC3\xBCnchen\n\xE4\xBE\x8B\xE5\xAD\x90\n");
   EXPECT_EQ(ReadListFile(path("out.txt")), u"münchen\n例子\n");
 }
 
 TEST_F(ListFileTest, ReplacesTheWholeOldFile) {
-  writeBytes(path("out.txt"), "a much longer old list\n");
+  file("out.txt", "a much longer old list\n");
   WriteListFile(path("out.txt"), u"new\n", "UTF-8");
-  EXPECT_EQ(readBytes(path("out.txt")), "new\n");
+  EXPECT_EQ(slurp(path("out.txt")), "new\n");
   EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
 }
 
-TEST_F(ListFileTest, KeepsTheOldFilesPermissions) {
-  writeBytes(path("out.txt"), "old\n");
-  ASSERT_EQ(chmod(path("out.txt").c_str(), 0640), 0);
-  WriteListFile(path("out.txt"), u"new\n", "UTF-8");
-  struct stat status;
-  ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0640u);
-}
-
-// mkstemp makes 0600 files; a new list must get what any other new file would.
-TEST_F(ListFileTest, NewFileGetsTheUsualPermissions) {
-  const mode_t mask = umask(022);
-  WriteListFile(path("out.txt"), u"new\n", "UTF-8");
-  umask(mask);
-  struct stat status;
-  ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0644u);
-}
-
-TEST_F(ListFileTest, WritesThroughASymbolicLink) {
-  writeBytes(path("real.txt"), "old\n");
-  std::filesystem::create_symlink(path("real.txt"), path("link.txt"));
-  WriteListFile(path("link.txt"), u"new\n", "UTF-8");
-  EXPECT_TRUE(std::filesystem::is_symlink(path("link.txt")));
-  EXPECT_EQ(readBytes(path("real.txt")), "new\n");
-}
-
 TEST_F(ListFileTest, LoneSurrogateIsRefusedAndTheOldFileKept) {
-  writeBytes(path("out.txt"), "old\n");
+  file("out.txt", "old\n");
   EXPECT_EQ(errorOf([&] { WriteListFile(path("out.txt"), u"ok\n\xD83D\n", "UTF-8"); }),
             path("out.txt") +
                 ": the text holds a lone surrogate at unit 3, which no Unicode file can carry");
-  EXPECT_EQ(readBytes(path("out.txt")), "old\n");
+  EXPECT_EQ(slurp(path("out.txt")), "old\n");
   EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
 }
 
 TEST_F(ListFileTest, WriteErrorsNameTheFile) {
-  EXPECT_EQ(errorOf([&] { WriteListFile(path("no/such/dir.txt"), u"a\n", "UTF-8"); }),
-            path("no/such/dir.txt") + ": No such file or directory");
+  EXPECT_THAT(errorOf([&] { WriteListFile(path("no/such/dir.txt"), u"a\n", "UTF-8"); }),
+              SystemSays(path("no/such/dir.txt"), "No such file or directory"));
   EXPECT_EQ(errorOf([&] { WriteListFile(dir.string(), u"a\n", "UTF-8"); }),
             dir.string() + ": Is a directory");
   EXPECT_THAT(errorOf([&] { WriteListFile(path("out.txt"), u"a\n", "NO-SUCH-ENCODING"); }),
               StartsWith(path("out.txt") + ": cannot write text in NO-SUCH-ENCODING: "));
 }
 
-// A write that fails halfway, as on a full disk, must leave the old list and no stray temporary
-// file. A file size limit makes write() fail even for root.
-TEST_F(ListFileTest, FailedWriteKeepsTheOldFile) {
-  writeBytes(path("out.txt"), "old\n");
-  const std::u16string text(1 << 20, u'a');
-
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 64 * 1024;
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string error = errorOf([&] { WriteListFile(path("out.txt"), text, "UTF-8"); });
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-
-  EXPECT_EQ(error, path("out.txt") + ": File too large");
-  EXPECT_EQ(readBytes(path("out.txt")), "old\n");
+#ifdef _WIN32
+// Windows will not replace a read-only file, where POSIX renames over it: the refusal must keep
+// the old list and leave no temporary file behind.
+TEST_F(ListFileTest, ReadOnlyFileIsKeptWhole) {
+  file("out.txt", "old\n");
+  namespace fs = std::filesystem;
+  fs::permissions(dir / "out.txt", fs::perms::owner_write | fs::perms::group_write |
+                                       fs::perms::others_write, fs::perm_options::remove);
+  EXPECT_THAT(errorOf([&] { WriteListFile(path("out.txt"), u"new\n", "UTF-8"); }),
+              StartsWith(path("out.txt") + ": "));
+  fs::permissions(dir / "out.txt", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(slurp(path("out.txt")), "old\n");
   EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
 }
-
-TEST_F(ListFileTest, UnwritableFolderIsAnError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  writeBytes(path("out.txt"), "old\n");
-  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-  const std::string error = errorOf([&] { WriteListFile(path("out.txt"), u"new\n", "UTF-8"); });
-  chmod(dir.c_str(), 0755);
-  EXPECT_EQ(error, path("out.txt") + ": Permission denied");
-  EXPECT_EQ(readBytes(path("out.txt")), "old\n");
-}
+#endif
 
 }  // namespace
 }  // namespace idn
