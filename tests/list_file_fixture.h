@@ -14,8 +14,6 @@ namespace idn::test {
 // A fresh folder per test, so no test sees another's files.
 class ListFileTest : public ScratchFolderTest {
  protected:
-  std::string path(const char* name) const { return (dir / name).string(); }
-
   std::vector<std::string> fileNames() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
