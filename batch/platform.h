@@ -16,13 +16,18 @@
 
 namespace idn {
 
+// Which file a stream reads or writes, to tell whether two are one.
+struct FileIdentity {
+  std::uint64_t device, file;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // A file or standard input open for reading, closed when it goes. `name` names it in errors,
 // which are ListFileError "name: the system's reason".
 class InputFile {
  public:
   // Throws for a file that cannot be opened, a folder included.
   InputFile(const std::string& path, std::string name);
-  static InputFile StandardInput(std::string name);
   ~InputFile();
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&&) = delete;
@@ -33,13 +38,33 @@ class InputFile {
   std::optional<std::uint64_t> regularFileSize() const;
   // Someone may be typing into it.
   bool isTerminal() const;
+  const std::string& name() const { return shownName; }
 
  private:
+  friend class StandardStreams;
   InputFile(std::intptr_t handle, std::string name, bool owned);
+  std::optional<FileIdentity> identity() const;
 
   std::intptr_t handle;  // a file descriptor, or a Windows HANDLE
-  std::string name;
+  std::string shownName;
   bool owned;
+};
+
+// The standard streams as the process found them. Made first, before any file is opened: a closed
+// one then gets a stand-in, so that no file opened later takes its place and is read as standard
+// input, or written as standard output.
+class StandardStreams {
+ public:
+  StandardStreams();
+
+  // Throws ListFileError "name: reason" if standard input was closed.
+  InputFile input(std::string name) const;
+  // True if `file` is the regular file standard output writes to.
+  bool isOutput(const InputFile& file) const;
+
+ private:
+  bool inputClosed = false;
+  std::optional<FileIdentity> outputFile;
 };
 
 // Standard output refused bytes; what() is the system's reason.
@@ -72,6 +97,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // has set; on Windows "CP" and the ANSI code page, or "UTF-8" where that is the code page. As the
 // system names it: "ANSI_X3.4-1968" in the C locale.
 std::string LocaleEncoding();
+
+// Whether file names, and messages about them, are UTF-8 whatever the locale: on Windows, where
+// this layer takes and gives UTF-16 at the system's edge.
+bool NamesAreUtf8();
+
+// Sets the process's locale from the environment, so that the system gives its reasons for errors
+// in the user's language, and in UTF-8 like every message here.
+void UseTheEnvironmentsLocale();
 
 // How many processors this process may run on: its affinity mask, not the machine's count.
 unsigned ProcessorCount();

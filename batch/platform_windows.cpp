@@ -65,6 +65,16 @@ bool isFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Which file on a disk `handle` reads or writes; nothing for a pipe, console or device.
+std::optional<FileIdentity> identityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) {
+    return {};
+  }
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
 bool isConsole(HANDLE handle) {
   DWORD mode;
   return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
@@ -211,7 +221,7 @@ UINT usableCodePage(const std::string& encoding, CPINFO& info, std::string& why)
 }  // namespace
 
 InputFile::InputFile(std::intptr_t handle, std::string name, bool owned)
-    : handle(handle), name(std::move(name)), owned(owned) {}
+    : handle(handle), shownName(std::move(name)), owned(owned) {}
 
 InputFile::InputFile(const std::string& path, std::string name)
     : InputFile(-1, std::move(name), true) {
@@ -221,15 +231,10 @@ InputFile::InputFile(const std::string& path, std::string name)
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (isFolder(widePath)) failFolder(this->name);
-    fail(this->name, error);
+    if (isFolder(widePath)) failFolder(shownName);
+    fail(shownName, error);
   }
   handle = reinterpret_cast<std::intptr_t>(file);
-}
-
-InputFile InputFile::StandardInput(std::string name) {
-  return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)),
-                   std::move(name), false);
 }
 
 InputFile::~InputFile() {
@@ -237,7 +242,7 @@ InputFile::~InputFile() {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : handle(other.handle), name(std::move(other.name)), owned(other.owned) {
+    : handle(other.handle), shownName(std::move(other.shownName)), owned(other.owned) {
   other.owned = false;
 }
 
@@ -250,7 +255,7 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
   const DWORD error = GetLastError();
   // A pipe whose writer has closed it has ended.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-  fail(name, error);
+  fail(shownName, error);
 }
 
 std::optional<std::uint64_t> InputFile::regularFileSize() const {
@@ -262,6 +267,26 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
 }
 
 bool InputFile::isTerminal() const { return isConsole(native(handle)); }
+
+std::optional<FileIdentity> InputFile::identity() const { return identityOf(native(handle)); }
+
+// A process started without a standard stream has no handle for it, and no file opened later
+// can take its place: nothing needs a stand-in.
+StandardStreams::StandardStreams() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  inputClosed = input == nullptr || input == INVALID_HANDLE_VALUE;
+  outputFile = identityOf(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+InputFile StandardStreams::input(std::string name) const {
+  if (inputClosed) fail(name, ERROR_INVALID_HANDLE);
+  return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)),
+                   std::move(name), false);
+}
+
+bool StandardStreams::isOutput(const InputFile& file) const {
+  return outputFile && file.identity() == outputFile;
+}
 
 void WriteStandardOutput(std::string_view bytes) {
   if (const DWORD error = writeStandard(STD_OUTPUT_HANDLE, bytes)) {
@@ -302,6 +327,11 @@ std::string LocaleEncoding() {
   const UINT codePage = GetACP();
   return codePage == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(codePage);
 }
+
+bool NamesAreUtf8() { return true; }
+
+// FormatMessage speaks the user's language already, and the C library's locale serves nothing.
+void UseTheEnvironmentsLocale() {}
 
 unsigned ProcessorCount() {
   DWORD_PTR process = 0, system = 0;

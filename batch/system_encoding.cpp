@@ -1,10 +1,7 @@
 #include "batch/system_encoding.h"
 
-#include <iconv.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "batch/platform.h"
 #include "batch/utf8.h"
@@ -23,36 +20,20 @@ std::string localeCodeset() {
   return name;
 }
 
-bool systemIsUtf8() { return SystemEncoding() == "UTF-8" || SystemEncoding() == "utf8"; }
-
-// Converts from the start of `in` to the end of `out` until the input ends or a character
-// cannot be converted; iconv(3)'s result, with `in` left at that character.
-std::size_t convert(iconv_t converter, std::string_view& in, std::string& out) {
-  char* from = const_cast<char*>(in.data());  // iconv's signature; it does not write there
-  std::size_t fromLeft = in.size();
-  std::size_t result;
-  do {
-    const std::size_t start = out.size(), room = fromLeft * 4 + 16;
-    out.resize(start + room);
-    char* to = out.data() + start;
-    std::size_t toLeft = room;
-    result = ::iconv(converter, &from, &fromLeft, &to, &toLeft);
-    out.resize(start + room - toLeft);
-  } while (result == static_cast<std::size_t>(-1) && errno == E2BIG);
-  in.remove_prefix(in.size() - fromLeft);
-  return result;
+bool namesAreUtf8() {
+  return NamesAreUtf8() || SystemEncoding() == "UTF-8" || SystemEncoding() == "utf8";
 }
 
-// A converter that cannot be opened leaves the text as it is: a message is better shown in the
-// wrong encoding than not at all.
-struct Converter {
-  Converter(const char* to, const char* from) : handle(::iconv_open(to, from)) {}
-  ~Converter() {
-    if (isOpen()) ::iconv_close(handle);
-  }
-  bool isOpen() const { return handle != reinterpret_cast<iconv_t>(-1); }
-  iconv_t handle;
-};
+// A character the system's encoding lacks, as \uXXXX (\UXXXXXXXX beyond U+FFFF).
+std::string escaped(std::u16string_view units) {
+  const char32_t c = units.size() == 2
+                         ? 0x10000 + ((char32_t{units[0]} - 0xD800) << 10) + (units[1] - 0xDC00)
+                         : units[0];
+  char escape[12];
+  std::snprintf(escape, sizeof escape, c > 0xFFFF ? "\\U%08X" : "\\u%04X",
+                static_cast<unsigned>(c));
+  return escape;
+}
 
 }  // namespace
 
@@ -62,42 +43,49 @@ const std::string& SystemEncoding() {
 }
 
 std::size_t AppendUtf16FromSystemText(std::string_view bytes, std::u16string& out) {
-  if (systemIsUtf8()) return AppendUtf16FromUtf8(bytes, out, true).consumed;
-  Converter converter("UTF-8", SystemEncoding().c_str());
-  if (!converter.isOpen()) return AppendUtf16FromUtf8(bytes, out, true).consumed;
-  std::string_view rest = bytes;
-  std::string utf8;
-  convert(converter.handle, rest, utf8);
-  AppendUtf16FromUtf8(utf8, out, true);
-  return bytes.size() - rest.size();
+  std::unique_ptr<SystemDecoder> decoder;
+  if (!namesAreUtf8()) {
+    try {
+      decoder = std::make_unique<SystemDecoder>(SystemEncoding(), std::string());
+    } catch (const ListFileError&) {
+      // An encoding the system cannot convert: a name is better shown as UTF-8 than not at all.
+    }
+  }
+  if (!decoder) return AppendUtf16FromUtf8(bytes, out, true).consumed;
+  return decoder->decode(bytes, out).consumed;
 }
 
 std::string MessageInSystemEncoding(std::string_view text) {
-  if (systemIsUtf8()) return std::string(text);
-  Converter converter(SystemEncoding().c_str(), "UTF-8");
-  if (!converter.isOpen()) return std::string(text);
-  std::string shown;
-  while (convert(converter.handle, text, shown) == static_cast<std::size_t>(-1) && !text.empty()) {
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::u16string units;
-    AppendUtf16FromUtf8(text.substr(0, length), units, true);
-    const char32_t c = units.size() == 2
-                           ? 0x10000 + ((char32_t{units[0]} - 0xD800) << 10) + (units[1] - 0xDC00)
-                       : units.empty() ? 0xFFFD
-                                       : units[0];
-    char escape[12];
-    std::snprintf(escape, sizeof escape, c > 0xFFFF ? "\\U%08X" : "\\u%04X",
-                  static_cast<unsigned>(c));
-    shown += escape;
-    text.remove_prefix(std::min(length, text.size()));
+  if (namesAreUtf8()) return std::string(text);
+  std::u16string units;
+  while (!text.empty()) {
+    const Utf8Decoded decoded = AppendUtf16FromUtf8(text, units, true);
+    text.remove_prefix(decoded.consumed);
+    if (decoded.invalid) {
+      units += u'\uFFFD';
+      text.remove_prefix(1);
+    }
   }
-  // A stateful encoding returns to its initial state before the message ends.
-  char tail[16];
-  char* to = tail;
-  std::size_t toLeft = sizeof tail;
-  if (::iconv(converter.handle, nullptr, nullptr, &to, &toLeft) != static_cast<std::size_t>(-1)) {
-    shown.append(tail, to);
+  std::string shown;
+  try {
+    if (AppendInSystemEncoding(units, SystemEncoding(), std::string(), shown)) return shown;
+  } catch (const ListFileError&) {
+    // A message is better shown in the wrong encoding than not at all.
+    std::string utf8;
+    AppendUtf8FromUtf16(units, utf8);
+    return utf8;
+  }
+  // One character at a time, to escape just those the encoding lacks.
+  shown.clear();
+  for (std::size_t j = 0; j < units.size();) {
+    const bool pair = units[j] >= 0xD800 && units[j] < 0xDC00 && j + 1 < units.size();
+    const std::u16string_view character = std::u16string_view(units).substr(j, pair ? 2 : 1);
+    const std::size_t before = shown.size();
+    if (!AppendInSystemEncoding(character, SystemEncoding(), std::string(), shown)) {
+      shown.resize(before);
+      shown += escaped(character);
+    }
+    j += character.size();
   }
   return shown;
 }

@@ -1,10 +1,6 @@
 #include "cli/file_conversion.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <deque>
 #include <future>
 #include <stdexcept>
@@ -89,7 +85,7 @@ class FileConversion {
   void writeFront() {
     ConvertedChunk chunk = inFlight.front().get();
     inFlight.pop_front();
-    WriteOutput(chunk.output);
+    idn::WriteStandardOutput(chunk.output);
     for (idn::LineError& error : chunk.errors) {
       error.number += linesBefore;
       report(error);
@@ -113,39 +109,24 @@ class FileConversion {
 
 }  // namespace
 
-void WriteOutput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw WriteFailure{errno};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-bool ConvertFile(int fd, const std::string& fileName, idn::Direction direction, bool keepGoing,
+bool ConvertFile(idn::InputFile& input, idn::Direction direction, bool keepGoing,
                  const LineReport& report) {
-  idn::ListFileDecoder decoder(fileName);
+  idn::ListFileDecoder decoder(input.name());
   FileConversion conversion(direction, keepGoing, report);
   // Someone typing names wants each one back at once, not when a chunk is full.
-  const bool interactive = ::isatty(fd) == 1;
+  const bool interactive = input.isTerminal();
   std::vector<char> buffer(READ_SIZE);
   std::u16string text;
   try {
     while (!conversion.stopped()) {
-      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw idn::ListFileError(fileName + ": " + std::strerror(errno));
-      }
+      const std::size_t got = input.read(buffer.data(), buffer.size());
       const std::size_t checked = text.size();
       if (got == 0) {
         decoder.finish(text);
         conversion.send(std::move(text));
         break;
       }
-      decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), text);
+      decoder.feed(std::string_view(buffer.data(), got), text);
       conversion.sendWholeLines(text, checked);
       if (interactive) conversion.drain();
     }

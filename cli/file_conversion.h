@@ -4,20 +4,13 @@
 #include <string>
 
 #include "batch/list_conversion.h"
-
-// Standard output refused the result; `error` is the errno.
-struct WriteFailure {
-  int error;
-};
-
-// Writes all of `bytes` to standard output. Throws WriteFailure.
-void WriteOutput(std::string_view bytes);
+#include "batch/platform.h"
 
 using LineReport = std::function<void(const idn::LineError&)>;
 
-// Converts the list read from `fd` and writes the names to standard output in UTF-8, in order,
+// Converts the list read from `input` and writes the names to standard output in UTF-8, in order,
 // calling `report` for each failing line after the names before it are written. Returns false
 // if a line failed. Throws idn::ListFileError when the file cannot be read or holds invalid
-// bytes (the whole lines before them are converted first), and WriteFailure.
-bool ConvertFile(int fd, const std::string& fileName, idn::Direction direction, bool keepGoing,
+// bytes (the whole lines before them are converted first), and idn::OutputError.
+bool ConvertFile(idn::InputFile& input, idn::Direction direction, bool keepGoing,
                  const LineReport& report);
