@@ -88,7 +88,7 @@ void WriteStandardError(std::string_view bytes);
 // Replaces `path` with `bytes` through a temporary file beside it, so the old file stays as it
 // was unless the whole new one was written. Keeps the old file's permissions; a symbolic link
 // stays a link and its target is replaced. Throws ListFileError "path: reason".
-void ReplaceFile(const std::string& path, std::string_view bytes);
+void ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // The program's arguments after its name: on Windows read as UTF-16 and given as UTF-8.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);

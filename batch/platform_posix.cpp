@@ -171,7 +171,7 @@ void WriteStandardOutput(std::string_view bytes) {
 
 void WriteStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+void ReplaceFileContents(const std::string& path, std::string_view bytes) {
   mode_t mode;
   const std::string target = replacedTarget(path, mode);
   std::string temporary = target + ".XXXXXX";

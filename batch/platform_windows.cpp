@@ -194,8 +194,9 @@ UINT codePageOf(const std::string& encoding) {
     if (name == alias.name) return alias.codePage;
   }
   for (std::string_view prefix : {"CP", "WINDOWS-"}) {
+    if (!name.starts_with(prefix)) continue;
     const std::string_view number = std::string_view(name).substr(prefix.size());
-    if (name.starts_with(prefix) && !number.empty() && number.size() <= 5 &&
+    if (!number.empty() && number.size() <= 5 &&
         number.find_first_not_of("0123456789") == std::string_view::npos) {
       return static_cast<UINT>(std::stoul(std::string(number)));
     }
@@ -296,7 +297,7 @@ void WriteStandardOutput(std::string_view bytes) {
 
 void WriteStandardError(std::string_view bytes) { writeStandard(STD_ERROR_HANDLE, bytes); }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+void ReplaceFileContents(const std::string& path, std::string_view bytes) {
   const std::wstring target = linkTarget(wide(path));
   if (isFolder(target)) failFolder(path);
   std::wstring temporary;

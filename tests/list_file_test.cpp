@@ -194,9 +194,10 @@ TEST_F(ListFileTest, ReadsAByteOrderMarkedFile) {
   EXPECT_EQ(ReadListFile(path("names.txt")), u"mü\n");
 }
 
-// The reader's buffer ends inside characters many times over in a list this long.
+// The reader's buffer ends inside characters many times over in a list this long. The mark
+// makes it UTF-8 whatever the system's encoding.
 TEST_F(ListFileTest, ReadsAListLongerThanItsBuffer) {
-  std::string bytes;
+  std::string bytes = "\xEF\xBB\xBF";
   std::u16string text;
   for (int i = 0; i < 300000; ++i) {
     bytes += "b\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\n";
@@ -210,9 +211,9 @@ TEST_F(ListFileTest, ReadErrorsNameTheFile) {
   EXPECT_THAT(errorOf([&] { ReadListFile(path("missing.txt")); }),
               SystemSays(path("missing.txt"), "No such file or directory"));
   EXPECT_EQ(errorOf([&] { ReadListFile(dir.string()); }), dir.string() + ": Is a directory");
-  file("bad.txt", "ok\n\xC3(");
+  file("bad.txt", "\xEF\xBB\xBFok\n\xC3(");
   EXPECT_EQ(errorOf([&] { ReadListFile(path("bad.txt")); }),
-            path("bad.txt") + ": invalid UTF-8 at byte 3");
+            path("bad.txt") + ": invalid UTF-8 at byte 6");
 }
 
 // On Windows the name goes to the system as UTF-16, so it need not fit the ANSI code page.
@@ -220,7 +221,7 @@ TEST_F(ListFileTest, NamesOutsideTheCodePageWork) {
   const std::u8string name = u8"例子-münchen-😀.txt";
   const std::u8string full = (dir / std::filesystem::path(name)).u8string();
   const std::string bytes(full.begin(), full.end());
-  WriteListFile(bytes, u"例子.测试\n", "UTF-8");
+  WriteListFile(bytes, u"例子.测试\n");
   EXPECT_TRUE(std::filesystem::exists(dir / std::filesystem::path(name)));
   EXPECT_EQ(ReadListFile(bytes), u"例子.测试\n");
 }
@@ -228,7 +229,7 @@ TEST_F(ListFileTest, NamesOutsideTheCodePageWork) {
 TEST_F(ListFileTest, WritesUtf8WithoutByteOrderMark) {
   WriteListFile(path("out.txt"), u"münchen\n😀\n", "UTF-8");
   EXPECT_EQ(slurp(path("out.txt")), "m\xC3\xBCnchen\n\xF0\x9F\x98\x80\n");
-  EXPECT_EQ(ReadListFile(path("out.txt")), u"münchen\n😀\n");
+  EXPECT_EQ(decode(slurp(path("out.txt"))), u"münchen\n😀\n");
 }
 
 TEST_F(ListFileTest, WritesInTheSystemEncoding) {
