@@ -61,12 +61,12 @@ void Form1::InitializeComponent() {
   const auto makePane = [&](PaneFrame* frame, const char* name) {
     auto* pane = new ListPane(frame);
     pane->setObjectName(QString::fromLatin1(name));
-    pane->setTabChangesFocus(true);
+    pane->setAccessibleName(frame->title());
     // Below the caption band, 3 design pixels in from the other sides.
     frame->dock(pane, QMargins(x(3), y(17), x(3), y(3)));
     connect(pane, &ListPane::filesDropped, this,
             [this, pane](const QStringList& paths) { dropFiles(pane, paths); });
-    connect(pane, &QPlainTextEdit::textChanged, &countTimer, qOverload<>(&QTimer::start));
+    connect(pane, &ListPane::textChanged, &countTimer, qOverload<>(&QTimer::start));
     return pane;
   };
   const auto makeButton = [&](const char* name, const QString& text, int top) {

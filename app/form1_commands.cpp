@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/background.h"
 #include "app/form1.h"
 #include "app/list_pane.h"
 #include "batch/list_file.h"
@@ -31,6 +32,8 @@ const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list: ")
 // wide: a runaway line without break points must not make the box wider than the screen.
 constexpr std::size_t MAX_QUOTED_UNITS = 200;
 constexpr int MAX_QUOTED_CHARACTERS = 60;  // in average character widths
+// The worker converts this many UTF-16 units between two reports of its progress.
+constexpr std::size_t PIECE_UNITS = std::size_t{1} << 18;
 // After skipping failing lines, the summary lists this many of them.
 constexpr std::size_t LISTED_FAILURES = 5;
 
@@ -38,25 +41,20 @@ std::u16string_view view(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-QString toQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+QStringView qtView(std::u16string_view text) {
+  return {text.data(), static_cast<qsizetype>(text.size())};
 }
 
 std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The lines holding more than white space, as the core counts names.
-qsizetype countNames(const QString& text) {
+qsizetype countNames(const ListPane& pane) {
   qsizetype names = 0;
-  bool blank = true;
-  for (const QChar c : text) {
-    if (c == u'\n') {
-      names += blank ? 0 : 1;
-      blank = true;
-    } else if (blank && !c.isSpace()) {
-      blank = false;
-    }
+  for (qsizetype i = 0; i < pane.lineCount(); ++i) {
+    const QString line = pane.lineText(i);
+    names += std::any_of(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); }) ? 1 : 0;
   }
-  return names + (blank ? 0 : 1);
+  return names;
 }
 
 QString names(qsizetype count) {
@@ -89,31 +87,54 @@ void Form1::guarded(const QString& failing, Command command) {
   }
 }
 
+template <typename Work>
+auto Form1::busyWith(const QString& doing, Work work) {
+  const BusyCursor busy;
+  statusLine->setText(doing + QStringLiteral("..."));
+  return InBackground(work, [&](double done) {
+    statusLine->setText(QStringLiteral("%1... %2 %").arg(doing).arg(qRound(done * 100)));
+  });
+}
+
+// Converts on a worker thread, in pieces, so the status line can say how far it has come.
+Form1::Converted Form1::convertInBackground(Direction direction, OnError onError,
+                                            const QString& text) {
+  const QString doing =
+      direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
+  return busyWith(doing, [&](Progress& progress) {
+    Converted result;
+    std::u16string out;
+    const std::u16string_view list = view(text);
+    ListConverter converter({direction, onError});
+    for (std::size_t at = 0; at < list.size() && !converter.stopped(); at += PIECE_UNITS) {
+      converter.feed(list.substr(at, PIECE_UNITS), out, result.errors);
+      progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());
+    }
+    converter.finish(out, result.errors);
+    result.names = std::count(out.begin(), out.end(), u'\n');
+    result.lines = ListPane::split(qtView(out));
+    return result;
+  });
+}
+
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
   guarded(CONVERSION_FAILED, [&] {
     const QString verb =
         direction == Direction::Encode ? QStringLiteral("encoded") : QStringLiteral("decoded");
-    const QString text = source->text();
+    const QString text = source->toPlainText();
     source->clearMarks();
     QElapsedTimer timer;
     timer.start();
-    ListResult result;
-    {
-      const BusyCursor busy;
-      showProgress(direction == Direction::Encode ? QStringLiteral("Encoding...")
-                                                  : QStringLiteral("Decoding..."));
-      result = direction == Direction::Encode ? EncodeList(view(text)) : DecodeList(view(text));
-      // The target changes only once the user has seen a failing line and chosen.
-      if (!result.error) target->replaceText(toQString(result.text));
-    }
-    const auto converted = std::count(result.text.begin(), result.text.end(), u'\n');
-    if (!result.error) {
-      lastCommand = QStringLiteral("%1 %2 in %3").arg(names(converted), verb, seconds(timer));
+    Converted result = convertInBackground(direction, OnError::Stop, text);
+    if (result.errors.empty()) {
+      target->replaceLines(std::move(result.lines));
+      lastCommand = QStringLiteral("%1 %2 in %3").arg(names(result.names), verb, seconds(timer));
       showCounts();
       return;
     }
 
-    const LineError& error = *result.error;
+    // The target changes only once the user has seen the failing line and chosen.
+    const LineError& error = result.errors.front();
     source->markLine(error.number);
     source->selectLine(error.number);
     source->setFocus();
@@ -125,10 +146,10 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
       skipFailingLines(source, target, direction, text);
       return;
     }
-    target->replaceText(toQString(result.text));
-    lastCommand =
-        QStringLiteral("Stopped at line %1; %2 before it %3")
-            .arg(QLocale().toString(static_cast<qulonglong>(error.number)), names(converted), verb);
+    target->replaceLines(std::move(result.lines));
+    lastCommand = QStringLiteral("Stopped at line %1; %2 before it %3")
+                      .arg(QLocale().toString(static_cast<qulonglong>(error.number)),
+                           names(result.names), verb);
     showCounts();
     if (choice == AfterFailure::Quit) {
       close();
@@ -142,32 +163,24 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
                              const QString& text) {
   QElapsedTimer timer;
   timer.start();
-  std::u16string out;
-  std::vector<LineError> errors;
-  {
-    const BusyCursor busy;
-    showProgress(QStringLiteral("Converting the rest..."));
-    ListConverter converter(direction, true);
-    converter.feed(view(text), out, errors);
-    converter.finish(out, errors);
-    target->replaceText(toQString(out));
-    for (const LineError& error : errors) source->markLine(error.number);
-  }
+  Converted result = convertInBackground(direction, OnError::KeepGoing, text);
+  const std::vector<LineError>& errors = result.errors;
+  target->replaceLines(std::move(result.lines));
+  for (const LineError& error : errors) source->markLine(error.number);
   source->selectLine(errors.front().number);
-  const auto converted = std::count(out.begin(), out.end(), u'\n');
   const QString failed = errors.size() == 1
                              ? QStringLiteral("1 line failed")
                              : QStringLiteral("%1 lines failed")
                                    .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
   lastCommand = QStringLiteral("%1; %2 %3 in %4")
-                    .arg(failed, names(converted),
+                    .arg(failed, names(result.names),
                          direction == Direction::Encode ? QStringLiteral("encoded")
                                                         : QStringLiteral("decoded"),
                          seconds(timer));
   showCounts();
 
   QString summary =
-      QStringLiteral("%1 and were skipped; %2 converted.\n\n").arg(failed, names(converted));
+      QStringLiteral("%1 and were skipped; %2 converted.\n\n").arg(failed, names(result.names));
   for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
     summary +=
         QStringLiteral("Line %1: %2\n")
@@ -200,11 +213,10 @@ void Form1::load(ListPane* pane) {
 
 void Form1::loadFile(ListPane* pane, const QString& path) {
   guarded(LOAD_FAILED, [&] {
-    const BusyCursor busy;
-    showProgress(QStringLiteral("Loading..."));
     // Read whole before the pane changes, so a file that fails leaves the pane as it was.
-    const std::u16string text = ReadListFile(fileName(path));
-    pane->replaceText(toQString(text));
+    pane->replaceLines(busyWith(QStringLiteral("Loading"), [&](Progress&) {
+      return ListPane::split(qtView(ReadListFile(fileName(path))));
+    }));
     rememberFile(pane, path);
     lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
     showCounts();
@@ -227,11 +239,9 @@ void Form1::save(ListPane* pane) {
   const std::optional<QString> path = dialogs.saveFile(files.filter, suggested);
   if (!path) return;
   guarded(SAVE_FAILED, [&] {
-    {
-      const BusyCursor busy;
-      const QString text = pane->text();
-      WriteListFile(fileName(*path), view(text));
-    }
+    const QString text = pane->toPlainText();
+    busyWith(QStringLiteral("Saving"),
+             [&](Progress&) { WriteListFile(fileName(*path), view(text)); });
     rememberFile(pane, *path);
     lastCommand = QStringLiteral("Saved ") + QFileInfo(*path).fileName();
     showCounts();
@@ -251,17 +261,11 @@ void Form1::report(const QString& message) {
   QCoreApplication::quit();
 }
 
-// Drawn at once: the event loop gets no turn before the work is done.
-void Form1::showProgress(const QString& doing) {
-  statusLine->setText(doing);
-  statusLine->repaint();
-}
-
 void Form1::showCounts() {
   countTimer.stop();
-  const QString counts = QStringLiteral("%1 left, %2 right")
-                             .arg(names(countNames(textBox1->text())),
-                                  QLocale().toString(countNames(textBox2->text())));
+  const QString counts =
+      QStringLiteral("%1 left, %2 right")
+          .arg(names(countNames(*textBox1)), QLocale().toString(countNames(*textBox2)));
   statusLine->setText(lastCommand.isEmpty() ? counts : counts + u'\n' + lastCommand);
 }
 

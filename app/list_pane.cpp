@@ -1,76 +1,108 @@
+// The pane's text: lines, edits and their undo, the clipboard, marks.
 #include "app/list_pane.h"
 
-#include <QDropEvent>
-#include <QKeyEvent>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
-#include <QPainter>
-#include <QTextBlock>
-#include <QUrl>
 #include <algorithm>
+#include <iterator>
 
 namespace idn {
 
 namespace {
 
-// A mark lives in the block itself, so it moves with its line while the user edits around it,
-// and painting it costs only the visible lines.
-constexpr int MARKED = 1;
-
-QColor markColor(const QPalette& palette) {
-  QColor color = palette.color(QPalette::Base);
-  // Unmistakably red on a light base and on a dark one.
-  return QColor::fromRgbF(1, 0, 0, color.lightnessF() > 0.5 ? 0.18f : 0.35f);
+// Calls `take` with every line of `text` (see split()); an empty text is one empty line.
+template <typename Take>
+void forEachLine(QStringView text, Take take) {
+  qsizetype begin = 0;
+  for (qsizetype j = 0; j < text.size(); ++j) {
+    const QChar c = text[j];
+    if (c != u'\n' && c != u'\r') continue;
+    take(text.mid(begin, j - begin));
+    if (c == u'\r' && j + 1 < text.size() && text[j + 1] == u'\n') ++j;
+    begin = j + 1;
+  }
+  take(text.mid(begin));
 }
 
-QStringList localFiles(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return {};
-  QStringList paths;
-  for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) return {};
-    paths << url.toLocalFile();
-  }
-  return paths;
+// Undo keeps at most about this many UTF-16 units of replaced text, and always the last change:
+// a million names converted again and again must not pile up their old lists.
+constexpr qsizetype UNDO_UNITS = qsizetype{32} << 20;
+
+qsizetype unitsOf(const ListPane::Lines& lines) {
+  qsizetype units = 0;
+  for (const ListPane::Line& line : lines) units += line.text.size() + 1;
+  return units;
 }
 
 }  // namespace
 
-class ListPane::Margin : public QWidget {
- public:
-  explicit Margin(ListPane* pane) : QWidget(pane), pane(pane) {}
-  QSize sizeHint() const override { return {pane->marginWidth(), 0}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override { pane->paintMargin(event); }
-
- private:
-  ListPane* pane;
-};
-
-ListPane::ListPane(QWidget* parent) : QPlainTextEdit(parent), margin(new Margin(this)) {
-  connect(this, &QPlainTextEdit::blockCountChanged, this,
-          [this] { setViewportMargins(marginWidth(), 0, 0, 0); });
-  connect(this, &QPlainTextEdit::updateRequest, this, &ListPane::updateMargin);
-  setViewportMargins(marginWidth(), 0, 0, 0);
+ListPane::Lines ListPane::split(QStringView text) {
+  Lines lines;
+  forEachLine(text, [&](QStringView part) { lines.push_back(Line{part.toString()}); });
+  return lines;
 }
 
-QString ListPane::text() const {
-  QString text = document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
-  return text;
-}
+QString ListPane::toPlainText() const { return textBetween({}, documentEnd()); }
 
-void ListPane::replaceText(const QString& text) {
-  QTextCursor cursor(document());
-  cursor.select(QTextCursor::Document);
-  cursor.insertText(text);
+void ListPane::setPlainText(const QString& text) {
+  replace({}, documentEnd(), text);
+  cursor = anchor = {};
+  undoStack.clear();
+  redoStack.clear();
   marked = false;
-  setTextCursor(QTextCursor(document()));
+  changed();
+}
+
+void ListPane::replaceText(QStringView text) { replaceLines(split(text)); }
+
+void ListPane::replaceLines(Lines replacement) {
+  Edit change{.cursorBefore = cursor,
+              .anchorBefore = anchor,
+              .whole = true,
+              .otherLines = std::move(replacement)};
+  std::swap(lines, change.otherLines);
+  for (Line& line : change.otherLines) line.marked = false;
+  for (Line& line : lines) line.marked = false;
+  marked = false;
+  change.units = unitsOf(change.otherLines);
+  change.to = documentEnd();
+  cursor = anchor = {};
+  redoStack.clear();
+  pushUndo(std::move(change));
+  changed();
+}
+
+void ListPane::setCursorPosition(Position at, bool keepAnchor) {
+  cursor = clamp(at);
+  if (!keepAnchor) anchor = cursor;
+  ensureCursorVisible();
+  restartBlink();
+  viewport()->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+QString ListPane::selectedText() const {
+  return textBetween(std::min(cursor, anchor), std::max(cursor, anchor));
+}
+
+void ListPane::selectLine(std::size_t line) {
+  const auto at = static_cast<qsizetype>(line) - 1;
+  if (at < 0 || at >= lineCount()) return;
+  setCursorPosition({at, 0});
+  setCursorPosition({at, lines[static_cast<std::size_t>(at)].text.size()}, true);
+}
+
+void ListPane::selectAll() {
+  anchor = {};
+  setCursorPosition(documentEnd(), true);
 }
 
 void ListPane::markLine(std::size_t line) {
-  QTextBlock block = document()->findBlockByNumber(static_cast<int>(line - 1));
-  if (!block.isValid()) return;
-  block.setUserState(MARKED);
+  if (line == 0 || line > lines.size()) return;
+  lines[line - 1].marked = true;
   marked = true;
   viewport()->update();
   margin->update();
@@ -78,116 +110,179 @@ void ListPane::markLine(std::size_t line) {
 
 void ListPane::clearMarks() {
   if (!marked) return;
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    block.setUserState(-1);
-  }
+  for (Line& line : lines) line.marked = false;
   marked = false;
   viewport()->update();
   margin->update();
 }
 
-void ListPane::selectLine(std::size_t line) {
-  QTextCursor cursor(document()->findBlockByNumber(static_cast<int>(line - 1)));
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  setTextCursor(cursor);
-  ensureCursorVisible();
+void ListPane::insertText(const QString& text) {
+  edit(std::min(cursor, anchor), std::max(cursor, anchor), text);
 }
 
-int ListPane::marginWidth() const {
-  int digits = 1;
-  for (int count = std::max(1, blockCount()); count >= 10; count /= 10) ++digits;
-  return fontMetrics().horizontalAdvance(u'9') * digits + 2 * fontMetrics().averageCharWidth();
+void ListPane::cut() {
+  if (!hasSelection()) return;
+  copy();
+  insertText(QString());
 }
 
-void ListPane::resizeEvent(QResizeEvent* event) {
-  QPlainTextEdit::resizeEvent(event);
-  const QRect contents = contentsRect();
-  margin->setGeometry(contents.left(), contents.top(), marginWidth(), contents.height());
+void ListPane::copy() const {
+  if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
 }
 
-void ListPane::paintEvent(QPaintEvent* event) {
-  if (marked) {
-    QPainter painter(viewport());
-    const QColor color = markColor(palette());
-    const QPointF offset = contentOffset();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-      const QRectF bounds = blockBoundingGeometry(block).translated(offset);
-      if (bounds.top() > event->rect().bottom()) break;
-      if (block.userState() == MARKED) {
-        painter.fillRect(QRectF(0, bounds.top(), viewport()->width(), bounds.height()), color);
-      }
-    }
+void ListPane::paste() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data && data->hasText()) insertText(data->text());
+}
+
+void ListPane::undo() { applyUndo(undoStack, redoStack); }
+
+void ListPane::redo() { applyUndo(redoStack, undoStack); }
+
+QMenu* ListPane::createContextMenu() {
+  auto* menu = new QMenu(this);
+  const auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto act) {
+    QAction* action = menu->addAction(text, this, act);
+    action->setShortcut(key);
+    action->setEnabled(enabled);
+  };
+  add(tr("&Undo"), QKeySequence::Undo, isUndoAvailable(), [this] { undo(); });
+  add(tr("&Redo"), QKeySequence::Redo, isRedoAvailable(), [this] { redo(); });
+  menu->addSeparator();
+  add(tr("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
+  add(tr("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  add(tr("&Paste"), QKeySequence::Paste, data && data->hasText(), [this] { paste(); });
+  add(tr("Delete"), QKeySequence::Delete, hasSelection(), [this] { insertText(QString()); });
+  menu->addSeparator();
+  add(tr("Select All"), QKeySequence::SelectAll, true, [this] { selectAll(); });
+  return menu;
+}
+
+qsizetype ListPane::offsetOf(Position at) const {
+  at = clamp(at);
+  qsizetype offset = at.column;
+  for (qsizetype i = 0; i < at.line; ++i)
+    offset += lines[static_cast<std::size_t>(i)].text.size() + 1;
+  return offset;
+}
+
+ListPane::Position ListPane::positionAt(qsizetype offset) const {
+  for (qsizetype i = 0; i < lineCount(); ++i) {
+    const qsizetype size = lines[static_cast<std::size_t>(i)].text.size();
+    if (offset <= size) return {i, std::max<qsizetype>(0, offset)};
+    offset -= size + 1;
   }
-  QPlainTextEdit::paintEvent(event);
+  return documentEnd();
 }
 
-// Numbers stand on the first visual line of each line, so a wrapped name reads as one name.
-void ListPane::paintMargin(QPaintEvent* event) {
-  QPainter painter(margin);
-  painter.fillRect(event->rect(), palette().color(QPalette::Window));
-  const int height = fontMetrics().height();
-  const int right = margin->width() - fontMetrics().averageCharWidth();
-  const QPointF offset = contentOffset();
-  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-    const int top = qRound(blockBoundingGeometry(block).translated(offset).top());
-    if (top > event->rect().bottom()) break;
-    if (!block.isVisible()) continue;
-    const bool isMarked = block.userState() == MARKED;
-    QFont font = this->font();
-    font.setBold(isMarked);
-    painter.setFont(font);
-    painter.setPen(isMarked ? QColor(Qt::red) : palette().color(QPalette::PlaceholderText));
-    painter.drawText(0, top, right, height, Qt::AlignRight | Qt::AlignVCenter,
-                     QString::number(block.blockNumber() + 1));
+QString ListPane::textBetween(Position from, Position to) const {
+  const auto line = [this](qsizetype i) -> const QString& {
+    return lines[static_cast<std::size_t>(i)].text;
+  };
+  if (from.line == to.line) return line(from.line).mid(from.column, to.column - from.column);
+  qsizetype size = line(from.line).size() - from.column + to.column + (to.line - from.line);
+  for (qsizetype i = from.line + 1; i < to.line; ++i) size += line(i).size();
+  QString text;
+  text.reserve(size);
+  text += QStringView(line(from.line)).mid(from.column);
+  for (qsizetype i = from.line + 1; i < to.line; ++i) {
+    text += u'\n';
+    text += line(i);
   }
+  text += u'\n';
+  text += QStringView(line(to.line)).left(to.column);
+  return text;
 }
 
-void ListPane::updateMargin(const QRect& rect, int dy) {
-  if (dy) {
-    margin->scroll(0, dy);
+// Puts `text` between `from` and `to`; returns where it ends.
+ListPane::Position ListPane::replace(Position from, Position to, QStringView text) {
+  const auto first = static_cast<std::size_t>(from.line);
+  const auto last = static_cast<std::size_t>(to.line) + 1;
+  const QString head = lines[first].text.left(from.column);
+  const QString tail = lines[last - 1].text.mid(to.column);
+  std::vector<Line> added;
+  forEachLine(text, [&](QStringView part) { added.push_back(Line{part.toString()}); });
+  added.front().marked = lines[first].marked;
+  added.front().text.prepend(head);
+  const Position end{from.line + static_cast<qsizetype>(added.size()) - 1,
+                     added.back().text.size()};
+  added.back().text.append(tail);
+
+  const std::size_t kept = std::min(added.size(), last - first);
+  std::move(added.begin(), added.begin() + static_cast<std::ptrdiff_t>(kept),
+            lines.begin() + static_cast<std::ptrdiff_t>(first));
+  const auto next = lines.begin() + static_cast<std::ptrdiff_t>(first + kept);
+  if (kept < added.size()) {
+    lines.insert(next, std::make_move_iterator(added.begin() + static_cast<std::ptrdiff_t>(kept)),
+                 std::make_move_iterator(added.end()));
   } else {
-    margin->update(0, rect.y(), margin->width(), rect.height());
+    lines.erase(next, lines.begin() + static_cast<std::ptrdiff_t>(last));
   }
+  return end;
 }
 
-void ListPane::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F8 && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
-    moveToMark(!(event->modifiers() & Qt::ShiftModifier));
-    return;
+void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
+  if (from == to && text.isEmpty()) return;
+  Edit change{.from = from,
+              .other = textBetween(from, to),
+              .cursorBefore = cursor,
+              .anchorBefore = anchor,
+              .typing = typing};
+  change.units = change.other.size();
+  change.to = replace(from, to, text);
+  cursor = anchor = change.to;
+  redoStack.clear();
+  Edit* previous = undoStack.empty() ? nullptr : &undoStack.back();
+  if (typing && previous && previous->typing && previous->to == from && change.other.isEmpty()) {
+    previous->to = change.to;
+  } else {
+    pushUndo(std::move(change));
   }
-  QPlainTextEdit::keyPressEvent(event);
+  changed();
 }
 
-// From the cursor's line to the next marked one, round past either end.
-void ListPane::moveToMark(bool forward) {
-  if (!marked) return;
-  const QTextBlock start = textCursor().block();
-  QTextBlock block = start;
-  do {
-    block = forward ? block.next() : block.previous();
-    if (!block.isValid()) block = forward ? document()->firstBlock() : document()->lastBlock();
-    if (block.userState() == MARKED) {
-      selectLine(static_cast<std::size_t>(block.blockNumber()) + 1);
-      return;
-    }
-  } while (block != start);
+void ListPane::pushUndo(Edit change) {
+  undoStack.push_back(std::move(change));
+  qsizetype units = 0;
+  for (const Edit& kept : undoStack) units += kept.units;
+  std::size_t dropped = 0;
+  while (units > UNDO_UNITS && dropped + 1 < undoStack.size()) units -= undoStack[dropped++].units;
+  undoStack.erase(undoStack.begin(), undoStack.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
-void ListPane::dragEnterEvent(QDragEnterEvent* event) {
-  if (localFiles(event->mimeData()).isEmpty()) return QPlainTextEdit::dragEnterEvent(event);
-  event->acceptProposedAction();
+void ListPane::applyUndo(std::vector<Edit>& from, std::vector<Edit>& to) {
+  if (from.empty()) return;
+  Edit change = std::move(from.back());
+  from.pop_back();
+  Edit reverse{
+      .from = change.from, .cursorBefore = cursor, .anchorBefore = anchor, .whole = change.whole};
+  if (change.whole) {
+    std::swap(lines, change.otherLines);
+    reverse.otherLines = std::move(change.otherLines);
+    reverse.units = unitsOf(reverse.otherLines);
+    reverse.to = documentEnd();
+    marked = std::any_of(lines.begin(), lines.end(), [](const Line& line) { return line.marked; });
+  } else {
+    reverse.other = textBetween(change.from, change.to);
+    reverse.units = reverse.other.size();
+    reverse.to = replace(change.from, change.to, change.other);
+  }
+  cursor = clamp(change.cursorBefore);
+  anchor = clamp(change.anchorBefore);
+  to.push_back(std::move(reverse));
+  changed();
 }
 
-void ListPane::dragMoveEvent(QDragMoveEvent* event) {
-  if (localFiles(event->mimeData()).isEmpty()) return QPlainTextEdit::dragMoveEvent(event);
-  event->acceptProposedAction();
+ListPane::Position ListPane::clamp(Position at) const {
+  at.line = std::clamp<qsizetype>(at.line, 0, lineCount() - 1);
+  at.column =
+      std::clamp<qsizetype>(at.column, 0, lines[static_cast<std::size_t>(at.line)].text.size());
+  return at;
 }
 
-void ListPane::dropEvent(QDropEvent* event) {
-  const QStringList paths = localFiles(event->mimeData());
-  if (paths.isEmpty()) return QPlainTextEdit::dropEvent(event);
-  event->acceptProposedAction();
-  emit filesDropped(paths);
+ListPane::Position ListPane::documentEnd() const {
+  return {lineCount() - 1, lines.back().text.size()};
 }
 
 }  // namespace idn

@@ -1,6 +1,5 @@
 #include "batch/list_conversion.h"
 
-#include "batch/utf8.h"
 #include "codec/punycode.h"
 
 namespace idn {
@@ -16,25 +15,21 @@ bool isWhiteSpace(char16_t c) {
          c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+constexpr char16_t BYTE_ORDER_MARK = 0xFEFF;
+
 std::u16string_view trim(std::u16string_view line) {
   std::size_t begin = 0;
   std::size_t end = line.size();
-  while (begin < end && isWhiteSpace(line[begin])) ++begin;
+  // A byte-order mark opening a line is what is left where files were joined, never a name's.
+  while (begin < end && (isWhiteSpace(line[begin]) || line[begin] == BYTE_ORDER_MARK)) ++begin;
   while (end > begin && isWhiteSpace(line[end - 1])) --end;
   return line.substr(begin, end - begin);
-}
-
-std::string hex(char16_t c) {
-  static constexpr char DIGITS[] = "0123456789ABCDEF";
-  std::string text = "U+";
-  for (int shift = 12; shift >= 0; shift -= 4) text += DIGITS[(c >> shift) & 0xF];
-  return text;
 }
 
 ListResult convertList(Direction direction, std::u16string_view text) {
   ListResult result;
   std::vector<LineError> errors;
-  ListConverter converter(direction, false);
+  ListConverter converter(ListOptions{direction, OnError::Stop});
   converter.feed(text, result.text, errors);
   converter.finish(result.text, errors);
   if (!errors.empty()) result.error = std::move(errors.front());
@@ -43,14 +38,13 @@ ListResult convertList(Direction direction, std::u16string_view text) {
 
 }  // namespace
 
-ListConverter::ListConverter(Direction direction, bool keepGoing)
-    : direction(direction), keepGoing(keepGoing) {}
+ListConverter::ListConverter(const ListOptions& options) : options(options) {}
 
 void ListConverter::feed(std::u16string_view text, std::u16string& out,
                          std::vector<LineError>& errors) {
   // An empty piece (a read that completed no character) must not forget a CR that ended the
   // piece before it, or the LF after it counts as one more line.
-  if (stopped_ || text.empty()) return;
+  if (halted || text.empty()) return;
   std::size_t begin = 0;
   if (afterCr && text.front() == u'\n') begin = 1;
   afterCr = false;
@@ -72,13 +66,13 @@ void ListConverter::feed(std::u16string_view text, std::u16string& out,
       }
     }
     begin = j + 1;
-    if (stopped_) return;
+    if (halted) return;
   }
   pending.append(text.substr(begin));
 }
 
 void ListConverter::finish(std::u16string& out, std::vector<LineError>& errors) {
-  if (stopped_ || pending.empty()) return;
+  if (halted || pending.empty()) return;
   convertLine(pending, out, errors);
   pending.clear();
 }
@@ -88,20 +82,14 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
   ++lineNumber;
   const std::u16string_view name = trim(line);
   if (name.empty()) return;
-  const std::size_t start = out.size();
   std::string message;
   try {
-    if (direction == Direction::Encode) {
+    if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {
+      // Refuses a name that holds or decodes to a lone surrogate, which no file or pane could
+      // hold as text.
       Punycode::DecodingDomain(name, out);
-      // A decoded value can be a lone surrogate (a pasted line could hold one too); no file
-      // or pane could hold it as text.
-      const std::size_t lone = FindLoneSurrogate(std::u16string_view(out).substr(start));
-      if (lone != std::u16string_view::npos) {
-        message = "holds a lone surrogate " + hex(out[start + lone]) + ", which is not text";
-        out.resize(start);
-      }
     }
   } catch (const PunycodeError& error) {
     message = error.what();
@@ -111,7 +99,7 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
     return;
   }
   errors.push_back(LineError{lineNumber, std::u16string(line), std::move(message)});
-  if (!keepGoing) stopped_ = true;
+  if (options.onError == OnError::Stop) halted = true;
 }
 
 ListResult EncodeList(std::u16string_view text) { return convertList(Direction::Encode, text); }

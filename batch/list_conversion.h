@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace idn {
+#include "batch/list_options.h"
 
-enum class Direction { Encode, Decode };
+namespace idn {
 
 // A line the codec could not convert.
 struct LineError {
@@ -16,13 +16,14 @@ struct LineError {
   std::string message;  // the codec's reason
 };
 
-// Converts a list line by line: lines end at CR LF, a lone CR or a lone LF; each line is trimmed
-// of white space at both ends; blank lines give nothing; every converted name ends with "\n".
-// Text may arrive in pieces of any size, even with a CR LF split between two pieces.
+// Converts a list of UTF-16 text, as a window holds it, line by line: lines end at CR LF, a lone
+// CR or a lone LF; each line is trimmed of white space at both ends and of a byte-order mark at
+// its start; blank lines give nothing; every converted name ends with "\n". Text may arrive in
+// pieces of any size, even with a CR LF split between two pieces.
 class ListConverter {
  public:
-  // Without `keepGoing` the converter stops at the first failing line and ignores the rest.
-  ListConverter(Direction direction, bool keepGoing);
+  // Under OnError::Stop the converter stops at the first failing line and ignores the rest.
+  explicit ListConverter(const ListOptions& options);
 
   // Converts every line completed by `text`, appending names to `out` and failures to `errors`.
   void feed(std::u16string_view text, std::u16string& out, std::vector<LineError>& errors);
@@ -30,16 +31,15 @@ class ListConverter {
   void finish(std::u16string& out, std::vector<LineError>& errors);
 
   // True once a line failed and the converter no longer converts.
-  bool stopped() const { return stopped_; }
+  bool stopped() const { return halted; }
   // Lines seen so far, blank ones included; after finish(), all of them.
   std::size_t lines() const { return lineNumber; }
 
  private:
   void convertLine(std::u16string_view line, std::u16string& out, std::vector<LineError>& errors);
 
-  Direction direction;
-  bool keepGoing;
-  bool stopped_ = false;
+  ListOptions options;
+  bool halted = false;
   bool afterCr = false;  // the last piece ended in CR: an LF opening the next one belongs to it
   std::size_t lineNumber = 0;
   std::u16string pending;  // start of a line whose end has not arrived yet

@@ -17,8 +17,8 @@ std::string encodeText(const std::string& path, std::u16string_view text,
                        const std::string& encoding) {
   const std::size_t lone = FindLoneSurrogate(text);
   if (lone != std::u16string_view::npos) {
-    throw ListFileError(path + ": the text holds a lone surrogate at unit " +
-                        std::to_string(lone) + ", which no Unicode file can carry");
+    throw ListFileError(path + ": the text holds a lone surrogate at unit " + std::to_string(lone) +
+                        ", which no Unicode file can carry");
   }
   std::string bytes;
   if (IsUtf8Name(encoding)) {

@@ -16,8 +16,7 @@ namespace {
 // "an EUC-JP character", "a UTF-8 character": the article goes by how the name is read out.
 std::string withArticle(const std::string& name) {
   const char first = name.empty() ? ' ' : name[0];
-  return (std::string_view("AEIOaeio").find(first) != std::string_view::npos ? "an " : "a ") +
-         name;
+  return (std::string_view("AEIOaeio").find(first) != std::string_view::npos ? "an " : "a ") + name;
 }
 
 }  // namespace
@@ -34,7 +33,8 @@ class ListFileDecoder::State {
   State(std::string fileName, std::string encoding)
       : fileName(std::move(fileName)), encoding(std::move(encoding)) {}
 
-  void feed(std::string_view bytes, std::u16string& out) {
+  template <typename Text>
+  void feed(std::string_view bytes, Text& out) {
     if (!detected) {
       const std::size_t take = std::min(bytes.size(), 4 - pending.size());
       pending.append(bytes.substr(0, take));
@@ -64,7 +64,8 @@ class ListFileDecoder::State {
     pending.assign(bytes.substr(consumed));
   }
 
-  void finish(std::u16string& out) {
+  template <typename Text>
+  void finish(Text& out) {
     if (!detected) {
       detect(true);
       const std::size_t consumed = decode(pending, out);
@@ -75,7 +76,7 @@ class ListFileDecoder::State {
       throw ListFileError(fileName + ": file ends inside " + withArticle(encodingName()) +
                           " character (byte " + std::to_string(offset) + ")");
     }
-    if (system) system->finish(out);
+    if (system) finishSystem(out);
   }
 
  private:
@@ -114,7 +115,7 @@ class ListFileDecoder::State {
     DecodedUnits decoded{0, nullptr};
     switch (form) {
       case UnicodeForm::Utf8: {
-        const Utf8Decoded utf8 = AppendUtf16FromUtf8(bytes, out, false);
+        const Utf8Decoded utf8 = AppendUtf16FromUtf8(bytes, out, Utf8Input::Partial);
         if (utf8.invalid) invalidAt(utf8.consumed);
         return utf8.consumed;
       }
@@ -131,6 +132,33 @@ class ListFileDecoder::State {
     return decoded.consumed;
   }
 
+  // The same for text kept in UTF-8: a UTF-8 file's bytes are only checked, the others go
+  // through UTF-16.
+  std::size_t decode(std::string_view bytes, std::string& out) {
+    if (!system && form == UnicodeForm::Utf8) {
+      const Utf8Decoded checked = CheckUtf8(bytes, Utf8Input::Partial);
+      out.append(bytes.substr(0, checked.consumed));
+      if (checked.invalid) invalidAt(checked.consumed);
+      return checked.consumed;
+    }
+    wide.clear();
+    try {
+      const std::size_t consumed = decode(bytes, wide);
+      AppendUtf8FromUtf16(wide, out);
+      return consumed;
+    } catch (const ListFileError&) {
+      AppendUtf8FromUtf16(wide, out);  // the text before the invalid bytes stays
+      throw;
+    }
+  }
+
+  void finishSystem(std::u16string& out) { system->finish(out); }
+  void finishSystem(std::string& out) {
+    wide.clear();
+    system->finish(wide);
+    AppendUtf8FromUtf16(wide, out);
+  }
+
   std::string fileName;
   std::string encoding;  // for a file without a byte-order mark
   bool detected = false;
@@ -139,6 +167,7 @@ class ListFileDecoder::State {
   // Bytes of a byte-order mark or character that the next piece may complete.
   std::string pending;
   std::uint64_t offset = 0;  // where in the file pending[0], or the next byte, stands
+  std::u16string wide;       // text on its way to UTF-8
 };
 
 ListFileDecoder::ListFileDecoder(std::string fileName)
@@ -152,5 +181,9 @@ ListFileDecoder::~ListFileDecoder() = default;
 void ListFileDecoder::feed(std::string_view bytes, std::u16string& out) { state->feed(bytes, out); }
 
 void ListFileDecoder::finish(std::u16string& out) { state->finish(out); }
+
+void ListFileDecoder::feed(std::string_view bytes, std::string& out) { state->feed(bytes, out); }
+
+void ListFileDecoder::finish(std::string& out) { state->finish(out); }
 
 }  // namespace idn

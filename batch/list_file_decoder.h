@@ -26,6 +26,9 @@ class ListFileDecoder {
   void feed(std::string_view bytes, std::u16string& out);
   // Throws ListFileError if the file ended inside a character.
   void finish(std::u16string& out);
+  // The same with the text in UTF-8, which a UTF-8 file's bytes need not leave.
+  void feed(std::string_view bytes, std::string& out);
+  void finish(std::string& out);
 
  private:
   class State;

@@ -38,6 +38,8 @@ class InputFile {
   std::optional<std::uint64_t> regularFileSize() const;
   // Someone may be typing into it.
   bool isTerminal() const;
+  // True if a read would not block: more input is there, or its end.
+  bool inputWaiting() const;
   const std::string& name() const { return shownName; }
 
  private:
@@ -106,8 +108,30 @@ bool NamesAreUtf8();
 // in the user's language, and in UTF-8 like every message here.
 void UseTheEnvironmentsLocale();
 
-// How many processors this process may run on: its affinity mask, not the machine's count.
+// How many processors this process may run on (its affinity, which `taskset` and containers
+// narrow), not the machine's count; at least 1.
 unsigned ProcessorCount();
+
+// A thread whose stack holds `stackBytes`, which std::thread gives no say in: a thread per CPU
+// with the default 8 MB each would not fit a small address-space limit. Joined when it goes.
+class SystemThread {
+ public:
+  // Runs `work(context)`; started() is false if the system gave no thread.
+  SystemThread(void (*work)(void*), void* context, std::size_t stackBytes);
+  ~SystemThread();
+  SystemThread(SystemThread&&) noexcept;
+  SystemThread& operator=(SystemThread&&) = delete;
+
+  bool started() const { return native != nullptr; }
+
+ private:
+  struct Native;
+  std::unique_ptr<Native> native;
+};
+
+// Lets threads that allocate share the C library's allocator: glibc would give each its own
+// arena of 64 MB of address space, and a pool per CPU would not fit a limit of a few hundred MB.
+void ShareOneAllocatorArena();
 
 // What a decoder made of the bytes at the start of a piece.
 struct DecodedBytes {

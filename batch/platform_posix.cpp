@@ -2,11 +2,16 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if __has_include(<libintl.h>)
 #include <libintl.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 #include <algorithm>
@@ -140,6 +145,15 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
 
 bool InputFile::isTerminal() const { return ::isatty(static_cast<int>(handle)) == 1; }
 
+bool InputFile::inputWaiting() const {
+  pollfd entry{static_cast<int>(handle), POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&entry, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready != 0;
+}
+
 std::optional<FileIdentity> InputFile::identity() const { return identityOf(static_cast<int>(handle)); }
 
 StandardStreams::StandardStreams() {
@@ -226,6 +240,43 @@ unsigned ProcessorCount() {
     return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
   }
   return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+struct SystemThread::Native {
+  pthread_t thread;
+  void (*work)(void*);
+  void* context;
+};
+
+SystemThread::SystemThread(void (*work)(void*), void* context, std::size_t stackBytes)
+    : native(std::make_unique<Native>()) {
+  native->work = work;
+  native->context = context;
+  pthread_attr_t attributes;
+  bool started = ::pthread_attr_init(&attributes) == 0;
+  if (started) {
+    ::pthread_attr_setstacksize(&attributes, stackBytes);
+    const auto run = [](void* self) -> void* {
+      const Native& start = *static_cast<Native*>(self);
+      start.work(start.context);
+      return nullptr;
+    };
+    started = ::pthread_create(&native->thread, &attributes, run, native.get()) == 0;
+    ::pthread_attr_destroy(&attributes);
+  }
+  if (!started) native.reset();
+}
+
+SystemThread::~SystemThread() {
+  if (native) ::pthread_join(native->thread, nullptr);
+}
+
+SystemThread::SystemThread(SystemThread&&) noexcept = default;
+
+void ShareOneAllocatorArena() {
+#ifdef __GLIBC__
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 struct SystemDecoder::Converter : Iconv {

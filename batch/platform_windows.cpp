@@ -54,7 +54,7 @@ std::string reason(DWORD error) {
 
 std::wstring wide(const std::string& name) {
   std::u16string text;
-  if (AppendUtf16FromUtf8(name, text, true).invalid) {
+  if (AppendUtf16FromUtf8(name, text, Utf8Input::Whole).invalid) {
     throw ListFileError(name + ": the name is not UTF-8");
   }
   return std::wstring(text.begin(), text.end());
@@ -95,7 +95,7 @@ DWORD writeAll(HANDLE handle, std::string_view bytes) {
 DWORD writeConsole(HANDLE handle, std::string_view bytes) {
   std::u16string text;
   while (!bytes.empty()) {
-    const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, true);
+    const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
     bytes.remove_prefix(decoded.consumed);
     if (decoded.invalid) {
       text += u'\uFFFD';
@@ -269,6 +269,21 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
 
 bool InputFile::isTerminal() const { return isConsole(native(handle)); }
 
+bool InputFile::inputWaiting() const {
+  const HANDLE input = native(handle);
+  switch (GetFileType(input)) {
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      // A pipe whose writer has gone has its end waiting.
+      return !PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+    }
+    case FILE_TYPE_CHAR:
+      return !isConsole(input);  // at a console, someone is typing
+    default:
+      return true;
+  }
+}
+
 std::optional<FileIdentity> InputFile::identity() const { return identityOf(native(handle)); }
 
 // A process started without a standard stream has no handle for it, and no file opened later
@@ -341,6 +356,37 @@ unsigned ProcessorCount() {
   }
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
+
+struct SystemThread::Native {
+  HANDLE thread = nullptr;
+  void (*work)(void*);
+  void* context;
+};
+
+SystemThread::SystemThread(void (*work)(void*), void* context, std::size_t stackBytes)
+    : native(std::make_unique<Native>()) {
+  native->work = work;
+  native->context = context;
+  const auto run = [](void* self) -> DWORD {
+    const Native& start = *static_cast<Native*>(self);
+    start.work(start.context);
+    return 0;
+  };
+  native->thread = CreateThread(nullptr, stackBytes, run, native.get(),
+                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!native->thread) native.reset();
+}
+
+SystemThread::~SystemThread() {
+  if (!native) return;
+  WaitForSingleObject(native->thread, INFINITE);
+  CloseHandle(native->thread);
+}
+
+SystemThread::SystemThread(SystemThread&&) noexcept = default;
+
+// Windows' heap serves every thread from one heap already.
+void ShareOneAllocatorArena() {}
 
 struct SystemDecoder::Converter {
   UINT codePage = 0;

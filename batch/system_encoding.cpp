@@ -1,7 +1,6 @@
 #include "batch/system_encoding.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "batch/platform.h"
 #include "batch/utf8.h"
@@ -20,11 +19,13 @@ std::string localeCodeset() {
   return name;
 }
 
-bool namesAreUtf8() {
+// Names and messages: on Windows UTF-8 whatever the code page, as the platform layer speaks
+// UTF-16 to the system.
+bool systemIsUtf8() {
   return NamesAreUtf8() || SystemEncoding() == "UTF-8" || SystemEncoding() == "utf8";
 }
 
-// A character the system's encoding lacks, as \uXXXX (\UXXXXXXXX beyond U+FFFF).
+// "\u00FC" for U+00FC, "\U0001F600" for U+1F600, given its one or two UTF-16 units.
 std::string escaped(std::u16string_view units) {
   const char32_t c = units.size() == 2
                          ? 0x10000 + ((char32_t{units[0]} - 0xD800) << 10) + (units[1] - 0xDC00)
@@ -43,51 +44,46 @@ const std::string& SystemEncoding() {
 }
 
 std::size_t AppendUtf16FromSystemText(std::string_view bytes, std::u16string& out) {
-  std::unique_ptr<SystemDecoder> decoder;
-  if (!namesAreUtf8()) {
-    try {
-      decoder = std::make_unique<SystemDecoder>(SystemEncoding(), std::string());
-    } catch (const ListFileError&) {
-      // An encoding the system cannot convert: a name is better shown as UTF-8 than not at all.
-    }
+  if (systemIsUtf8()) return AppendUtf16FromUtf8(bytes, out, Utf8Input::Whole).consumed;
+  try {
+    SystemDecoder decoder(SystemEncoding(), "");
+    const DecodedBytes decoded = decoder.decode(bytes, out);
+    decoder.finish(out);
+    return decoded.consumed;
+  } catch (const ListFileError&) {
+    return AppendUtf16FromUtf8(bytes, out, Utf8Input::Whole).consumed;
   }
-  if (!decoder) return AppendUtf16FromUtf8(bytes, out, true).consumed;
-  return decoder->decode(bytes, out).consumed;
 }
 
 std::string MessageInSystemEncoding(std::string_view text) {
-  if (namesAreUtf8()) return std::string(text);
+  if (systemIsUtf8()) return std::string(text);
   std::u16string units;
-  while (!text.empty()) {
-    const Utf8Decoded decoded = AppendUtf16FromUtf8(text, units, true);
-    text.remove_prefix(decoded.consumed);
-    if (decoded.invalid) {
-      units += u'\uFFFD';
-      text.remove_prefix(1);
-    }
-  }
+  // Not UTF-8 after all (a system's reason in its own encoding, say): as it is.
+  if (AppendUtf16FromUtf8(text, units, Utf8Input::Whole).consumed < text.size())
+    return std::string(text);
   std::string shown;
   try {
-    if (AppendInSystemEncoding(units, SystemEncoding(), std::string(), shown)) return shown;
-  } catch (const ListFileError&) {
-    // A message is better shown in the wrong encoding than not at all.
-    std::string utf8;
-    AppendUtf8FromUtf16(units, utf8);
-    return utf8;
-  }
-  // One character at a time, to escape just those the encoding lacks.
-  shown.clear();
-  for (std::size_t j = 0; j < units.size();) {
-    const bool pair = units[j] >= 0xD800 && units[j] < 0xDC00 && j + 1 < units.size();
-    const std::u16string_view character = std::u16string_view(units).substr(j, pair ? 2 : 1);
-    const std::size_t before = shown.size();
-    if (!AppendInSystemEncoding(character, SystemEncoding(), std::string(), shown)) {
-      shown.resize(before);
-      shown += escaped(character);
+    if (AppendInSystemEncoding(units, SystemEncoding(), "", shown)) return shown;
+    // Character by character, to escape only what the encoding lacks; ASCII every one holds.
+    shown.clear();
+    for (std::size_t j = 0; j < units.size();) {
+      const bool pair = j + 1 < units.size() && units[j] >= 0xD800 && units[j] <= 0xDBFF &&
+                        units[j + 1] >= 0xDC00 && units[j + 1] <= 0xDFFF;
+      const std::u16string_view character(units.data() + j, pair ? 2 : 1);
+      j += character.size();
+      if (character[0] < 0x80) {
+        shown += static_cast<char>(character[0]);
+        continue;
+      }
+      std::string bytes;
+      shown += AppendInSystemEncoding(character, SystemEncoding(), "", bytes) ? bytes
+                                                                              : escaped(character);
     }
-    j += character.size();
+    return shown;
+  } catch (const ListFileError&) {
+    // No converter to the locale's encoding: a message is better shown in UTF-8 than not at all.
+    return std::string(text);
   }
-  return shown;
 }
 
 }  // namespace idn

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "batch/byte_scan.h"
+
 namespace idn {
 
 namespace {
@@ -18,6 +20,9 @@ std::uint64_t load64(const void* p) {
   std::memcpy(&word, p, sizeof word);  // unaligned and aliasing-safe; compiles to one load
   return word;
 }
+
+// Units of UTF-16 text short enough to convert to UTF-8 in room for its worst case.
+constexpr std::size_t SHORT_TEXT = 256;
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -49,9 +54,24 @@ int sequenceLength(unsigned char lead) {
   return 0;
 }
 
+// The length of the sequence at in[0, available) if it is whole and valid; 0 if it is invalid;
+// -1 if it is valid as far as it goes but cut off. As many bytes as are there are checked, so a
+// sequence that is already wrong is reported now rather than held back as merely incomplete.
+int checkSequence(const unsigned char* in, std::size_t available) {
+  const unsigned char lead = in[0];
+  const int length = sequenceLength(lead);
+  if (length == 0) return 0;
+  bool fits = available < 2 || secondByteFits(lead, in[1]);
+  for (int k = 2; fits && k < length && static_cast<std::size_t>(k) < available; ++k) {
+    fits = isContinuation(in[k]);
+  }
+  if (!fits) return 0;
+  return available < static_cast<std::size_t>(length) ? -1 : length;
+}
+
 }  // namespace
 
-Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, bool final) {
+Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, Utf8Input input) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   const std::size_t start = out.size();
@@ -109,27 +129,11 @@ Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, boo
         }
       }
     }
-    const int length = sequenceLength(lead);
-    if (length == 0) {
-      invalid = true;
+    const int length = checkSequence(in + i, size - i);
+    if (length <= 0) {
+      invalid = length == 0 || input == Utf8Input::Whole;
       break;
     }
-    const std::size_t available = size - i;
-    // Check as many bytes as are there, so a sequence that is already wrong is reported now
-    // rather than held back as merely incomplete.
-    bool fits = available < 2 || secondByteFits(lead, in[i + 1]);
-    for (int k = 2; fits && k < length && static_cast<std::size_t>(k) < available; ++k) {
-      fits = isContinuation(in[i + k]);
-    }
-    if (!fits) {
-      invalid = true;
-      break;
-    }
-    if (available < static_cast<std::size_t>(length)) {
-      invalid = final;
-      break;
-    }
-
     if (length == 2) {
       *dst++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (in[i + 1] & 0x3F));
     } else if (length == 3) {
@@ -148,13 +152,42 @@ Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, boo
   return {i, invalid};
 }
 
+Utf8Decoded CheckUtf8(std::string_view bytes, Utf8Input input) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    i += FindNonAscii(bytes.data() + i, size - i);
+    if (i == size) break;
+    // The two- and three-byte sequences of most scripts, whose second byte may take any
+    // continuation value, go without the general check.
+    const unsigned char lead = in[i];
+    if (i + 3 <= size && isContinuation(in[i + 1])) {
+      if (lead >= 0xC2 && lead < 0xE0) {
+        i += 2;
+        continue;
+      }
+      if (lead > 0xE0 && lead < 0xF0 && lead != 0xED && isContinuation(in[i + 2])) {
+        i += 3;
+        continue;
+      }
+    }
+    const int length = checkSequence(in + i, size - i);
+    if (length <= 0) return {i, length == 0 || input == Utf8Input::Whole};
+    i += static_cast<std::size_t>(length);
+  }
+  return {i, false};
+}
+
 bool AppendUtf8FromUtf16(std::u16string_view text, std::string& out) {
   const char16_t* in = text.data();
   const std::size_t size = text.size();
-  // Room for one byte per unit, which all-ASCII text fills exactly; sizing for the worst case
-  // of three would cost more in zero-filling than the conversion itself.
-  std::size_t pos = out.size();
-  out.resize(pos + size);
+  // Room for one byte per unit, which all-ASCII text fills exactly; sizing a long text for the
+  // worst case of three would cost more in zero-filling than the conversion itself. A label or
+  // a name gets its worst case at once, so it is resized once.
+  const std::size_t start = out.size();
+  std::size_t pos = start;
+  out.resize(pos + (size <= SHORT_TEXT ? 3 * size : size));
   char* dst = out.data();
   std::size_t i = 0;
   bool clean = true;
@@ -182,10 +215,11 @@ bool AppendUtf8FromUtf16(std::u16string_view text, std::string& out) {
       continue;
     }
     // Keeps one byte of room for every unit still to come, so ASCII never needs a check; grows
-    // by half at least so text of only wide characters resizes a few times, not every time.
+    // by half of this text's room at least so text of only wide characters resizes a few times,
+    // not every time, and a long `out` it is appended to is not grown for a short text.
     const std::size_t needed = pos + 4 + (size - i);
     if (needed > out.size()) {
-      out.resize(std::max(needed, out.size() + out.size() / 2));
+      out.resize(std::max(needed, out.size() + (out.size() - start) / 2));
       dst = out.data();
     }
     if (c < 0x800) {

@@ -10,10 +10,17 @@ struct Utf8Decoded {
   bool invalid;          // true if bytes[consumed] starts a sequence UTF-8 does not allow
 };
 
+// Whether more bytes may follow: a sequence cut off at the end of a Partial piece is left for the
+// caller to pass again in front of the next bytes; at the end of the Whole text it is invalid.
+enum class Utf8Input { Partial, Whole };
+
 // Appends the UTF-16 form of UTF-8 `bytes` to `out`. Stops at the first invalid sequence
-// (overlong forms, surrogates and values above U+10FFFF included) and, unless `final`, before an
-// incomplete sequence at the very end, which the caller passes again in front of the next bytes.
-Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, bool final);
+// (overlong forms, surrogates and values above U+10FFFF included) and before an incomplete one
+// at the very end of a Partial piece.
+Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, Utf8Input input);
+
+// The same check without the conversion, for text that stays UTF-8.
+Utf8Decoded CheckUtf8(std::string_view bytes, Utf8Input input);
 
 // Appends the UTF-8 form of `text` to `out`. Returns false if `text` holds a lone surrogate,
 // which UTF-8 cannot carry; it is then written as U+FFFD.

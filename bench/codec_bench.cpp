@@ -45,14 +45,26 @@ constexpr std::int64_t LARGEST_LINE = 1 << 20;
 
 std::u16string utf16(const std::string& bytes) {
   std::u16string text;
-  idn::AppendUtf16FromUtf8(bytes, text, true);
+  idn::AppendUtf16FromUtf8(bytes, text, idn::Utf8Input::Whole);
   return text;
 }
 
 struct Stream {
   std::vector<std::u16string> unicode;
   std::vector<std::u16string> ace;  // for labels, the Punycode alone, without "xn--"
+  std::vector<std::string> unicodeUtf8;
+  std::vector<std::string> aceUtf8;
 };
+
+// The same stream in UTF-8, for the forms that take bytes.
+void addUtf8(Stream& s) {
+  for (std::size_t i = 0; i < s.unicode.size(); ++i) {
+    s.unicodeUtf8.emplace_back();
+    idn::AppendUtf8FromUtf16(s.unicode[i], s.unicodeUtf8.back());
+    s.aceUtf8.emplace_back();
+    idn::AppendUtf8FromUtf16(s.ace[i], s.aceUtf8.back());
+  }
+}
 
 const Stream& labelStream() {
   static const Stream stream = [] {
@@ -62,6 +74,7 @@ const Stream& labelStream() {
       s.unicode.push_back(utf16(generator.nextIdnLabel()));
       s.ace.push_back(Punycode::Encode(s.unicode.back()));
     }
+    addUtf8(s);
     return s;
   }();
   return stream;
@@ -74,15 +87,19 @@ const Stream& nameStream() {
       s.unicode.push_back(utf16(name));
       s.ace.push_back(Punycode::EncodingDomain(s.unicode.back()));
     }
+    addUtf8(s);
     return s;
   }();
   return stream;
 }
 
 using Convert = void (*)(std::u16string_view, std::u16string&);
+using ConvertUtf8 = void (*)(std::string_view, std::string&);
 
-void perItem(benchmark::State& state, const std::vector<std::u16string>& inputs, Convert convert) {
-  std::u16string out;
+template <typename Text>
+void perItem(benchmark::State& state, const std::vector<Text>& inputs,
+             void (*convert)(std::basic_string_view<typename Text::value_type>, Text&)) {
+  Text out;
   out.reserve(1024);
   std::size_t next = 0;
   for (auto _ : state) {
@@ -97,7 +114,7 @@ void perItem(benchmark::State& state, const std::vector<std::u16string>& inputs,
   // allocations per input, and how many of the inputs allocate at all.
   std::size_t total = 0;
   std::size_t allocating = 0;
-  for (const std::u16string& input : inputs) {
+  for (const Text& input : inputs) {
     const std::size_t before = allocations;
     out.clear();
     convert(input, out);
@@ -113,11 +130,19 @@ constexpr Convert ENCODE = Punycode::Encode;
 constexpr Convert DECODE = Punycode::Decode;
 constexpr Convert ENCODE_DOMAIN = Punycode::EncodingDomain;
 constexpr Convert DECODE_DOMAIN = Punycode::DecodingDomain;
+constexpr ConvertUtf8 ENCODE_UTF8 = Punycode::Encode;
+constexpr ConvertUtf8 DECODE_UTF8 = Punycode::Decode;
+constexpr ConvertUtf8 ENCODE_DOMAIN_UTF8 = Punycode::EncodingDomain;
+constexpr ConvertUtf8 DECODE_DOMAIN_UTF8 = Punycode::DecodingDomain;
 
 BENCHMARK_CAPTURE(perItem, EncodeLabel, labelStream().unicode, ENCODE);
 BENCHMARK_CAPTURE(perItem, DecodeLabel, labelStream().ace, DECODE);
 BENCHMARK_CAPTURE(perItem, EncodingDomain, nameStream().unicode, ENCODE_DOMAIN);
 BENCHMARK_CAPTURE(perItem, DecodingDomain, nameStream().ace, DECODE_DOMAIN);
+BENCHMARK_CAPTURE(perItem, EncodeLabelUtf8, labelStream().unicodeUtf8, ENCODE_UTF8);
+BENCHMARK_CAPTURE(perItem, DecodeLabelUtf8, labelStream().aceUtf8, DECODE_UTF8);
+BENCHMARK_CAPTURE(perItem, EncodingDomainUtf8, nameStream().unicodeUtf8, ENCODE_DOMAIN_UTF8);
+BENCHMARK_CAPTURE(perItem, DecodingDomainUtf8, nameStream().aceUtf8, DECODE_DOMAIN_UTF8);
 
 // A label of `kind` whose ACE form is about `bytes` long. For the descending run, decoding it
 // inserts every character at the very front of the label.

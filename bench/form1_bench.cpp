@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <map>
 
 #include "app/form1.h"
+#include "app/list_pane.h"
 #include "batch/list_conversion.h"
 #include "bench/name_generator.h"
 
@@ -78,8 +78,8 @@ void inWindow(benchmark::State& state, Setup setup, Step step) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-QPlainTextEdit* pane(idn::Form1& form, const char* name) {
-  return form.findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+idn::ListPane* pane(idn::Form1& form, const char* name) {
+  return form.findChild<idn::ListPane*>(QString::fromLatin1(name));
 }
 
 void convertAll(benchmark::State& state, bool encode) {
@@ -120,7 +120,7 @@ void BM_Paste(benchmark::State& state) {
   inWindow(
       state, [](idn::Form1&, SilentDialogs&) {},
       [](idn::Form1& form) {
-        QPlainTextEdit* left = pane(form, "textBox1");
+        idn::ListPane* left = pane(form, "textBox1");
         left->selectAll();
         left->paste();
       });

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "batch/chunk_conversion.h"
 #include "batch/list_conversion.h"
 #include "batch/list_file.h"
 #include "batch/utf8.h"
@@ -25,12 +27,12 @@ struct List {
   std::u16string ace;
 };
 
-// Built on first use, so the codec benchmarks' smoke run does not wait for a million names.
+// Built on first use: listing or filtering the benchmarks need not wait for a million names.
 const List& list() {
   static const List made = [] {
     List l;
     l.unicodeBytes = idn::JoinLines(idn::GenerateNames(NAME_COUNT));
-    idn::AppendUtf16FromUtf8(l.unicodeBytes, l.unicode, true);
+    idn::AppendUtf16FromUtf8(l.unicodeBytes, l.unicode, idn::Utf8Input::Whole);
     l.ace = idn::EncodeList(l.unicode).text;
     idn::AppendUtf8FromUtf16(l.ace, l.aceBytes);
     return l;
@@ -55,30 +57,28 @@ void wholeList(benchmark::State& state, ConvertList convert, const std::u16strin
   report(state, bytes);
 }
 
-// The loop of idnlist's convertFile, on bytes in memory: decode a piece, convert its lines,
-// write the names back as UTF-8.
+// What idnlist does with each chunk, on one thread and without the reads and writes: check a
+// piece of UTF-8, split off its whole lines, convert them to UTF-8 names.
 void streamInPieces(benchmark::State& state, idn::Direction direction, const std::string& bytes) {
-  std::u16string text;
-  std::u16string converted;
-  std::string output;
-  std::vector<idn::LineError> errors;
+  const idn::ListOptions options{direction, idn::OnError::Stop};
+  const std::unique_ptr<idn::NameConverter> names = idn::MakeNameConverter(options);
+  std::string text;
   for (auto _ : state) {
     idn::ListFileDecoder decoder("list", "UTF-8");
-    idn::ListConverter converter(direction, false);
-    for (std::size_t at = 0; at < bytes.size(); at += PIECE_SIZE) {
-      text.clear();
-      decoder.feed(std::string_view(bytes).substr(at, PIECE_SIZE), text);
-      converter.feed(text, converted, errors);
-      output.clear();
-      idn::AppendUtf8FromUtf16(converted, output);
-      converted.clear();
-      benchmark::DoNotOptimize(output.data());
+    for (std::size_t at = 0; at <= bytes.size(); at += PIECE_SIZE) {
+      const bool last = at + PIECE_SIZE > bytes.size();
+      if (last) {
+        decoder.finish(text);
+      } else {
+        decoder.feed(std::string_view(bytes).substr(at, PIECE_SIZE), text);
+      }
+      const std::size_t end = last ? text.size() : text.rfind('\n') + 1;
+      const idn::ConvertedChunk chunk =
+          idn::ConvertLines(std::string_view(text).substr(0, end), options, *names);
+      if (!chunk.errors.empty()) state.SkipWithError(chunk.errors.front().line.message.c_str());
+      benchmark::DoNotOptimize(chunk.output.data());
+      text.erase(0, end);
     }
-    text.clear();
-    decoder.finish(text);
-    converter.feed(text, converted, errors);
-    converter.finish(converted, errors);
-    if (!errors.empty()) state.SkipWithError(errors.front().message.c_str());
   }
   report(state, bytes.size());
 }

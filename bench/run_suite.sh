@@ -239,7 +239,10 @@ row "idnlist memory flat (<= 1.5x), < 100 MB" \
 if ((${#window[@]})); then
   for entry in "${window[@]}"; do
     read -r name ms <<<"$entry"
-    row "window $name <= 0.3 s" "$(one "$ms") ms" "$(met "$ms" 300)"
+    # 100,000 names within 0.3 s, a million within 2 s.
+    limit=300
+    [[ $name == */1000000* ]] && limit=2000
+    row "window $name <= $limit ms" "$(one "$ms") ms" "$(met "$ms" "$limit")"
   done
 else
   row "window, 100,000 names <= 0.3 s" "not measured (no form1_bench results)" "-"

@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include "cli/messages.h"
+
 namespace idn::cli {
 
 const std::string_view USAGE =
@@ -82,7 +84,7 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
       for (const Flag& candidate : FLAGS) {
         if (argument == candidate.longName || argument == candidate.shortName) flag = &candidate;
       }
-      if (!flag) return refusal("unknown option '" + std::string(argument) + "'");
+      if (!flag) return refusal("unknown option '" + QuoteArgument(argument) + "'");
       flag->apply(request);
       // Help and version answer at once, whatever follows them.
       if (request.action != Request::Action::Convert) return request;
@@ -92,7 +94,7 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
         if (argument == candidate.name) command = &candidate;
       }
       if (!command) {
-        return refusal("unknown command '" + std::string(argument) + "' (use " + commandNames() +
+        return refusal("unknown command '" + QuoteArgument(argument) + "' (use " + commandNames() +
                        ")");
       }
       command->apply(request.options);

@@ -1,16 +1,22 @@
 #pragma once
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "batch/list_conversion.h"
+#include "batch/list_options.h"
 #include "batch/platform.h"
+#include "batch/worker_pool.h"
 
-using LineReport = std::function<void(const idn::LineError&)>;
+namespace idn::cli {
+
+using LineReport = std::function<void(const LineError&)>;
 
 // Converts the list read from `input` and writes the names to standard output in UTF-8, in order,
-// calling `report` for each failing line after the names before it are written. Returns false
-// if a line failed. Throws idn::ListFileError when the file cannot be read or holds invalid
-// bytes (the whole lines before them are converted first), and idn::OutputError.
-bool ConvertFile(idn::InputFile& input, idn::Direction direction, bool keepGoing,
+// calling `report` for each failing line where it stands among them. Returns false if a line
+// failed. Throws ListFileError when the file cannot be read, holds invalid bytes (the whole
+// lines before them are converted first) or a line too long to hold, and OutputError.
+bool ConvertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,
                  const LineReport& report);
+
+}  // namespace idn::cli

@@ -31,19 +31,23 @@ int writeFailed(const idn::OutputError& failure, int status) {
 
 // Returns false if a line failed.
 bool convertPath(const std::string& path, const Options& options,
-                 const idn::StandardStreams& streams) {
+                 const idn::StandardStreams& streams, idn::WorkerPool& pool) {
   idn::InputFile input = idn::cli::OpenInput(path, streams);
-  return ConvertFile(
-      input, options.direction, options.keepGoing,
+  const idn::ListOptions list{options.direction,
+                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop};
+  return idn::cli::ConvertFile(
+      input, list, pool,
       [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); });
 }
 
 int convertAll(const Options& options, const idn::StandardStreams& streams) {
   int status = EXIT_CONVERTED;
+  // One pool for the whole run; the calling thread is one of its CPUs.
+  idn::WorkerPool pool(idn::ProcessorCount() - 1);
   try {
     for (const std::string& file : options.files) {
       try {
-        if (!convertPath(file, options, streams)) {
+        if (!convertPath(file, options, streams, pool)) {
           status = std::max(status, EXIT_LINE_FAILED);
           if (!options.keepGoing) break;
         }

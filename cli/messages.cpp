@@ -11,8 +11,8 @@ namespace idn::cli {
 namespace {
 
 constexpr std::size_t SHOWN_LINE_UNITS = 80;
-// Longer than any path the system opens: a name is shown whole unless it could not be a file's.
-constexpr std::size_t SHOWN_NAME_UNITS = 4096;
+// Longer than any path the system opens: a file name is shown whole unless it could be no file's.
+constexpr std::size_t SHOWN_ARGUMENT_UNITS = 4096;
 
 }  // namespace
 
@@ -25,17 +25,17 @@ void ReportLine(std::string_view fileName, const LineError& error) {
            " in \"" + QuoteForMessage(error.text, SHOWN_LINE_UNITS) + "\"");
 }
 
-std::string QuoteFileName(std::string_view name) {
+std::string QuoteArgument(std::string_view argument) {
   std::string shown;
-  while (!name.empty()) {
+  while (!argument.empty()) {
     std::u16string text;
-    name.remove_prefix(AppendUtf16FromSystemText(name, text));
-    shown += QuoteForMessage(text, SHOWN_NAME_UNITS);
-    if (name.empty()) break;
+    argument.remove_prefix(AppendUtf16FromSystemText(argument, text));
+    shown += QuoteForMessage(text, SHOWN_ARGUMENT_UNITS);
+    if (argument.empty()) break;
     char escape[8];
-    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(name[0]));
+    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(argument[0]));
     shown += escape;
-    name.remove_prefix(1);
+    argument.remove_prefix(1);
   }
   return shown;
 }

@@ -16,8 +16,8 @@ void SayError(std::string_view message);
 // Reports a failing line as "idnlist: FILE:LINE: message in "the line"".
 void ReportLine(std::string_view fileName, const LineError& error);
 
-// A file name, in the system's encoding, as UTF-8 for a message: escaped as a quoted line is,
-// and a byte that is no character there written \xHH.
-std::string QuoteFileName(std::string_view name);
+// An argument (a file name, say), in the system's encoding, as UTF-8 for a message: escaped as a
+// quoted line is, and a byte that is no character there written \xHH.
+std::string QuoteArgument(std::string_view argument);
 
 }  // namespace idn::cli

@@ -32,8 +32,17 @@ std::string describe(char32_t c) {
   return text;
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void failInvalidDigitCharacter(char32_t c) {
-  fail("invalid digit character " + describe(c));
+// The character at `position`, whole: a surrogate pair or a UTF-8 sequence is one character.
+template <typename Unit>
+std::string describeAt(std::basic_string_view<Unit> input, std::size_t position) {
+  std::size_t length;
+  return describe(codePointAt(input, position, length));
+}
+
+template <typename Unit>
+[[noreturn, gnu::cold, gnu::noinline]] void failInvalidDigitCharacter(
+    std::basic_string_view<Unit> input, std::size_t position) {
+  fail("invalid digit character " + describeAt(input, position));
 }
 
 // The generalized variable-length integers after the basic code points, each turned into a
@@ -51,10 +60,10 @@ int32_t decodeNumbers(std::basic_string_view<Unit> input, int32_t b, Insert inse
     int32_t w = 1;
     for (int32_t k = BASE;; k += BASE) {
       if (read >= size) fail("invalid input: the label ends inside a number");
-      const char32_t c = static_cast<char32_t>(input[read++]);
-      const int32_t digit = digitValue(c);
+      const int32_t digit = digitValue(static_cast<char32_t>(input[read]));
       if (digit < 0) [[unlikely]]
-        failInvalidDigitCharacter(c);
+        failInvalidDigitCharacter(input, read);
+      ++read;
       // digit * w > maxint - i is the same test as digit > (maxint - i) / w, without dividing.
       if (int64_t{digit} * w > MAXINT - i) fail("overflow: a number is too large");
       i += digit * w;
@@ -136,7 +145,7 @@ void decodeLong(std::basic_string_view<Unit> input, int32_t b, std::basic_string
   }
   // Sized exactly: a huge label must not cost twice its output.
   const std::size_t at = out.size();
-  out.resize(at + unitsFor(points.data(), points.size(), Unit{}));
+  out.resize(at + unitsFor<Unit>(points.data(), points.size()));
   writeCodePoints(points.data(), points.size(), out.data() + at);
 }
 
@@ -149,7 +158,7 @@ void decodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& ou
   const int32_t b = delimiter == input.npos ? 0 : static_cast<int32_t>(delimiter);
   for (int32_t j = 0; j < b; ++j) {
     if (!isBasic(static_cast<char32_t>(input[j]))) {
-      fail("invalid input: " + describe(static_cast<char32_t>(input[j])) + " before the last '-'");
+      fail("invalid input: " + describeAt(input, j) + " before the last '-'");
     }
   }
   if (input.size() <= TINY_DECODE) {
@@ -162,5 +171,6 @@ void decodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& ou
 }
 
 template void decodeLabel(std::u16string_view input, std::u16string& out);
+template void decodeLabel(std::string_view input, std::string& out);
 
 }  // namespace idn::codec

@@ -135,8 +135,7 @@ void encodeLong(std::basic_string_view<Unit> input, std::basic_string<Unit>& out
 
 template <typename Unit>
 void encodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& out) {
-  // A UTF-16 unit holds at most one code point.
-  if (input.size() <= SHORT_ENCODE) {
+  if (atMostCodePoints(input, SHORT_ENCODE)) {
     encodeShort(input, out);
   } else {
     encodeLong(input, out);
@@ -144,5 +143,6 @@ void encodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& ou
 }
 
 template void encodeLabel(std::u16string_view input, std::u16string& out);
+template void encodeLabel(std::string_view input, std::string& out);
 
 }  // namespace idn::codec

@@ -1,9 +1,11 @@
 #include "codec/punycode.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "codec/labels.h"
 #include "codec/numbers.h"
+#include "codec/unicode.h"
 
 namespace idn {
 
@@ -13,6 +15,16 @@ void fail(const std::string& message) { throw PunycodeError(message); }
 
 void failInvalidDigitValue(int32_t d) { fail("invalid digit value " + std::to_string(d)); }
 
+void failNotUtf8(std::size_t position) {
+  fail("invalid input: not UTF-8 at byte " + std::to_string(position) + " of the label");
+}
+
+void failLoneSurrogate(char32_t unit) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(unit));
+  fail(std::string("holds a lone surrogate U+") + text + ", which is not text");
+}
+
 }  // namespace codec
 
 namespace {
@@ -20,12 +32,17 @@ namespace {
 using codec::decodeLabel;
 using codec::encodeLabel;
 
-constexpr std::u16string_view ACE_PREFIX = u"xn--";
-constexpr char16_t FULL_STOP = u'.';
+template <typename Unit>
+using Text = std::basic_string<Unit>;
+template <typename Unit>
+using View = std::basic_string_view<Unit>;
+
+constexpr std::string_view ACE_PREFIX = "xn--";
+constexpr char FULL_STOP = '.';
 
 // Runs `write`, which appends to `out`; if it throws, takes back all it appended.
-template <typename Text, typename Write>
-void appendAllOrNothing(Text& out, Write write) {
+template <typename Unit, typename Write>
+void appendAllOrNothing(Text<Unit>& out, Write write) {
   const std::size_t start = out.size();
   try {
     write();
@@ -35,21 +52,32 @@ void appendAllOrNothing(Text& out, Write write) {
   }
 }
 
-bool isSeparator(char16_t c) {
-  // RFC 3490 names the ideographic, fullwidth and halfwidth ideographic full stops as dots too.
+// How many units of a label separator start at `j`, or 0. RFC 3490 names the ideographic,
+// fullwidth and halfwidth ideographic full stops (U+3002, U+FF0E, U+FF61) as dots too.
+std::size_t separatorAt(std::u16string_view text, std::size_t j) {
+  const char16_t c = text[j];
   return c == FULL_STOP || c == u'\u3002' || c == u'\uFF0E' || c == u'\uFF61';
+}
+
+std::size_t separatorAt(std::string_view text, std::size_t j) {
+  const unsigned char c = static_cast<unsigned char>(text[j]);
+  if (c == FULL_STOP) return 1;
+  if (c != 0xE3 && c != 0xEF) return 0;
+  const std::string_view rest = text.substr(j, 3);
+  return rest == "\xE3\x80\x82" || rest == "\xEF\xBC\x8E" || rest == "\xEF\xBD\xA1" ? 3 : 0;
 }
 
 // Appends `convert(label)` for every label of `domain`, empty ones included, with a full stop
 // for every separator between them; all of it, or nothing if a label throws.
-template <typename Convert>
-void convertLabels(std::u16string_view domain, std::u16string& out, Convert convert) {
+template <typename Unit, typename Convert>
+void convertLabels(View<Unit> domain, Text<Unit>& out, Convert convert) {
   appendAllOrNothing(out, [&] {
     std::size_t begin = 0;
     for (std::size_t j = 0; j < domain.size(); ++j) {
-      if (isSeparator(domain[j])) {
+      if (const std::size_t separator = separatorAt(domain, j)) {
         convert(domain.substr(begin, j - begin));
         out.push_back(FULL_STOP);
+        j += separator - 1;
         begin = j + 1;
       }
     }
@@ -57,54 +85,35 @@ void convertLabels(std::u16string_view domain, std::u16string& out, Convert conv
   });
 }
 
-bool startsWithAcePrefix(std::u16string_view label) {
+template <typename Unit>
+bool isIdn(View<Unit> s) {
+  for (const Unit c : s) {
+    if (static_cast<std::make_unsigned_t<Unit>>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+template <typename Unit>
+bool startsWithAcePrefix(View<Unit> label) {
   if (label.size() <= ACE_PREFIX.size()) return false;
   for (std::size_t j = 0; j < ACE_PREFIX.size(); ++j) {
-    char16_t c = label[j];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+    Unit c = label[j];
+    if (c >= 'A' && c <= 'Z') c = static_cast<Unit>(c + ('a' - 'A'));
     if (c != ACE_PREFIX[j]) return false;
   }
   return true;
 }
 
-}  // namespace
-
-void Punycode::Encode(std::u16string_view input, std::u16string& out) {
-  appendAllOrNothing(out, [&] { encodeLabel(input, out); });
-}
-
-std::u16string Punycode::Encode(std::u16string_view input) {
-  std::u16string out;
-  Encode(input, out);
-  return out;
-}
-
-void Punycode::Decode(std::u16string_view input, std::u16string& out) {
-  appendAllOrNothing(out, [&] { decodeLabel(input, out); });
-}
-
-std::u16string Punycode::Decode(std::u16string_view input) {
-  std::u16string out;
-  Decode(input, out);
-  return out;
-}
-
-bool Punycode::isIDN(std::u16string_view s) {
-  for (char16_t c : s) {
-    if (c >= 0x80) return true;
-  }
-  return false;
-}
-
-void Punycode::EncodingDomain(std::u16string_view domain, std::u16string& out) {
+template <typename Unit>
+void encodingDomain(View<Unit> domain, Text<Unit>& out) {
   // An all-ASCII name has only '.' for separators and no label to encode: it stays as it is.
-  if (!isIDN(domain)) {
+  if (!isIdn(domain)) {
     out.append(domain);
     return;
   }
-  convertLabels(domain, out, [&out](std::u16string_view label) {
-    if (isIDN(label)) {
-      out.append(ACE_PREFIX);
+  convertLabels(domain, out, [&out](View<Unit> label) {
+    if (isIdn(label)) {
+      out.append(ACE_PREFIX.begin(), ACE_PREFIX.end());
       encodeLabel(label, out);
     } else {
       out.append(label);
@@ -112,26 +121,80 @@ void Punycode::EncodingDomain(std::u16string_view domain, std::u16string& out) {
   });
 }
 
-std::u16string Punycode::EncodingDomain(std::u16string_view domain) {
-  std::u16string out;
-  EncodingDomain(domain, out);
-  return out;
-}
-
-void Punycode::DecodingDomain(std::u16string_view domain, std::u16string& out) {
-  convertLabels(domain, out, [&out](std::u16string_view label) {
+template <typename Unit>
+void decodingDomain(View<Unit> domain, Text<Unit>& out) {
+  convertLabels(domain, out, [&out](View<Unit> label) {
+    const std::size_t start = out.size();
     if (startsWithAcePrefix(label)) {
       decodeLabel(label.substr(ACE_PREFIX.size()), out);
     } else {
       out.append(label);
     }
+    // UTF-8 output has no lone surrogates: decoding to it refuses them.
+    if constexpr (sizeof(Unit) == 2) codec::requireNoLoneSurrogate(View<Unit>(out).substr(start));
   });
 }
 
-std::u16string Punycode::DecodingDomain(std::u16string_view domain) {
-  std::u16string out;
-  DecodingDomain(domain, out);
+// The value forms of the appending ones.
+template <typename Unit, void (*Append)(View<Unit>, Text<Unit>&)>
+Text<Unit> appended(View<Unit> input) {
+  Text<Unit> out;
+  Append(input, out);
   return out;
 }
+
+}  // namespace
+
+void Punycode::Encode(std::u16string_view input, std::u16string& out) {
+  appendAllOrNothing(out, [&] { encodeLabel(input, out); });
+}
+void Punycode::Encode(std::string_view input, std::string& out) {
+  appendAllOrNothing(out, [&] { encodeLabel(input, out); });
+}
+
+void Punycode::Decode(std::u16string_view input, std::u16string& out) {
+  appendAllOrNothing(out, [&] { decodeLabel(input, out); });
+}
+void Punycode::Decode(std::string_view input, std::string& out) {
+  appendAllOrNothing(out, [&] { decodeLabel(input, out); });
+}
+
+void Punycode::EncodingDomain(std::u16string_view domain, std::u16string& out) {
+  encodingDomain(domain, out);
+}
+void Punycode::EncodingDomain(std::string_view domain, std::string& out) {
+  encodingDomain(domain, out);
+}
+
+void Punycode::DecodingDomain(std::u16string_view domain, std::u16string& out) {
+  decodingDomain(domain, out);
+}
+void Punycode::DecodingDomain(std::string_view domain, std::string& out) {
+  decodingDomain(domain, out);
+}
+
+std::u16string Punycode::Encode(std::u16string_view input) {
+  return appended<char16_t, Encode>(input);
+}
+std::string Punycode::Encode(std::string_view input) { return appended<char, Encode>(input); }
+std::u16string Punycode::Decode(std::u16string_view input) {
+  return appended<char16_t, Decode>(input);
+}
+std::string Punycode::Decode(std::string_view input) { return appended<char, Decode>(input); }
+std::u16string Punycode::EncodingDomain(std::u16string_view domain) {
+  return appended<char16_t, EncodingDomain>(domain);
+}
+std::string Punycode::EncodingDomain(std::string_view domain) {
+  return appended<char, EncodingDomain>(domain);
+}
+std::u16string Punycode::DecodingDomain(std::u16string_view domain) {
+  return appended<char16_t, DecodingDomain>(domain);
+}
+std::string Punycode::DecodingDomain(std::string_view domain) {
+  return appended<char, DecodingDomain>(domain);
+}
+
+bool Punycode::isIDN(std::u16string_view s) { return isIdn(s); }
+bool Punycode::isIDN(std::string_view s) { return isIdn(s); }
 
 }  // namespace idn

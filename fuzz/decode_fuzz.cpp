@@ -1,10 +1,12 @@
-// Decode and DecodingDomain on any UTF-16: the codec's error is the only way out.
+// Decode and DecodingDomain on any UTF-16, and on any bytes as UTF-8: the codec's error is the
+// only way out, and the two forms agree.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "codec/punycode.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/utf8_forms.h"
 
 using idn::fuzz::check;
 
@@ -57,6 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     idn::Punycode::DecodingDomain(input, out);
   } catch (const idn::PunycodeError&) {
     check(out == before);
+  }
+
+  const auto decode = [](auto label, auto& text) { idn::Punycode::Decode(label, text); };
+  const auto decodeName = [](auto name, auto& text) { idn::Punycode::DecodingDomain(name, text); };
+  idn::fuzz::checkSameOnUtf8(input, decode);
+  idn::fuzz::checkSameOnUtf8(input, decodeName);
+  // The same bytes as UTF-8, which they mostly are not: errors only, and no crash.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string ignored;
+  idn::fuzz::errorOf(bytes, decode, ignored);
+  idn::fuzz::errorOf(bytes, decodeName, ignored);
+  if (const std::optional<std::u16string> text = idn::fuzz::utf16(bytes)) {
+    idn::fuzz::checkSameOnUtf8(*text, decode);
+    idn::fuzz::checkSameOnUtf8(*text, decodeName);
   }
   return 0;
 }

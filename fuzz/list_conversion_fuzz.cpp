@@ -1,11 +1,15 @@
 // ListConverter fed in pieces of random size gives what EncodeList and DecodeList give for the
-// whole text; with keepGoing, every line is tried alike however the text arrives.
+// whole text; with OnError::KeepGoing, every line is tried alike however the text arrives; and
+// the UTF-8 line core gives what the UTF-16 one gives.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "batch/chunk_conversion.h"
 #include "batch/list_conversion.h"
+#include "batch/name_converter.h"
+#include "batch/utf8.h"
 #include "fuzz/fuzz_input.h"
 
 using idn::fuzz::check;
@@ -33,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const idn::Direction direction : {idn::Direction::Encode, idn::Direction::Decode}) {
     const idn::ListResult whole =
         direction == idn::Direction::Encode ? idn::EncodeList(text) : idn::DecodeList(text);
-    for (const bool keepGoing : {false, true}) {
-      idn::ListConverter converter(direction, keepGoing);
+    for (const idn::OnError onError : {idn::OnError::Stop, idn::OnError::KeepGoing}) {
+      const idn::ListOptions options{direction, onError};
+      const bool keepGoing = onError == idn::OnError::KeepGoing;
+      idn::ListConverter converter(options);
       std::u16string out;
       std::vector<idn::LineError> errors;
       std::size_t at = 0;
@@ -44,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       converter.finish(out, errors);
 
-      idn::ListConverter once(direction, keepGoing);
+      idn::ListConverter once(options);
       std::u16string onceOut;
       std::vector<idn::LineError> onceErrors;
       once.feed(text, onceOut, onceErrors);
@@ -57,6 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(out == whole.text);
         check(errors.size() == (whole.error ? 1u : 0u));
         if (whole.error) check(sameErrors(errors, {*whole.error}));
+      }
+
+      // The UTF-8 core that idnlist streams through gives the same names and failures.
+      if (idn::FindLoneSurrogate(text) == std::u16string::npos) {
+        std::string bytes;
+        idn::AppendUtf8FromUtf16(text, bytes);
+        const idn::ConvertedChunk chunk =
+            idn::ConvertLines(bytes, options, *idn::MakeNameConverter(options));
+        std::string expected;
+        idn::AppendUtf8FromUtf16(onceOut, expected);
+        check(chunk.output == expected);
+        std::vector<idn::LineError> chunkErrors;
+        for (const idn::ChunkError& error : chunk.errors) chunkErrors.push_back(error.line);
+        check(sameErrors(chunkErrors, onceErrors));
+        check(chunk.stopped == converter.stopped());
       }
     }
   }

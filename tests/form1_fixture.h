@@ -4,14 +4,20 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <ostream>
 
 #include "app/form1.h"
+#include "app/list_pane.h"
 #include "batch/list_file.h"
+
+// GoogleTest shows a QString that differs as its text, not as its code units.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace idn::test {
 
@@ -85,8 +91,8 @@ class Form1Test : public testing::Test {
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
-  QPlainTextEdit* left() { return control<QPlainTextEdit>("textBox1"); }
-  QPlainTextEdit* right() { return control<QPlainTextEdit>("textBox2"); }
+  ListPane* left() { return control<ListPane>("textBox1"); }
+  ListPane* right() { return control<ListPane>("textBox2"); }
   void click(const char* button) {
     QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
   }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QMimeData>
-#include <QTextBlock>
 #include <QUrl>
 #include <vector>
 
@@ -29,15 +28,13 @@ class Form1Lists : public Form1Test {
  protected:
   QString status() { return control<QLabel>("statusLine")->text(); }
   // The line F8 (or Shift+F8) moves to, 1-based, and the cursor's selection must be that line.
-  int nextMark(QPlainTextEdit* pane, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  int nextMark(ListPane* pane, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(pane, Qt::Key_F8, modifiers);
-    const QTextCursor cursor = pane->textCursor();
-    EXPECT_EQ(cursor.selectedText(), cursor.block().text());
-    return cursor.blockNumber() + 1;
+    const qsizetype line = pane->cursorPosition().line;
+    EXPECT_EQ(pane->selectedText(), pane->lineText(line));
+    return static_cast<int>(line) + 1;
   }
-  void moveTo(QPlainTextEdit* pane, int line) {
-    pane->setTextCursor(QTextCursor(pane->document()->findBlockByNumber(line - 1)));
-  }
+  void moveTo(ListPane* pane, int line) { pane->setCursorPosition({line - 1, 0}); }
 };
 
 // Lines 2, 4 and 6 fail; 1, 3 and 5 convert.
@@ -63,7 +60,7 @@ TEST_F(Form1Lists, SkippingFailingLinesConvertsTheRestAndMarksEachFailure) {
   EXPECT_THAT(status().toStdString(), HasSubstr("3 lines failed; 3 names decoded in "));
 
   // The cursor stands on the first; F8 runs through the others and round again.
-  EXPECT_EQ(right()->textCursor().blockNumber() + 1, 2);
+  EXPECT_EQ(right()->cursorPosition().line + 1, 2);
   EXPECT_EQ(nextMark(right()), 4);
   EXPECT_EQ(nextMark(right()), 6);
   EXPECT_EQ(nextMark(right()), 2);
@@ -105,8 +102,8 @@ TEST_F(Form1Lists, NextConversionClearsOldMarks) {
   click("button2");
   moveTo(right(), 1);
   QTest::keyClick(right(), Qt::Key_F8);
-  EXPECT_EQ(right()->textCursor().blockNumber(), 0);
-  EXPECT_FALSE(right()->textCursor().hasSelection());
+  EXPECT_EQ(right()->cursorPosition().line, 0);
+  EXPECT_FALSE(right()->hasSelection());
 }
 
 // Ctrl+Z in the pane a command filled brings back what it held, and Ctrl+Y the result again.
@@ -125,8 +122,8 @@ class Form1Undo : public Form1Lists, public testing::WithParamInterface<UndoCase
 TEST_P(Form1Undo, CtrlZBringsBackThePaneBefore) {
   writeBytes(file("list.txt"), "loaded.de\n");
   dialogs.openAnswer = file("list.txt");
-  QPlainTextEdit* target = GetParam().intoLeft ? left() : right();
-  QPlainTextEdit* source = GetParam().intoLeft ? right() : left();
+  ListPane* target = GetParam().intoLeft ? left() : right();
+  ListPane* source = GetParam().intoLeft ? right() : left();
   source->setPlainText(QStringLiteral("faß.de\nxn--bcher-kva.de"));
   target->setPlainText(QStringLiteral("typed\nby hand"));
   if (GetParam().command[0] == 'l') {
@@ -152,7 +149,8 @@ TEST_F(Form1Lists, StatusLineCountsNamesAndSaysWhatACommandDid) {
   EXPECT_THAT(status().toStdString(), StartsWith("3 names left, 3 right\n3 names encoded in "));
 
   // Typing updates the counts once the typing pauses.
-  left()->moveCursor(QTextCursor::End);
+  left()->setCursorPosition(
+      {left()->lineCount() - 1, left()->lineText(left()->lineCount() - 1).size()});
   QTest::keyClick(left(), Qt::Key_Return);
   QTest::keyClicks(left(), QStringLiteral("b.de"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return status().startsWith(QStringLiteral("4 names left")); }));

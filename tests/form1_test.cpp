@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,8 +98,8 @@ class Form1Failure : public Form1Test, public testing::WithParamInterface<Failur
 
 TEST_P(Form1Failure, KeepsNamesBeforeReportsLineAndMovesCursorThere) {
   const FailureCase& c = GetParam();
-  QPlainTextEdit* source = c.encode ? left() : right();
-  QPlainTextEdit* target = c.encode ? right() : left();
+  ListPane* source = c.encode ? left() : right();
+  ListPane* target = c.encode ? right() : left();
   source->setPlainText(c.source);
   target->setPlainText(QStringLiteral("old text"));
   const QString sourceText = source->toPlainText();
@@ -113,8 +112,8 @@ TEST_P(Form1Failure, KeepsNamesBeforeReportsLineAndMovesCursorThere) {
   EXPECT_THAT(dialogs.errors[0].toStdString(),
               StartsWith(QStringLiteral("Line %1 ").arg(c.line).toStdString()));
   EXPECT_THAT(dialogs.errors[0].toStdString(), HasSubstr(failing.toStdString()));
-  EXPECT_EQ(source->textCursor().blockNumber(), c.line - 1);
-  EXPECT_EQ(source->textCursor().selectedText(), sourceText.split(u'\n')[c.line - 1]);
+  EXPECT_EQ(source->cursorPosition().line, c.line - 1);
+  EXPECT_EQ(source->selectedText(), sourceText.split(u'\n')[c.line - 1]);
   EXPECT_TRUE(form.isVisible());  // the user chose to continue
 }
 INSTANTIATE_TEST_SUITE_P(Lines, Form1Failure, testing::ValuesIn(FAILURES),
@@ -371,7 +370,7 @@ TEST_F(Form1Test, PlacesControlsAsDesignedAtThisFont) {
   EXPECT_LT(frame1->geometry().right(), frame3->x());
   EXPECT_LT(frame3->geometry().right(), frame2->x());
   for (QGroupBox* frame : {frame1, frame2}) {
-    const QRect pane = frame->findChild<QPlainTextEdit*>()->geometry();
+    const QRect pane = frame->findChild<ListPane*>()->geometry();
     EXPECT_EQ(pane.topLeft(), at(3, 17, 0, 0).topLeft());
     EXPECT_EQ(frame->width() - pane.right() - 1, at(3, 0, 0, 0).x());
     EXPECT_EQ(frame->height() - pane.bottom() - 1, at(0, 3, 0, 0).y());
@@ -442,7 +441,7 @@ TEST_F(Form1Test, ButtonsWorkFromKeyboard) {
   left()->setPlainText(QStringLiteral("faß.de"));
   QTest::keyClick(control<QPushButton>("button1"), Qt::Key_Space);
   EXPECT_EQ(right()->toPlainText(), QStringLiteral("xn--fa-hia.de\n"));
-  left()->clear();
+  left()->setPlainText(QString());
   QTest::keyClick(control<QPushButton>("button2"), Qt::Key_Return);
   EXPECT_EQ(left()->toPlainText(), QStringLiteral("faß.de\n"));
 }

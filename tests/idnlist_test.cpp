@@ -63,6 +63,34 @@ TEST_F(Idnlist, FirstBadLineStopsWithItsNumberAndKeepsTheOutputBefore) {
   EXPECT_EQ(r.err, "idnlist: (standard input):3: invalid digit character '!' in \"xn--a!b.de\"\n");
 }
 
+struct MessageCase {
+  const char* name;
+  const char* command;
+  const char* input;
+  const char* err;
+};
+
+const MessageCase MESSAGES[] = {
+    // Messages once named the first half of the surrogate pair, U+D83D.
+    {"NamesTheWholeCharacter", "decode", "xn--\U0001F600\n",
+     "idnlist: (standard input):1: invalid digit character U+1F600 in \"xn--\U0001F600\"\n"},
+    // The second label's overflow was once reported over the first label's fault.
+    {"NamesTheFirstFailingLabel", "decode", "xn--ib9b.xn--99999999999\n",
+     "idnlist: (standard input):1: holds a lone surrogate U+D800, which is not text in "
+     "\"xn--ib9b.xn--99999999999\"\n"},
+};
+
+class IdnlistMessage : public Idnlist, public testing::WithParamInterface<MessageCase> {};
+
+TEST_P(IdnlistMessage, SaysWhatIsWrongWithTheLine) {
+  const Outcome r = run(GetParam().command, GetParam().input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, IdnlistMessage, testing::ValuesIn(MESSAGES),
+                         testing::PrintToStringParamName());
+
 TEST_F(Idnlist, BadBytesAfterTheStoppingLineAreNotReported) {
   // The reader runs ahead of the writer; it once reported bad bytes far past the line that had
   // already ended the conversion, and exited 2 instead of 1.
@@ -124,9 +152,13 @@ const UsageCase USAGE_CASES[] = {
     {"UnknownCommand", "convert", 2, "idnlist: unknown command 'convert'"},
     {"UnknownOption", "encode -x", 2, "idnlist: unknown option '-x'"},
 #ifdef _WIN32
-    // Windows words its reasons itself, in the user's language.
+    // Windows words its reasons itself, in the user's language; and cmd passes no line break.
     {"MissingFile", "encode /nonexistent/names.txt", 2, "idnlist: /nonexistent/names.txt: "},
 #else
+    // Escaped as a quoted line is: raw, they drove the terminal or forged a second message.
+    {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\x1B[2J'\n"},
+    {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\x0Acode'"},
+    {"DashDashEndsTheOptions", "encode -- -k", 2, "idnlist: -k: No such file or directory"},
     {"MissingFile", "encode /nonexistent/names.txt", 2,
      "idnlist: /nonexistent/names.txt: No such file or directory"},
 #endif
@@ -200,11 +232,12 @@ TEST_F(Idnlist, ClosedStandardInputIsAnErrorAfterAnOpenedFile) {
 
 TEST_F(Idnlist, FileNamesInMessagesAreEscaped) {
   // A raw name drove the terminal, and its line break forged a second message.
-  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged").string();
+  // A byte that is no character in the locale's encoding is shown by its value.
+  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged\xFF").string();
   const Outcome r = run("encode '" + name + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "idnlist: " + dir.string() +
-                       "/x\\x1B[2Jy\\x0Aidnlist: forged: No such file or directory\n");
+                       "/x\\x1B[2Jy\\x0Aidnlist: forged\\xFF: No such file or directory\n");
 }
 
 TEST_F(Idnlist, FullDiskIsAWriteError) {
@@ -248,6 +281,13 @@ class IdnlistInLocale : public Idnlist {
     set("LOCPATH", folder.string());
     set("LC_ALL", name);
     set("LANGUAGE", "");
+    // With LOCPATH set, glibc's newlocale leaks the copy of the path it builds with argz, which
+    // the leak checker of a sanitizer build would report as idnlist's; the checker's quick
+    // unwinding sees no further than that function.
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    set("LSAN_OPTIONS",
+        (leakOptions ? std::string(leakOptions) + ":" : "") +
+            "print_suppressions=0:suppressions=" + file("leaks.supp", "leak:__argz_add_sep\n"));
     return true;
   }
 

@@ -32,8 +32,11 @@ const ListCase ENCODE_LISTS[] = {
      u"\u3000\u00A0\u2003m\u00FCnchen.de\u205F\u202F\u0085\u2028\u2029\u1680\u000B\u000C",
      u"xn--mnchen-3ya.de\n"},
     {"InnerSpaceKept", u"  a b.c  ", u"a b.c\n"},
-    // U+200B and U+FEFF are not White_Space: they stay and make the label non-ASCII.
+    // U+200B is not White_Space: it stays and makes the label non-ASCII.
     {"ZeroWidthSpaceNotTrimmed", u"\u200Ba", u"xn--a-pgn\n"},
+    // A byte-order mark opening a line is what joining files leaves; elsewhere it is kept.
+    {"ByteOrderMarkOpeningALineDropped", u"a\n\uFEFFb.com\n \uFEFF c\n\uFEFF", u"a\nb.com\nc\n"},
+    {"ByteOrderMarkInsideKept", u"b\uFEFF.com", u"xn--b-7m0i.com\n"},
 };
 
 class EncodeListCase : public testing::TestWithParam<ListCase> {};
@@ -80,8 +83,16 @@ TEST(DecodeList, LoneSurrogateResultIsAnError) {
   EXPECT_THAT(result.error->message, HasSubstr("lone surrogate U+D800"));
 }
 
+// "ib9b66e" decodes to the code points U+D800 and U+DC00: what an encoder that counted UTF-16
+// units made of U+10000. Side by side they are that character again, so such old labels keep
+// resolving; only their re-encoding differs, in the form every code-point encoder gives.
+TEST(DecodeList, SurrogateCodePointsSpellingAPairDecodeToThatCharacter) {
+  EXPECT_EQ(DecodeList(u"xn--ib9b66e.de\n").text, u"\U00010000.de\n");
+  EXPECT_EQ(EncodeList(u"\U00010000.de").text, u"xn--2n7c.de\n");
+}
+
 TEST(ListConverter, KeepGoingConvertsEveryOtherLine) {
-  ListConverter converter(Direction::Decode, true);
+  ListConverter converter({Direction::Decode, OnError::KeepGoing});
   std::u16string out;
   std::vector<LineError> errors;
   converter.feed(u"xn--9\nxn--caf-dma.fr\nxn--a!\nb\n", out, errors);
@@ -99,7 +110,7 @@ TEST(ListConverter, PiecesOfAnySizeGiveTheSameResult) {
   const std::u16string whole = EncodeList(list).text;
   ASSERT_EQ(whole, u"xn--mnchen-3ya.de\nxn--caf-dma.fr\nxn--bcher-kva\nx\n");
   for (std::size_t size = 1; size <= list.size(); ++size) {
-    ListConverter converter(Direction::Encode, false);
+    ListConverter converter({Direction::Encode, OnError::Stop});
     std::u16string out;
     std::vector<LineError> errors;
     for (std::size_t at = 0; at < list.size(); at += size) {
@@ -111,8 +122,25 @@ TEST(ListConverter, PiecesOfAnySizeGiveTheSameResult) {
   }
 }
 
+// An empty piece between a CR and its LF (idnlist fed one when a read ended inside a
+// character) once made the LF count as a line of its own, so every later line number was one
+// too high.
+TEST(ListConverter, EmptyPieceBetweenCrAndLfKeepsLineNumbers) {
+  for (const auto& pieces :
+       {std::vector<std::u16string>{u"a\r", u"", u"\nxn--a!\n"},
+        std::vector<std::u16string>{u"a\r", u"", u"", u"\n", u"", u"xn--a!"}}) {
+    ListConverter converter({Direction::Decode, OnError::KeepGoing});
+    std::u16string out;
+    std::vector<LineError> errors;
+    for (const std::u16string& piece : pieces) converter.feed(piece, out, errors);
+    converter.finish(out, errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].number, 2u);
+  }
+}
+
 TEST(ListConverter, LineNumbersCountAcrossPieces) {
-  ListConverter converter(Direction::Decode, false);
+  ListConverter converter({Direction::Decode, OnError::Stop});
   std::u16string out;
   std::vector<LineError> errors;
   converter.feed(u"a\r", out, errors);

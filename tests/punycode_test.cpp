@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "batch/utf8.h"
 #include "tests/named_case.h"
 
 namespace idn {
@@ -13,6 +14,16 @@ namespace {
 
 using idn::test::PrintTo;
 using testing::StartsWith;
+
+// The UTF-8 forms must give what the UTF-16 forms give, so most cases check both. Text with a
+// lone surrogate has no UTF-8 form; those cases check UTF-16 alone.
+bool hasUtf8Form(std::u16string_view text) { return FindLoneSurrogate(text) == text.npos; }
+
+std::string utf8(std::u16string_view text) {
+  std::string bytes;
+  AppendUtf8FromUtf16(text, bytes);
+  return bytes;
+}
 
 struct LabelCase {
   const char* name;
@@ -76,6 +87,8 @@ class PunycodeLabel : public testing::TestWithParam<LabelCase> {};
 TEST_P(PunycodeLabel, EncodesAndDecodesBack) {
   EXPECT_EQ(Punycode::Encode(GetParam().unicode), GetParam().ace);
   EXPECT_EQ(Punycode::Decode(GetParam().ace), GetParam().unicode);
+  EXPECT_EQ(Punycode::Encode(utf8(GetParam().unicode)), utf8(GetParam().ace));
+  EXPECT_EQ(Punycode::Decode(utf8(GetParam().ace)), utf8(GetParam().unicode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, PunycodeLabel, testing::ValuesIn(RFC_SAMPLES),
@@ -104,6 +117,7 @@ class PunycodeDecodeOnly : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PunycodeDecodeOnly, Decodes) {
   EXPECT_EQ(Punycode::Decode(GetParam().ace), GetParam().unicode);
+  EXPECT_EQ(Punycode::Decode(utf8(GetParam().ace)), utf8(GetParam().unicode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, PunycodeDecodeOnly, testing::ValuesIn(DECODE_ONLY),
@@ -128,12 +142,15 @@ std::u16string firstNumber(int64_t value) {
 
 std::u16string repeated(char16_t c, std::size_t count) { return std::u16string(count, c); }
 
-struct FailureCase {
+template <typename Text>
+struct FailureCaseOf {
   const char* name;
-  std::u16string input;
+  Text input;
   bool encode;
   const char* messageStart;
 };
+using FailureCase = FailureCaseOf<std::u16string>;
+using Utf8FailureCase = FailureCaseOf<std::string>;
 
 const FailureCase FAILURES[] = {
     // 2000 basics multiply the gap up to U+10FFFF past 2^31.
@@ -149,27 +166,65 @@ const FailureCase FAILURES[] = {
     {"InvalidDigit", u"ab!c", false, "invalid digit character '!'"},
     {"LoneDelimiter", u"-", false, "invalid digit character '-'"},
     {"NonAsciiDigit", u"ab\u00E9", false, "invalid digit character U+00E9"},
+    // Messages once named the first half of a surrogate pair (U+D83D) instead of the character.
+    {"EmojiDigit", u"ab\U0001F600", false, "invalid digit character U+1F600"},
+    {"EmojiBeforeDelimiter", u"\U0001F600-abc", false, "invalid input: U+1F600 before the last"},
 };
 
 class PunycodeFailure : public testing::TestWithParam<FailureCase> {};
 
+// Expects `convert(input, out)` to throw a message starting with `messageStart` and to leave
+// `out` as it was.
+template <typename Text, typename Convert>
+void expectFailure(const Text& input, Convert convert, const char* messageStart) {
+  Text out(4, 'k');
+  try {
+    convert(input, out);
+    ADD_FAILURE() << "no error";
+  } catch (const PunycodeError& error) {
+    EXPECT_THAT(error.what(), StartsWith(messageStart));
+  }
+  EXPECT_EQ(out, Text(4, 'k'));
+}
+
+// Encode or Decode, on UTF-16 or UTF-8.
+auto labelForm(bool encode) {
+  return [encode](const auto& input, auto& out) {
+    if (encode) {
+      Punycode::Encode(input, out);
+    } else {
+      Punycode::Decode(input, out);
+    }
+  };
+}
+
 TEST_P(PunycodeFailure, RaisesTheCodecErrorAndLeavesTheBufferAlone) {
   const FailureCase& c = GetParam();
-  std::u16string out = u"kept";
-  try {
-    if (c.encode) {
-      Punycode::Encode(c.input, out);
-    } else {
-      Punycode::Decode(c.input, out);
-    }
-    FAIL() << "no error";
-  } catch (const PunycodeError& error) {
-    EXPECT_THAT(error.what(), StartsWith(c.messageStart));
-  }
-  EXPECT_EQ(out, u"kept");
+  expectFailure(c.input, labelForm(c.encode), c.messageStart);
+  expectFailure(utf8(c.input), labelForm(c.encode), c.messageStart);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, PunycodeFailure, testing::ValuesIn(FAILURES),
+                         testing::PrintToStringParamName());
+
+const Utf8FailureCase UTF8_FAILURES[] = {
+    {"StrayByte", "ab\xFF", true, "invalid input: not UTF-8 at byte 2"},
+    {"CutOffSequence", "ab\xC3", true, "invalid input: not UTF-8 at byte 2"},
+    {"OverlongForm", "\xC1\xBF", true, "invalid input: not UTF-8 at byte 0"},
+    {"EncodedSurrogate", "a\xED\xA0\x80", true, "invalid input: not UTF-8 at byte 1"},
+    {"AboveUnicode", "\xF4\x90\x80\x80", true, "invalid input: not UTF-8 at byte 0"},
+    {"StrayByteAmongDigits", "ab\xFF", false, "invalid input: not UTF-8 at byte 2"},
+    // A label from a 16-bit encoder can decode to half a pair, which UTF-8 cannot carry.
+    {"DecodesToLoneSurrogate", "ib9b", false, "holds a lone surrogate U+D800, which is not text"},
+};
+
+class PunycodeUtf8Failure : public testing::TestWithParam<Utf8FailureCase> {};
+
+TEST_P(PunycodeUtf8Failure, RaisesTheCodecErrorAndLeavesTheBufferAlone) {
+  expectFailure(GetParam().input, labelForm(GetParam().encode), GetParam().messageStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, PunycodeUtf8Failure, testing::ValuesIn(UTF8_FAILURES),
                          testing::PrintToStringParamName());
 
 TEST(PunycodeDecode, LargestCodePointStillDecodes) {
@@ -213,6 +268,10 @@ TEST(PunycodeRoundTrip, DecodeGivesBackWhatEncodeWasGiven) {
     const std::u16string ace = Punycode::Encode(s);
     for (char16_t c : ace) ASSERT_LT(c, 0x80);
     ASSERT_EQ(Punycode::Decode(ace), s) << "case " << j;
+    if (hasUtf8Form(s)) {
+      ASSERT_EQ(Punycode::Encode(utf8(s)), utf8(ace)) << "case " << j;
+      ASSERT_EQ(Punycode::Decode(utf8(ace)), utf8(s)) << "case " << j;
+    }
   }
 }
 
@@ -262,6 +321,7 @@ class EncodingDomainCase : public testing::TestWithParam<DomainCase> {};
 
 TEST_P(EncodingDomainCase, Encodes) {
   EXPECT_EQ(Punycode::EncodingDomain(GetParam().unicode), GetParam().ace);
+  EXPECT_EQ(Punycode::EncodingDomain(utf8(GetParam().unicode)), utf8(GetParam().ace));
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, EncodingDomainCase, testing::ValuesIn(ENCODE_DOMAINS),
@@ -287,16 +347,38 @@ class DecodingDomainCase : public testing::TestWithParam<DomainCase> {};
 
 TEST_P(DecodingDomainCase, Decodes) {
   EXPECT_EQ(Punycode::DecodingDomain(GetParam().ace), GetParam().unicode);
+  EXPECT_EQ(Punycode::DecodingDomain(utf8(GetParam().ace)), utf8(GetParam().unicode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, DecodingDomainCase, testing::ValuesIn(DECODE_DOMAINS),
                          testing::PrintToStringParamName());
 
-TEST(DecodingDomain, BadLabelGivesNoPartialName) {
-  std::u16string out = u"kept";
-  EXPECT_THROW(Punycode::DecodingDomain(u"xn--mnchen-3ya.xn--a!b.de", out), PunycodeError);
-  EXPECT_EQ(out, u"kept");
+struct NameFailureCase {
+  const char* name;
+  std::u16string ace;
+  const char* messageStart;
+};
+
+const NameFailureCase NAME_FAILURES[] = {
+    {"BadLabelGivesNoPartialName", u"xn--mnchen-3ya.xn--a!b.de", "invalid digit character '!'"},
+    // The first label decodes to half a surrogate pair; the second's overflow was once reported.
+    {"FirstFailingLabelIsReported", u"xn--ib9b.xn--99999999999", "holds a lone surrogate U+D800"},
+    {"FirstFailingLabelOverflows", u"xn--99999999999.xn--ib9b", "overflow"},
+    {"CopiedLoneSurrogate", u"\xDC00.xn--99999999999", "holds a lone surrogate U+DC00"},
+    {"LegacyPairIsText", u"xn--8c9bk9h.xn--a!", "invalid digit character '!'"},
+};
+
+class DecodingDomainFailure : public testing::TestWithParam<NameFailureCase> {};
+
+TEST_P(DecodingDomainFailure, NamesTheFirstFailingLabelAndLeavesTheBufferAlone) {
+  const auto decode = [](const auto& name, auto& out) { Punycode::DecodingDomain(name, out); };
+  expectFailure(GetParam().ace, decode, GetParam().messageStart);
+  if (hasUtf8Form(GetParam().ace))
+    expectFailure(utf8(GetParam().ace), decode, GetParam().messageStart);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, DecodingDomainFailure, testing::ValuesIn(NAME_FAILURES),
+                         testing::PrintToStringParamName());
 
 TEST(IsIdn, AnyUnitOutsideAsciiNeedsEncoding) {
   EXPECT_FALSE(Punycode::isIDN(u""));
@@ -305,6 +387,8 @@ TEST(IsIdn, AnyUnitOutsideAsciiNeedsEncoding) {
   EXPECT_TRUE(Punycode::isIDN(u"caf\u00E9"));
   EXPECT_TRUE(Punycode::isIDN(u"\u0100"));
   EXPECT_TRUE(Punycode::isIDN(u"\xD83D"));
+  EXPECT_FALSE(Punycode::isIDN("example\x7F"));
+  EXPECT_TRUE(Punycode::isIDN("caf\xC3\xA9"));
 }
 
 }  // namespace

@@ -13,9 +13,12 @@ using idn::test::PrintTo;
 
 std::u16string toUtf16(std::string_view bytes) {
   std::u16string text;
-  const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, true);
+  const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
   EXPECT_FALSE(decoded.invalid);
   EXPECT_EQ(decoded.consumed, bytes.size());
+  const Utf8Decoded checked = CheckUtf8(bytes, Utf8Input::Whole);
+  EXPECT_FALSE(checked.invalid);
+  EXPECT_EQ(checked.consumed, bytes.size());
   return text;
 }
 
@@ -58,7 +61,7 @@ TEST_P(Utf8Text, ConvertsBothWays) {
 
 TEST_P(Utf8Text, AppendsToWhatIsThere) {
   std::u16string text = u"keep";
-  AppendUtf16FromUtf8(GetParam().utf8, text, true);
+  AppendUtf16FromUtf8(GetParam().utf8, text, Utf8Input::Whole);
   EXPECT_EQ(text, u"keep" + GetParam().utf16);
   std::string bytes = "keep";
   AppendUtf8FromUtf16(GetParam().utf16, bytes);
@@ -70,10 +73,11 @@ TEST_P(Utf8Text, SplitsAnywhere) {
   const std::string& bytes = GetParam().utf8;
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
     std::u16string text;
-    const Utf8Decoded first = AppendUtf16FromUtf8(bytes.substr(0, cut), text, false);
+    const Utf8Decoded first = AppendUtf16FromUtf8(bytes.substr(0, cut), text, Utf8Input::Partial);
     ASSERT_FALSE(first.invalid) << "cut " << cut;
     EXPECT_GE(first.consumed + 3, cut) << "holds back more than one character";
-    const Utf8Decoded second = AppendUtf16FromUtf8(bytes.substr(first.consumed), text, true);
+    const Utf8Decoded second =
+        AppendUtf16FromUtf8(bytes.substr(first.consumed), text, Utf8Input::Whole);
     ASSERT_FALSE(second.invalid) << "cut " << cut;
     EXPECT_EQ(text, GetParam().utf16) << "cut " << cut;
   }
@@ -124,12 +128,16 @@ const InvalidCase INVALID[] = {
 class Utf8Invalid : public testing::TestWithParam<InvalidCase> {};
 
 TEST_P(Utf8Invalid, StopsAtTheBadSequence) {
-  for (bool final : {false, true}) {
+  for (const Utf8Input input : {Utf8Input::Partial, Utf8Input::Whole}) {
+    const bool whole = input == Utf8Input::Whole;
     std::u16string text;
-    const Utf8Decoded decoded = AppendUtf16FromUtf8(GetParam().bytes, text, final);
-    EXPECT_TRUE(decoded.invalid) << "final " << final;
-    EXPECT_EQ(decoded.consumed, GetParam().at) << "final " << final;
+    const Utf8Decoded decoded = AppendUtf16FromUtf8(GetParam().bytes, text, input);
+    EXPECT_TRUE(decoded.invalid) << "whole " << whole;
+    EXPECT_EQ(decoded.consumed, GetParam().at) << "whole " << whole;
     EXPECT_EQ(text, toUtf16(std::string_view(GetParam().bytes).substr(0, GetParam().at)));
+    const Utf8Decoded checked = CheckUtf8(GetParam().bytes, input);
+    EXPECT_TRUE(checked.invalid) << "whole " << whole;
+    EXPECT_EQ(checked.consumed, GetParam().at) << "whole " << whole;
   }
 }
 INSTANTIATE_TEST_SUITE_P(Classes, Utf8Invalid, testing::ValuesIn(INVALID),
@@ -146,14 +154,17 @@ class Utf8Incomplete : public testing::TestWithParam<InvalidCase> {};
 
 TEST_P(Utf8Incomplete, WaitsUnlessFinal) {
   std::u16string text;
-  const Utf8Decoded waiting = AppendUtf16FromUtf8(GetParam().bytes, text, false);
+  const Utf8Decoded waiting = AppendUtf16FromUtf8(GetParam().bytes, text, Utf8Input::Partial);
   EXPECT_FALSE(waiting.invalid);
   EXPECT_EQ(waiting.consumed, GetParam().at);
 
   text.clear();
-  const Utf8Decoded final = AppendUtf16FromUtf8(GetParam().bytes, text, true);
+  const Utf8Decoded final = AppendUtf16FromUtf8(GetParam().bytes, text, Utf8Input::Whole);
   EXPECT_TRUE(final.invalid);
   EXPECT_EQ(final.consumed, GetParam().at);
+
+  EXPECT_FALSE(CheckUtf8(GetParam().bytes, Utf8Input::Partial).invalid);
+  EXPECT_TRUE(CheckUtf8(GetParam().bytes, Utf8Input::Whole).invalid);
 }
 INSTANTIATE_TEST_SUITE_P(Ends, Utf8Incomplete, testing::ValuesIn(INCOMPLETE),
                          testing::PrintToStringParamName());

@@ -1,0 +1,355 @@
+// What the pane does with keys, the mouse, input methods and drops.
+#include <QApplication>
+#include <QDrag>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextLine>
+#include <QUrl>
+
+#include "app/list_pane.h"
+
+namespace idn {
+
+namespace {
+
+QStringList localFiles(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  QStringList paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    paths << url.toLocalFile();
+  }
+  return paths;
+}
+
+bool isTypedText(const QString& text) {
+  return !text.isEmpty() &&
+         std::none_of(text.begin(), text.end(), [](QChar c) { return c < u' ' || c == u'\x7f'; });
+}
+
+// The keys the pane takes before any shortcut of the window can.
+bool isEditingKey(QKeyEvent* event) {
+  for (const auto key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                         QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll}) {
+    if (event->matches(key)) return true;
+  }
+  const bool plain =
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  return event->key() == Qt::Key_F8 || (plain && isTypedText(event->text()));
+}
+
+}  // namespace
+
+bool ListPane::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      if (isEditingKey(static_cast<QKeyEvent*>(event))) event->accept();
+      break;
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+      layouts.clear();
+      setViewportMargins(marginWidth(), 0, 0, 0);
+      updateScrollBars();
+      viewport()->update();
+      break;
+    default:
+      break;
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+void ListPane::keyPressEvent(QKeyEvent* event) {
+  const Position start = std::min(cursor, anchor);
+  const Position end = std::max(cursor, anchor);
+  const int key = event->key();
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  if (key == Qt::Key_F8 && !(event->modifiers() & ~Qt::ShiftModifier)) {
+    moveToMark(!shift);
+  } else if (event->matches(QKeySequence::Copy)) {
+    copy();
+  } else if (event->matches(QKeySequence::Cut)) {
+    cut();
+  } else if (event->matches(QKeySequence::Paste)) {
+    paste();
+  } else if (event->matches(QKeySequence::Undo)) {
+    undo();
+  } else if (event->matches(QKeySequence::Redo)) {
+    redo();
+  } else if (event->matches(QKeySequence::SelectAll)) {
+    selectAll();
+  } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    if (start != end) {
+      edit(start, end, QString());
+    } else if (key == Qt::Key_Backspace && cursor != Position{}) {
+      const QTextLayout& layout = layoutOf(cursor.line);
+      const Position from =
+          cursor.column == 0
+              ? Position{cursor.line - 1,
+                         lines[static_cast<std::size_t>(cursor.line - 1)].text.size()}
+              : Position{cursor.line,
+                         layout.previousCursorPosition(static_cast<int>(cursor.column))};
+      edit(from, cursor, QString());
+    } else if (key == Qt::Key_Delete && cursor != documentEnd()) {
+      const QTextLayout& layout = layoutOf(cursor.line);
+      const Position to =
+          cursor.column == lines[static_cast<std::size_t>(cursor.line)].text.size()
+              ? Position{cursor.line + 1, 0}
+              : Position{cursor.line, layout.nextCursorPosition(static_cast<int>(cursor.column))};
+      edit(cursor, to, QString());
+    }
+  } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    edit(start, end, QStringLiteral("\n"));
+  } else if (const Position to = moved(key, event->modifiers());
+             to != cursor || key == Qt::Key_Home || key == Qt::Key_End) {
+    setCursorPosition(to, shift);
+  } else if (isTypedText(event->text()) &&
+             !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+    edit(start, end, event->text(), true);
+  } else {
+    return QAbstractScrollArea::keyPressEvent(event);
+  }
+  event->accept();
+}
+
+// Where a movement key takes the cursor; the cursor itself for any other key.
+ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) const {
+  const bool control = modifiers & Qt::ControlModifier;
+  const QTextLayout& layout = layoutOf(cursor.line);
+  const auto column = static_cast<int>(cursor.column);
+  const qsizetype size = lines[static_cast<std::size_t>(cursor.line)].text.size();
+  const QTextLine visual = layout.lineForTextPosition(column);
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      const bool left = key == Qt::Key_Left;
+      const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
+      const bool forward = left == rightToLeft;
+      if (control) {
+        return {cursor.line, forward
+                                 ? layout.nextCursorPosition(column, QTextLayout::SkipWords)
+                                 : layout.previousCursorPosition(column, QTextLayout::SkipWords)};
+      }
+      const int next =
+          left ? layout.leftCursorPosition(column) : layout.rightCursorPosition(column);
+      if (next != column) return {cursor.line, next};
+      if (forward && cursor.line + 1 < lineCount()) return {cursor.line + 1, 0};
+      if (!forward && cursor.line > 0) {
+        return {cursor.line - 1, lines[static_cast<std::size_t>(cursor.line - 1)].text.size()};
+      }
+      return cursor;
+    }
+    case Qt::Key_Up:
+      return visualLineMove(cursor, -1);
+    case Qt::Key_Down:
+      return visualLineMove(cursor, 1);
+    case Qt::Key_PageUp:
+      return visualLineMove(cursor, -verticalScrollBar()->pageStep());
+    case Qt::Key_PageDown:
+      return visualLineMove(cursor, verticalScrollBar()->pageStep());
+    case Qt::Key_Home:
+      if (control) return {};
+      return {cursor.line, visual.isValid() ? visual.textStart() : 0};
+    case Qt::Key_End:
+      if (control) return documentEnd();
+      if (!visual.isValid() || visual.lineNumber() + 1 == layout.lineCount())
+        return {cursor.line, size};
+      // A wrapped line ends before the space it broke at, or else the cursor shows on the next.
+      return {cursor.line, visual.textStart() + visual.textLength() - 1};
+    default:
+      return cursor;
+  }
+}
+
+// Up or down by visual lines, keeping the cursor's x where the lines allow.
+ListPane::Position ListPane::visualLineMove(Position at, int count) const {
+  const QTextLayout* layout = &layoutOf(at.line);
+  QTextLine visual = layout->lineForTextPosition(static_cast<int>(at.column));
+  const qreal x = visual.isValid() ? visual.cursorToX(static_cast<int>(at.column)) : 0;
+  int row = visual.isValid() ? visual.lineNumber() : 0;
+  for (; count > 0; --count) {
+    if (row + 1 < layout->lineCount()) {
+      ++row;
+    } else if (at.line + 1 < lineCount()) {
+      layout = &layoutOf(++at.line);
+      row = 0;
+    } else {
+      return documentEnd();
+    }
+  }
+  for (; count < 0; ++count) {
+    if (row > 0) {
+      --row;
+    } else if (at.line > 0) {
+      layout = &layoutOf(--at.line);
+      row = layout->lineCount() - 1;
+    } else {
+      return {};
+    }
+  }
+  return {at.line, layout->lineAt(row).xToCursor(x)};
+}
+
+// From the cursor's line to the next marked one, round past either end.
+void ListPane::moveToMark(bool forward) {
+  if (!marked) return;
+  const qsizetype count = lineCount();
+  for (qsizetype step = 1; step <= count; ++step) {
+    const qsizetype line = ((cursor.line + (forward ? step : -step)) % count + count) % count;
+    if (lines[static_cast<std::size_t>(line)].marked)
+      return selectLine(static_cast<std::size_t>(line) + 1);
+  }
+}
+
+void ListPane::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  const Position at = positionAtPoint(event->position().toPoint());
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  maybeDrag =
+      !shift && hasSelection() && std::min(cursor, anchor) <= at && at < std::max(cursor, anchor);
+  pressPoint = event->position().toPoint();
+  if (!maybeDrag) setCursorPosition(at, shift);
+}
+
+void ListPane::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const QPoint point = event->position().toPoint();
+  if (!maybeDrag) {
+    if (point.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    if (point.y() > viewport()->height())
+      verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    setCursorPosition(positionAtPoint(point), true);
+    return;
+  }
+  if ((point - pressPoint).manhattanLength() < QApplication::startDragDistance()) return;
+  maybeDrag = false;
+  auto* data = new QMimeData;
+  data->setText(selectedText());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  // A move within the pane was done by its drop; a move elsewhere takes the text away here.
+  if (done == Qt::MoveAction && drag->target() != viewport() && hasSelection())
+    insertText(QString());
+}
+
+void ListPane::mouseReleaseEvent(QMouseEvent* event) {
+  if (maybeDrag && event->button() == Qt::LeftButton) {
+    setCursorPosition(positionAtPoint(event->position().toPoint()));
+  }
+  maybeDrag = false;
+}
+
+void ListPane::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const Position at = positionAtPoint(event->position().toPoint());
+  const QTextLayout& layout = layoutOf(at.line);
+  const auto column = static_cast<int>(at.column);
+  const int from = layout.previousCursorPosition(std::min<int>(column + 1, layout.text().size()),
+                                                 QTextLayout::SkipWords);
+  const int to = layout.nextCursorPosition(from, QTextLayout::SkipWords);
+  setCursorPosition({at.line, from});
+  setCursorPosition({at.line, std::max(to, column)}, true);
+}
+
+void ListPane::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void ListPane::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+    Position from = std::min(cursor, anchor);
+    Position to = std::max(cursor, anchor);
+    if (event->replacementLength() > 0) {
+      from.column = std::max<qsizetype>(0, cursor.column + event->replacementStart());
+      to = clamp({cursor.line, from.column + event->replacementLength()});
+    }
+    edit(from, to, event->commitString(), true);
+  }
+  preedit = event->preeditString();
+  preeditCursor = 0;
+  for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+    if (attribute.type == QInputMethodEvent::Cursor) preeditCursor = attribute.start;
+  }
+  if (preedit.isEmpty()) preeditCursor = 0;
+  layouts.erase(cursor.line);
+  viewport()->update();
+  event->accept();
+}
+
+QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle:
+      return cursorRect(cursor);
+    case Qt::ImFont:
+      return font();
+    case Qt::ImCursorPosition:
+      return static_cast<int>(cursor.column);
+    case Qt::ImAnchorPosition:
+      return static_cast<int>(anchor.line == cursor.line ? anchor.column : cursor.column);
+    case Qt::ImSurroundingText:
+      return lines[static_cast<std::size_t>(cursor.line)].text;
+    case Qt::ImCurrentSelection:
+      return selectedText();
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
+  }
+}
+
+void ListPane::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (localFiles(data).isEmpty() && !(data && data->hasText())) return event->ignore();
+  event->acceptProposedAction();
+}
+
+void ListPane::dragMoveEvent(QDragMoveEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (localFiles(data).isEmpty()) {
+    if (!data || !data->hasText()) return event->ignore();
+    dropCaret = positionAtPoint(event->position().toPoint());
+    viewport()->update();
+  }
+  event->acceptProposedAction();
+}
+
+void ListPane::dragLeaveEvent(QDragLeaveEvent*) {
+  dropCaret.reset();
+  viewport()->update();
+}
+
+void ListPane::dropEvent(QDropEvent* event) {
+  dropCaret.reset();
+  viewport()->update();
+  const QStringList paths = localFiles(event->mimeData());
+  if (!paths.isEmpty()) {
+    event->acceptProposedAction();
+    emit filesDropped(paths);
+    return;
+  }
+  const QMimeData* data = event->mimeData();
+  if (!data || !data->hasText()) return event->ignore();
+  const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
+  Position at = positionAtPoint(event->position().toPoint());
+  const Position start = std::min(cursor, anchor);
+  const Position end = std::max(cursor, anchor);
+  if (move) {
+    if (start <= at && at <= end) return event->acceptProposedAction();
+    // Taken out first, the text moves the drop point when it stood before it.
+    if (at > end) {
+      at = at.line == end.line ? Position{start.line, start.column + at.column - end.column}
+                               : Position{at.line - (end.line - start.line), at.column};
+    }
+    edit(start, end, QString());
+  }
+  edit(at, at, data->text());
+  event->acceptProposedAction();
+  setFocus();
+}
+
+}  // namespace idn

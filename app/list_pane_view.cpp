@@ -1,0 +1,270 @@
+// The pane on screen: layout of the visible lines, painting, scrolling, the margin.
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextLine>
+#include <algorithm>
+
+#include "app/list_pane.h"
+#include "app/list_pane_accessible.h"
+
+namespace idn {
+
+namespace {
+
+constexpr int PADDING = 4;  // between the text and the pane's sides
+// Layouts kept beyond this many are dropped before the next paint: scrolling through a long
+// list must not keep a layout of every line it passed.
+constexpr std::size_t KEPT_LAYOUTS = 2000;
+
+QColor markColor(const QPalette& palette) {
+  // Unmistakably red on a light base and on a dark one.
+  const bool light = palette.color(QPalette::Base).lightnessF() > 0.5;
+  return QColor::fromRgbF(1, 0, 0, light ? 0.18f : 0.35f);
+}
+
+}  // namespace
+
+class ListPane::Margin : public QWidget {
+ public:
+  explicit Margin(ListPane* pane) : QWidget(pane), pane(pane) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { pane->paintMargin(event); }
+
+ private:
+  ListPane* pane;
+};
+
+ListPane::ListPane(QWidget* parent) : QAbstractScrollArea(parent), margin(new Margin(this)) {
+  InstallListPaneAccessibility();
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  verticalScrollBar()->setSingleStep(1);
+  setViewportMargins(marginWidth(), 0, 0, 0);
+}
+
+ListPane::~ListPane() = default;
+
+int ListPane::marginWidth() const {
+  int digits = 1;
+  for (qsizetype count = lineCount(); count >= 10; count /= 10) ++digits;
+  return fontMetrics().horizontalAdvance(u'9') * digits + 2 * fontMetrics().averageCharWidth();
+}
+
+void ListPane::changed() {
+  layouts.clear();
+  setViewportMargins(marginWidth(), 0, 0, 0);
+  updateScrollBars();
+  ensureCursorVisible();
+  restartBlink();
+  viewport()->update();
+  margin->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+  emit textChanged();
+}
+
+int ListPane::wrapWidth() const { return std::max(1, viewport()->width() - 2 * PADDING); }
+
+int ListPane::firstLine() const { return verticalScrollBar()->value(); }
+
+// Each line is laid out on its own and in its own direction, so a right-to-left name reads
+// right to left even in a pane of left-to-right ones.
+QTextLayout& ListPane::layoutOf(qsizetype line) const {
+  std::unique_ptr<QTextLayout>& layout = layouts[line];
+  if (layout) return *layout;
+  const QString& text = lines[static_cast<std::size_t>(line)].text;
+  layout = std::make_unique<QTextLayout>(text, font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  layout->setTextOption(option);
+  layout->setCacheEnabled(true);
+  if (line == cursor.line && !preedit.isEmpty()) {
+    layout->setPreeditArea(static_cast<int>(cursor.column), preedit);
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    layout->setFormats(
+        {{static_cast<int>(cursor.column), static_cast<int>(preedit.size()), underlined}});
+  }
+  layout->beginLayout();
+  qreal y = 0;
+  for (QTextLine visual = layout->createLine(); visual.isValid(); visual = layout->createLine()) {
+    visual.setLineWidth(wrapWidth());
+    visual.setPosition({0, y});
+    y += visual.height();
+  }
+  layout->endLayout();
+  return *layout;
+}
+
+int ListPane::lineHeight(qsizetype line) const {
+  const QTextLayout& layout = layoutOf(line);
+  const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+  return qCeil(last.y() + last.height());
+}
+
+// The scroll bar counts lines: the last step shows the list's end at the pane's foot.
+void ListPane::updateScrollBars() {
+  int room = viewport()->height();
+  qsizetype top = lineCount();
+  while (top > 0 && room >= lineHeight(top - 1)) room -= lineHeight(--top);
+  top = std::min(top, lineCount() - 1);
+  verticalScrollBar()->setRange(0, static_cast<int>(top));
+  verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / fontMetrics().height()));
+}
+
+void ListPane::ensureCursorVisible() {
+  const QTextLayout& layout = layoutOf(cursor.line);
+  const QTextLine visual = layout.lineForTextPosition(static_cast<int>(cursor.column));
+  const int bottom =
+      qCeil(visual.isValid() ? visual.y() + visual.height() : lineHeight(cursor.line));
+  if (cursor.line < firstLine()) {
+    verticalScrollBar()->setValue(static_cast<int>(cursor.line));
+    return;
+  }
+  int y = 0;
+  for (qsizetype i = firstLine(); i < cursor.line && y <= viewport()->height(); ++i) {
+    y += lineHeight(i);
+  }
+  if (y + bottom <= viewport()->height()) return;
+  int room = viewport()->height() - bottom;
+  qsizetype top = cursor.line;
+  while (top > 0 && room >= lineHeight(top - 1)) room -= lineHeight(--top);
+  verticalScrollBar()->setValue(static_cast<int>(top));
+}
+
+QRect ListPane::cursorRect(Position at) const {
+  at = clamp(at);
+  int y = 0;
+  for (qsizetype i = firstLine(); i < at.line && y <= viewport()->height(); ++i) y += lineHeight(i);
+  const QTextLayout& layout = layoutOf(at.line);
+  const QTextLine visual = layout.lineForTextPosition(static_cast<int>(at.column));
+  if (!visual.isValid())
+    return {viewport()->pos() + QPoint(PADDING, y), QSize(1, fontMetrics().height())};
+  const int x = qRound(visual.cursorToX(static_cast<int>(at.column))) + PADDING;
+  return {viewport()->pos() + QPoint(x, y + qRound(visual.y())), QSize(1, qCeil(visual.height()))};
+}
+
+ListPane::Position ListPane::positionAtPoint(QPoint point) const {
+  qreal y = 0;
+  for (qsizetype i = firstLine(); i < lineCount(); ++i) {
+    const QTextLayout& layout = layoutOf(i);
+    const qreal height = lineHeight(i);
+    if (point.y() < y + height || i + 1 == lineCount()) {
+      for (int j = 0; j < layout.lineCount(); ++j) {
+        const QTextLine visual = layout.lineAt(j);
+        if (point.y() < y + visual.y() + visual.height() || j + 1 == layout.lineCount()) {
+          return {i, visual.xToCursor(point.x() - PADDING)};
+        }
+      }
+    }
+    y += height;
+  }
+  return documentEnd();
+}
+
+void ListPane::paintEvent(QPaintEvent* event) {
+  if (layouts.size() > KEPT_LAYOUTS) layouts.clear();
+  QPainter painter(viewport());
+  const Position start = std::min(cursor, anchor);
+  const Position end = std::max(cursor, anchor);
+  QTextCharFormat selected;
+  selected.setBackground(palette().brush(QPalette::Highlight));
+  selected.setForeground(palette().brush(QPalette::HighlightedText));
+  const QColor mark = markColor(palette());
+  painter.setPen(palette().color(QPalette::Text));
+  qreal y = 0;
+  for (qsizetype i = firstLine(); i < lineCount() && y <= event->rect().bottom(); ++i) {
+    QTextLayout& layout = layoutOf(i);
+    const qreal height = lineHeight(i);
+    if (y + height >= event->rect().top()) {
+      if (lines[static_cast<std::size_t>(i)].marked) {
+        painter.fillRect(QRectF(0, y, viewport()->width(), height), mark);
+      }
+      QList<QTextLayout::FormatRange> selections;
+      if (start != end && start.line <= i && i <= end.line) {
+        const qsizetype from = i == start.line ? start.column : 0;
+        const qsizetype to =
+            i == end.line ? end.column : lines[static_cast<std::size_t>(i)].text.size();
+        selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
+      }
+      const QPointF at(PADDING, y);
+      layout.draw(&painter, at, selections);
+      if (i == cursor.line && hasFocus() && cursorShown) {
+        layout.drawCursor(&painter, at, static_cast<int>(cursor.column + preeditCursor));
+      }
+      if (dropCaret && dropCaret->line == i) {
+        layout.drawCursor(&painter, at, static_cast<int>(dropCaret->column), 2);
+      }
+    }
+    y += height;
+  }
+}
+
+// Numbers stand on the first visual line of each line, so a wrapped name reads as one name.
+void ListPane::paintMargin(QPaintEvent* event) {
+  QPainter painter(margin);
+  painter.fillRect(event->rect(), palette().color(QPalette::Window));
+  const int right = margin->width() - fontMetrics().averageCharWidth();
+  QFont bold = font();
+  bold.setBold(true);
+  int y = 0;
+  for (qsizetype i = firstLine(); i < lineCount() && y <= event->rect().bottom(); ++i) {
+    const bool isMarked = lines[static_cast<std::size_t>(i)].marked;
+    painter.setFont(isMarked ? bold : font());
+    painter.setPen(isMarked ? QColor(Qt::red) : palette().color(QPalette::PlaceholderText));
+    const int first = qCeil(layoutOf(i).lineAt(0).height());
+    painter.drawText(0, y, right, first, Qt::AlignRight | Qt::AlignVCenter, QString::number(i + 1));
+    y += lineHeight(i);
+  }
+}
+
+void ListPane::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  const QRect contents = contentsRect();
+  margin->setGeometry(contents.left(), contents.top(), marginWidth(), contents.height());
+  layouts.clear();
+  updateScrollBars();
+}
+
+void ListPane::scrollContentsBy(int, int) {
+  viewport()->update();
+  margin->update();
+}
+
+void ListPane::restartBlink() {
+  cursorShown = true;
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  if (hasFocus() && flash > 0) {
+    blink.start(flash / 2, this);
+  } else {
+    blink.stop();
+  }
+}
+
+void ListPane::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != blink.timerId()) return QAbstractScrollArea::timerEvent(event);
+  cursorShown = !cursorShown;
+  viewport()->update();
+}
+
+void ListPane::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  restartBlink();
+  viewport()->update();
+}
+
+void ListPane::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  blink.stop();
+  viewport()->update();
+}
+
+}  // namespace idn

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/list_conversion.h"
+#include "batch/list_options.h"
+#include "batch/name_converter.h"
+
+namespace idn {
+
+// A failing line, and where its message stands among the converted names: after the first
+// `outputAt` bytes of its chunk's output.
+struct ChunkError {
+  LineError line;
+  std::size_t outputAt;
+};
+
+// The line whose conversion ran out of memory.
+struct OutOfMemoryAt {
+  std::size_t number;
+  std::size_t bytes;
+};
+
+struct ConvertedChunk {
+  std::string output;                        // UTF-8, each name ending in "\n"
+  std::vector<ChunkError> errors;            // numbered from the chunk's first line, which is 1
+  std::optional<OutOfMemoryAt> outOfMemory;  // ends the chunk at that line
+  std::size_t lines = 0;                     // blank ones included
+  bool stopped = false;  // a line failed under OnError::Stop; the rest were not tried
+};
+
+// Converts the lines of UTF-8 `text`, which end at CR LF, a lone CR or a lone LF; the last one
+// may lack its break. Each line is trimmed of white space at both ends, and of a byte-order mark
+// at its start (what is left where files were joined); blank lines give nothing.
+ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
+                            NameConverter& names);
+
+}  // namespace idn

@@ -1,0 +1,229 @@
+#include "batch/list_pipeline.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "batch/chunk_conversion.h"
+#include "batch/list_file_decoder.h"
+
+namespace idn {
+
+namespace {
+
+constexpr std::size_t READ_SIZE = std::size_t{1} << 18;
+constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+
+// Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
+// the byte after it is known, since an LF there would belong to it.
+std::size_t lastLineEnd(std::string_view text, std::size_t from) {
+  for (std::size_t j = text.size(); j > from; --j) {
+    const char c = text[j - 1];
+    if (c == '\n' || (c == '\r' && j < text.size())) return j;
+  }
+  return 0;
+}
+
+struct Job {
+  std::string text;
+  ConvertedChunk result;
+  std::exception_ptr failure;
+  bool done = false;  // guarded by Shared::mutex
+};
+
+// What the workers share with the reader. It outlives a conversion that stopped early, whose
+// later chunks may still be queued.
+struct Shared {
+  explicit Shared(const ListOptions& options) : options(options) {}
+  const ListOptions options;
+  std::atomic<bool> cancelled{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+};
+
+void convert(Job& job, const ListOptions& options, NameConverter& names) {
+  try {
+    job.result = ConvertLines(job.text, options, names);
+  } catch (...) {
+    job.failure = std::current_exception();  // the reader rethrows it in the chunk's turn
+  }
+  job.text = std::string();
+}
+
+class Pipeline {
+ public:
+  Pipeline(const std::string& fileName, const ListOptions& options, WorkerPool& pool,
+           ListSink& sink)
+      : fileName(fileName),
+        pool(pool),
+        sink(sink),
+        shared(std::make_shared<Shared>(options)),
+        names(MakeNameConverter(options)),
+        // One loop without hand-offs when there are no workers; else a chunk for each worker
+        // and the reader, and one more being read: no more memory than that.
+        limit(pool.threads() == 0 ? 0 : pool.threads() + 2) {}
+
+  ~Pipeline() { shared->cancelled = true; }
+
+  bool stopped() const { return stop; }
+  bool failed() const { return anyFailed; }
+  std::size_t linesWritten() const { return linesBefore; }
+
+  // Sends the whole lines of `text` and keeps its unfinished last line there. The first
+  // `checked` bytes of `text` are known to hold no line break.
+  void sendWholeLines(std::string& text, std::size_t checked) {
+    const std::size_t end = lastLineEnd(text, checked > 0 ? checked - 1 : 0);
+    if (end == 0) return;
+    // Copies the smaller part: neither a line of 100 MB nor a chunk of whole lines is copied.
+    if (end < text.size() - end) {
+      std::string lines(text, 0, end);
+      text.erase(0, end);
+      send(std::move(lines));
+    } else {
+      std::string rest(text, end);
+      text.resize(end);
+      send(std::move(text));
+      text = std::move(rest);
+    }
+  }
+
+  void send(std::string text) {
+    if (stop || text.empty()) return;
+    auto job = std::make_shared<Job>();
+    job->text = std::move(text);
+    if (limit == 0) {
+      convert(*job, shared->options, *names);
+      write(*job);
+      return;
+    }
+    pool.post([job, shared = shared] {
+      if (!shared->cancelled) convert(*job, shared->options, *MakeNameConverter(shared->options));
+      {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        job->done = true;
+      }
+      shared->finished.notify_all();
+    });
+    inFlight.push_back(std::move(job));
+    while (inFlight.size() > limit && !stop) writeFront();
+  }
+
+  // Writes every chunk sent so far, in order.
+  void drain() {
+    while (!inFlight.empty() && !stop) writeFront();
+    inFlight.clear();
+  }
+
+  // Memory ran out while line `line` of `bytes` bytes was read or converted.
+  ListFileError outOfMemory(std::size_t line, std::size_t bytes) const {
+    const std::string where = fileName + ":" + std::to_string(line) + ": ";
+    if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
+    return ListFileError(where + "the line is too long to hold in memory (" +
+                         std::to_string(bytes / MEGABYTE) + " MB read)");
+  }
+
+ private:
+  void writeFront() {
+    const std::shared_ptr<Job> job = std::move(inFlight.front());
+    inFlight.pop_front();
+    // Rather than wait, the reader converts a queued chunk itself: it is one more CPU.
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (job->done) break;
+      }
+      if (pool.runOne()) continue;
+      std::unique_lock<std::mutex> lock(shared->mutex);
+      shared->finished.wait(lock, [&job] { return job->done; });
+      break;
+    }
+    write(*job);
+  }
+
+  void write(Job& job) {
+    if (job.failure) std::rethrow_exception(job.failure);
+    ConvertedChunk& chunk = job.result;
+    const std::string_view output = chunk.output;
+    std::size_t at = 0;
+    for (ChunkError& error : chunk.errors) {
+      if (error.outputAt > at) sink.write(output.substr(at, error.outputAt - at));
+      at = error.outputAt;
+      error.line.number += linesBefore;
+      sink.report(error.line);
+      anyFailed = true;
+    }
+    if (at < output.size()) sink.write(output.substr(at));
+    if (chunk.outOfMemory) {
+      stop = true;
+      throw outOfMemory(linesBefore + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
+    }
+    linesBefore += chunk.lines;
+    stop = chunk.stopped;
+  }
+
+  const std::string& fileName;
+  WorkerPool& pool;
+  ListSink& sink;
+  std::shared_ptr<Shared> shared;
+  std::unique_ptr<NameConverter> names;  // for the chunks the reader converts itself
+  std::size_t limit;
+  std::deque<std::shared_ptr<Job>> inFlight;
+  std::size_t linesBefore = 0;
+  bool anyFailed = false;
+  bool stop = false;
+};
+
+}  // namespace
+
+bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
+                   ListSink& sink) {
+  const std::string& fileName = input.name();
+  ListFileDecoder decoder(fileName);
+  Pipeline pipeline(fileName, options, pool, sink);
+  std::vector<char> buffer(READ_SIZE);
+  std::string text;
+  try {
+    while (!pipeline.stopped()) {
+      const std::size_t got = input.read(buffer.data(), buffer.size());
+      const std::size_t checked = text.size();
+      try {
+        if (got == 0) {
+          decoder.finish(text);
+        } else {
+          decoder.feed(std::string_view(buffer.data(), got), text);
+        }
+      } catch (const ListFileError&) {
+        // The whole lines before the bad bytes are converted and stay written; the line holding
+        // them is not.
+        pipeline.sendWholeLines(text, checked);
+        pipeline.drain();
+        // The reader runs ahead of the writer: bad bytes after a line that already stopped the
+        // conversion were never meant to be read.
+        if (pipeline.stopped()) return false;
+        throw;
+      }
+      if (got == 0) {
+        pipeline.send(std::move(text));
+        break;
+      }
+      pipeline.sendWholeLines(text, checked);
+      // Someone typing names, or a program that waits for each answer, gets it now.
+      if (!input.inputWaiting()) pipeline.drain();
+    }
+  } catch (const std::bad_alloc&) {
+    // Only the unfinished line is still held: let it go, then say how far it got.
+    const std::size_t bytes = text.size();
+    text = std::string();
+    pipeline.drain();
+    throw pipeline.outOfMemory(pipeline.linesWritten() + 1, bytes);
+  }
+  pipeline.drain();
+  return !pipeline.failed();
+}
+
+}  // namespace idn

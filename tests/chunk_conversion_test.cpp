@@ -1,0 +1,132 @@
+#include "batch/chunk_conversion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "batch/list_conversion.h"
+#include "batch/utf8.h"
+#include "tests/named_case.h"
+
+namespace idn {
+namespace {
+
+using idn::test::PrintTo;
+using testing::HasSubstr;
+
+ConvertedChunk convert(std::string_view text, Direction direction,
+                       OnError onError = OnError::Stop) {
+  const ListOptions options{direction, onError};
+  return ConvertLines(text, options, *MakeNameConverter(options));
+}
+
+std::string toUtf8(std::u16string_view text) {
+  std::string bytes;
+  AppendUtf8FromUtf16(text, bytes);
+  return bytes;
+}
+
+struct ChunkCase {
+  const char* name;
+  Direction direction;
+  std::string input, output;
+};
+
+const ChunkCase CHUNKS[] = {
+    {"Empty", Direction::Encode, "", ""},
+    {"BreaksOfEachKind", Direction::Encode, "m\xC3\xBCnchen.de\r\ncaf\xC3\xA9.fr\rb\nx",
+     "xn--mnchen-3ya.de\nxn--caf-dma.fr\nb\nx\n"},
+    {"BlankLinesDropped", Direction::Encode, "\n\r\n \t\na\n\n", "a\n"},
+    {"UnicodeWhiteSpaceTrimmed", Direction::Encode,
+     "\xE3\x80\x80\xC2\xA0\xE2\x80\x83m\xC3\xBCnchen.de\xE2\x81\x9F\xE2\x80\xAF\xC2\x85\xE2\x80\xA8"
+     "\xE2\x80\xA9\xE1\x9A\x80\x0B\x0C",
+     "xn--mnchen-3ya.de\n"},
+    {"ZeroWidthSpaceKept", Direction::Encode,
+     "\xE2\x80\x8B"
+     "a",
+     "xn--a-pgn\n"},
+    {"ByteOrderMarkOpeningALineDropped", Direction::Encode,
+     "a\n\xEF\xBB\xBF"
+     "b.com\n",
+     "a\nb.com\n"},
+    {"AsciiNameCopied", Direction::Encode, "Example.COM..\n", "Example.COM..\n"},
+    {"OnlyNonAsciiLabelsEncoded", Direction::Encode,
+     "www.b\xC3\xBC"
+     "cher.example\n",
+     "www.xn--bcher-kva.example\n"},
+    {"EveryDotSeparates", Direction::Encode,
+     "b\xC3\xBC"
+     "cher\xE3\x80\x82"
+     "a\xEF\xBC\x8E"
+     "b\xEF\xBD\xA1"
+     "c\n",
+     "xn--bcher-kva.a.b.c\n"},
+    {"EmptyLabelsKept", Direction::Encode,
+     ".b\xC3\xBC"
+     "cher..\n",
+     ".xn--bcher-kva..\n"},
+    {"AceLabelsDecoded", Direction::Decode, "www.XN--bcher-kva.example\n",
+     "www.b\xC3\xBC"
+     "cher.example\n"},
+    {"PrefixAloneCopied", Direction::Decode, "xn--.de\n", "xn--.de\n"},
+    {"NonAsciiLabelCopied", Direction::Decode,
+     "b\xC3\xBC"
+     "cher\xE3\x80\x82xn--caf-dma\n",
+     "b\xC3\xBC"
+     "cher.caf\xC3\xA9\n"},
+};
+
+class ConvertLinesCase : public testing::TestWithParam<ChunkCase> {};
+
+TEST_P(ConvertLinesCase, Converts) {
+  const ConvertedChunk chunk = convert(GetParam().input, GetParam().direction);
+  EXPECT_EQ(chunk.output, GetParam().output);
+  EXPECT_TRUE(chunk.errors.empty());
+}
+
+// The window converts UTF-16 text; both must give the same names.
+TEST_P(ConvertLinesCase, AgreesWithTheUtf16ListCore) {
+  std::u16string text;
+  AppendUtf16FromUtf8(GetParam().input, text, Utf8Input::Whole);
+  const ListResult list =
+      GetParam().direction == Direction::Encode ? EncodeList(text) : DecodeList(text);
+  EXPECT_EQ(toUtf8(list.text), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConvertLinesCase, testing::ValuesIn(CHUNKS),
+                         testing::PrintToStringParamName());
+
+TEST(ConvertLines, FailingLineStopsAndSaysWhereItsMessageStands) {
+  const ConvertedChunk chunk = convert("a\n\n xn--a!b \nxn--caf-dma\n", Direction::Decode);
+  EXPECT_EQ(chunk.output, "a\n");
+  EXPECT_TRUE(chunk.stopped);
+  ASSERT_EQ(chunk.errors.size(), 1u);
+  EXPECT_EQ(chunk.errors[0].line.number, 3u);
+  EXPECT_EQ(chunk.errors[0].line.text, u" xn--a!b ");
+  EXPECT_EQ(chunk.errors[0].line.message, "invalid digit character '!'");
+  EXPECT_EQ(chunk.errors[0].outputAt, 2u);
+}
+
+TEST(ConvertLines, KeepGoingPlacesEveryMessageAmongTheNames) {
+  const ConvertedChunk chunk =
+      convert("xn--9\nxn--caf-dma\nxn--a!\nb", Direction::Decode, OnError::KeepGoing);
+  EXPECT_EQ(chunk.output, "caf\xC3\xA9\nb\n");
+  EXPECT_FALSE(chunk.stopped);
+  EXPECT_EQ(chunk.lines, 4u);
+  ASSERT_EQ(chunk.errors.size(), 2u);
+  EXPECT_EQ(chunk.errors[0].line.number, 1u);
+  EXPECT_EQ(chunk.errors[0].outputAt, 0u);
+  EXPECT_EQ(chunk.errors[1].line.number, 3u);
+  EXPECT_EQ(chunk.errors[1].outputAt, 6u);
+}
+
+TEST(ConvertLines, LoneSurrogateResultFailsTheName) {
+  const ConvertedChunk chunk = convert("a.de\nxn--ib9b.de\n", Direction::Decode);
+  EXPECT_EQ(chunk.output, "a.de\n");
+  ASSERT_EQ(chunk.errors.size(), 1u);
+  EXPECT_THAT(chunk.errors[0].line.message, HasSubstr("lone surrogate U+D800"));
+}
+
+}  // namespace
+}  // namespace idn
