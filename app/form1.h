@@ -12,6 +12,7 @@
 
 class QGridLayout;
 class QGroupBox;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -100,6 +101,7 @@ class Form1 : public QWidget {
   QPushButton* button2 = nullptr;
   QPushButton* button3 = nullptr;
   QPushButton* button4 = nullptr;
+  QCheckBox* checkBox1 = nullptr;  // the standard rules instead of plain Punycode
   QLabel* statusLine = nullptr;
 };
 

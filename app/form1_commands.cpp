@@ -1,4 +1,5 @@
 // What the window's buttons, links and drops do.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -101,11 +102,16 @@ Form1::Converted Form1::convertInBackground(Direction direction, OnError onError
                                             const QString& text) {
   const QString doing =
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
+  // Read here, on the window's thread, before the work leaves it.
+  const ListOptions options{
+      .direction = direction,
+      .onError = onError,
+      .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
   return busyWith(doing, [&](Progress& progress) {
     Converted result;
     std::u16string out;
     const std::u16string_view list = view(text);
-    ListConverter converter({direction, onError});
+    ListConverter converter(options);
     for (std::size_t at = 0; at < list.size() && !converter.stopped(); at += PIECE_UNITS) {
       converter.feed(list.substr(at, PIECE_UNITS), out, result.errors);
       progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());

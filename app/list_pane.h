@@ -139,6 +139,9 @@ class ListPane : public QAbstractScrollArea {
   // The view.
   QTextLayout& layoutOf(qsizetype line) const;
   int lineHeight(qsizetype line) const;
+  qsizetype shownUnits(qsizetype line) const;
+  int shownColumn(Position at) const;
+  qsizetype stepped(Position at, bool forward) const;
   int wrapWidth() const;
   int firstLine() const;
   Position positionAtPoint(QPoint viewportPoint) const;

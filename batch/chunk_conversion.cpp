@@ -3,6 +3,7 @@
 #include <new>
 
 #include "batch/byte_scan.h"
+#include "batch/names_in_text.h"
 #include "batch/utf8.h"
 
 namespace idn {
@@ -81,11 +82,18 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
   while (begin < text.size()) {
     const std::size_t end = begin + FindLineBreak(text.data() + begin, text.size() - begin);
     const std::string_view line = text.substr(begin, end - begin);
+    const std::size_t lineBegin = begin;
     begin = end + 1;
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++begin;
     ++chunk.lines;
     bool converted = false;
     try {
+      if (options.lines == LineHolds::Text) {
+        ConvertTextLine(text.substr(lineBegin, begin - lineBegin), chunk.lines, options, names,
+                        chunk);
+        if (chunk.stopped) return chunk;
+        continue;
+      }
       converted = convertListLine(line, names, chunk.output, reason);
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.lines, line.size()};

@@ -25,7 +25,7 @@ struct OutOfMemoryAt {
 };
 
 struct ConvertedChunk {
-  std::string output;                        // UTF-8, each name ending in "\n"
+  std::string output;                        // UTF-8: each name ending in "\n", or the text
   std::vector<ChunkError> errors;            // numbered from the chunk's first line, which is 1
   std::optional<OutOfMemoryAt> outOfMemory;  // ends the chunk at that line
   std::size_t lines = 0;                     // blank ones included
@@ -34,7 +34,8 @@ struct ConvertedChunk {
 
 // Converts the lines of UTF-8 `text`, which end at CR LF, a lone CR or a lone LF; the last one
 // may lack its break. Each line is trimmed of white space at both ends, and of a byte-order mark
-// at its start (what is left where files were joined); blank lines give nothing.
+// at its start (what is left where files were joined); blank lines give nothing. Lines that hold
+// text are written whole, breaks included, with the names inside them converted.
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names);
 

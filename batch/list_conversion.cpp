@@ -1,5 +1,6 @@
 #include "batch/list_conversion.h"
 
+#include "batch/standard_names.h"
 #include "codec/punycode.h"
 
 namespace idn {
@@ -24,16 +25,6 @@ std::u16string_view trim(std::u16string_view line) {
   while (begin < end && (isWhiteSpace(line[begin]) || line[begin] == BYTE_ORDER_MARK)) ++begin;
   while (end > begin && isWhiteSpace(line[end - 1])) --end;
   return line.substr(begin, end - begin);
-}
-
-ListResult convertList(Direction direction, std::u16string_view text) {
-  ListResult result;
-  std::vector<LineError> errors;
-  ListConverter converter(ListOptions{direction, OnError::Stop});
-  converter.feed(text, result.text, errors);
-  converter.finish(result.text, errors);
-  if (!errors.empty()) result.error = std::move(errors.front());
-  return result;
 }
 
 }  // namespace
@@ -84,7 +75,9 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
   if (name.empty()) return;
   std::string message;
   try {
-    if (options.direction == Direction::Encode) {
+    if (options.rules == NameRules::Uts46) {
+      ConvertStandardName(options.direction, name, out, message);
+    } else if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {
       // Refuses a name that holds or decodes to a lone surrogate, which no file or pane could
@@ -102,8 +95,19 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
   if (options.onError == OnError::Stop) halted = true;
 }
 
-ListResult EncodeList(std::u16string_view text) { return convertList(Direction::Encode, text); }
+ListResult ConvertList(std::u16string_view text, ListOptions options) {
+  options.onError = OnError::Stop;
+  ListResult result;
+  std::vector<LineError> errors;
+  ListConverter converter(options);
+  converter.feed(text, result.text, errors);
+  converter.finish(result.text, errors);
+  if (!errors.empty()) result.error = std::move(errors.front());
+  return result;
+}
 
-ListResult DecodeList(std::u16string_view text) { return convertList(Direction::Decode, text); }
+ListResult EncodeList(std::u16string_view text) { return ConvertList(text, {Direction::Encode}); }
+
+ListResult DecodeList(std::u16string_view text) { return ConvertList(text, {Direction::Decode}); }
 
 }  // namespace idn

@@ -11,9 +11,10 @@ namespace idn {
 
 // A line the codec could not convert.
 struct LineError {
-  std::size_t number;   // 1-based, counting blank lines too
-  std::u16string text;  // the line as it stood, before trimming
-  std::string message;  // the codec's reason
+  std::size_t number;      // 1-based, counting blank lines too
+  std::u16string text;     // the line as it stood, before trimming; in text, the failing name
+  std::string message;     // the codec's reason
+  std::size_t column = 0;  // in text, where the name starts: 1-based, in characters
 };
 
 // Converts a list of UTF-16 text, as a window holds it, line by line: lines end at CR LF, a lone
@@ -50,7 +51,8 @@ struct ListResult {
   std::optional<LineError> error;  // the first failing line, if any
 };
 
-// A whole list at once, stopping at the first failing line.
+// A whole list at once, stopping at the first failing line whatever options.onError says.
+ListResult ConvertList(std::u16string_view text, ListOptions options);
 ListResult EncodeList(std::u16string_view text);
 ListResult DecodeList(std::u16string_view text);
 

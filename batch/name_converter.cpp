@@ -1,6 +1,7 @@
 #include "batch/name_converter.h"
 
 #include "batch/byte_scan.h"
+#include "batch/standard_names.h"
 #include "codec/punycode.h"
 
 namespace idn {
@@ -69,6 +70,7 @@ class PunycodeNames final : public NameConverter {
 }  // namespace
 
 std::unique_ptr<NameConverter> MakeNameConverter(const ListOptions& options) {
+  if (options.rules == NameRules::Uts46) return MakeStandardNames(options.direction);
   return std::make_unique<PunycodeNames>(options.direction);
 }
 

@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "batch/list_conversion.h"
+#include "idna/name_rules.h"
 
 namespace idn::cli {
 
 // What a conversion run does, as the arguments ask.
 struct Options {
+  enum class Work { Convert, CheckLookalikes };
+  Work work = Work::Convert;
   Direction direction = Direction::Encode;
+  NameRules rules = NameRules::Plain;
   bool keepGoing = false;
+  LineHolds lines = LineHolds::OneName;
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 

@@ -6,6 +6,7 @@
 #include "batch/list_file.h"
 #include "batch/platform.h"
 #include "cli/arguments.h"
+#include "cli/check_command.h"
 #include "cli/file_conversion.h"
 #include "cli/input_file.h"
 #include "cli/messages.h"
@@ -29,15 +30,27 @@ int writeFailed(const idn::OutputError& failure, int status) {
   return EXIT_TROUBLE;
 }
 
-// Returns false if a line failed.
-bool convertPath(const std::string& path, const Options& options,
-                 const idn::StandardStreams& streams, idn::WorkerPool& pool) {
+enum class FileResult { Done, Flagged, LineFailed };
+
+FileResult convertPath(const std::string& path, const Options& options,
+                       const idn::StandardStreams& streams, idn::WorkerPool& pool) {
   idn::InputFile input = idn::cli::OpenInput(path, streams);
+#ifdef IDN_ICU
+  if (options.work == Options::Work::CheckLookalikes) {
+    const idn::cli::CheckOutcome outcome = idn::cli::CheckFile(input, options);
+    return outcome.failed    ? FileResult::LineFailed
+           : outcome.flagged ? FileResult::Flagged
+                             : FileResult::Done;
+  }
+#endif
   const idn::ListOptions list{options.direction,
-                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop};
+                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
+                              options.lines, options.rules};
   return idn::cli::ConvertFile(
-      input, list, pool,
-      [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); });
+             input, list, pool,
+             [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); })
+             ? FileResult::Done
+             : FileResult::LineFailed;
 }
 
 int convertAll(const Options& options, const idn::StandardStreams& streams) {
@@ -47,10 +60,10 @@ int convertAll(const Options& options, const idn::StandardStreams& streams) {
   try {
     for (const std::string& file : options.files) {
       try {
-        if (!convertPath(file, options, streams, pool)) {
-          status = std::max(status, EXIT_LINE_FAILED);
-          if (!options.keepGoing) break;
-        }
+        const FileResult result = convertPath(file, options, streams, pool);
+        // A flagged name is a finding, not a failure: the check goes on.
+        if (result != FileResult::Done) status = std::max(status, EXIT_LINE_FAILED);
+        if (result == FileResult::LineFailed && !options.keepGoing) break;
       } catch (const idn::ListFileError& error) {
         SayError(error.what());
         status = EXIT_TROUBLE;
@@ -96,5 +109,11 @@ int main(int argc, char** argv) {
     case Request::Action::Convert:
       break;
   }
+#ifndef IDN_ICU
+  if (request.options.work == Options::Work::CheckLookalikes) {
+    SayError("this idnlist was built without ICU, which check needs");
+    return EXIT_TROUBLE;
+  }
+#endif
   return convertAll(request.options, streams);
 }

@@ -21,8 +21,10 @@ void Say(std::string_view text) { WriteStandardError(MessageInSystemEncoding(tex
 void SayError(std::string_view message) { Say("idnlist: " + std::string(message) + "\n"); }
 
 void ReportLine(std::string_view fileName, const LineError& error) {
-  SayError(std::string(fileName) + ":" + std::to_string(error.number) + ": " + error.message +
-           " in \"" + QuoteForMessage(error.text, SHOWN_LINE_UNITS) + "\"");
+  std::string where = std::string(fileName) + ":" + std::to_string(error.number);
+  if (error.column != 0) where.append(":").append(std::to_string(error.column));
+  SayError(where + ": " + error.message + " in \"" + QuoteForMessage(error.text, SHOWN_LINE_UNITS) +
+           "\"");
 }
 
 std::string QuoteArgument(std::string_view argument) {

@@ -121,7 +121,8 @@ TEST_F(IdnlistHostile, BinaryFileStopsAtItsFirstInvalidByte) {
   // idnlist's own executable: NULs, control bytes, and soon a byte UTF-8 does not allow.
   const Outcome r = run("encode", IDNLIST_PATH);
   EXPECT_EQ(r.status, 2);
-  EXPECT_THAT(r.err, StartsWith("idnlist: " + std::string(IDNLIST_PATH) + ": invalid UTF-8 at byte "));
+  EXPECT_THAT(r.err,
+              StartsWith("idnlist: " + std::string(IDNLIST_PATH) + ": invalid UTF-8 at byte "));
   EXPECT_LT(out().size(), 4096u);
 }
 
