@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -104,6 +105,12 @@ void Form1::InitializeComponent() {
   button2 = makeButton("button2", QStringLiteral("<- Decode all"), 57);
   button3 = makeButton("button3", QStringLiteral("Save left..."), 95);
   button4 = makeButton("button4", QStringLiteral("Save right..."), 133);
+  checkBox1 = new QCheckBox(QStringLiteral("IDNA 2008 rules (UTS #46)"), groupBox3);
+  checkBox1->setObjectName(QStringLiteral("checkBox1"));
+  checkBox1->setGeometry(x(10), y(174), x(169), y(17));
+  checkBox2 = new QCheckBox(QStringLiteral("Names inside text"), groupBox3);
+  checkBox2->setObjectName(QStringLiteral("checkBox2"));
+  checkBox2->setGeometry(x(10), y(195), x(169), y(17));
   // The frame's foot: the band between it and the buttons is left for options.
   statusLine = new QLabel(groupBox3);
   statusLine->setObjectName(QStringLiteral("statusLine"));
@@ -151,6 +158,8 @@ void Form1::InitializeComponent() {
   setTabOrder(button1, button2);
   setTabOrder(button2, button3);
   setTabOrder(button3, button4);
+  setTabOrder(button4, checkBox1);
+  setTabOrder(checkBox1, checkBox2);
   textBox1->setFocus();
   showCounts();
 

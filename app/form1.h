@@ -4,18 +4,21 @@
 #include <QWidget>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/dialogs.h"
+#include "app/list_pane.h"
 #include "batch/list_conversion.h"
 
+class QCheckBox;
 class QGridLayout;
 class QGroupBox;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
 namespace idn {
 
-class ListPane;
 class LoadLink;
 class PaneFrame;
 
@@ -48,6 +51,17 @@ class Form1 : public QWidget {
   void linkLabel1_LinkClicked();
   void linkLabel2_LinkClicked();
 
+  // A list converted by the core, as lines for a pane.
+  struct Converted {
+    ListPane::Lines lines;
+    std::vector<LineError> errors;
+    std::ptrdiff_t names = 0;
+  };
+
+  Converted convertInBackground(Direction direction, OnError onError, const QString& text);
+  bool namesInText() const;
+  // "3 names", or in text mode "3 lines": what a conversion went through.
+  QString converted(std::ptrdiff_t count) const;
   void convertAll(ListPane* source, ListPane* target, Direction direction);
   void skipFailingLines(ListPane* source, ListPane* target, Direction direction,
                         const QString& text);
@@ -63,7 +77,9 @@ class Form1 : public QWidget {
   template <typename Command>
   void guarded(const QString& failing, Command command);
   void report(const QString& message);
-  void showProgress(const QString& doing);
+  // Runs `work` off the window's thread, under a busy cursor and a progress line.
+  template <typename Work>
+  auto busyWith(const QString& doing, Work work);
   void showCounts();
 
   std::unique_ptr<Dialogs> ownDialogs;
@@ -89,6 +105,8 @@ class Form1 : public QWidget {
   QPushButton* button2 = nullptr;
   QPushButton* button3 = nullptr;
   QPushButton* button4 = nullptr;
+  QCheckBox* checkBox1 = nullptr;  // the standard rules instead of plain Punycode
+  QCheckBox* checkBox2 = nullptr;  // names inside text instead of one name a line
   QLabel* statusLine = nullptr;
 };
 

@@ -1,4 +1,5 @@
 // What the window's buttons, links and drops do.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/background.h"
 #include "app/form1.h"
 #include "app/list_pane.h"
 #include "batch/list_file.h"
@@ -31,6 +33,8 @@ const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list: ")
 // wide: a runaway line without break points must not make the box wider than the screen.
 constexpr std::size_t MAX_QUOTED_UNITS = 200;
 constexpr int MAX_QUOTED_CHARACTERS = 60;  // in average character widths
+// The worker converts this many UTF-16 units between two reports of its progress.
+constexpr std::size_t PIECE_UNITS = std::size_t{1} << 18;
 // After skipping failing lines, the summary lists this many of them.
 constexpr std::size_t LISTED_FAILURES = 5;
 
@@ -59,6 +63,12 @@ QString names(qsizetype count) {
          (count == 1 ? QStringLiteral(" name") : QStringLiteral(" names"));
 }
 
+// "Line 3", or for a name inside text "Line 3, column 9".
+QString where(const LineError& error) {
+  const QString line = QStringLiteral("Line %1").arg(error.number);
+  return error.column == 0 ? line : line + QStringLiteral(", column %1").arg(error.column);
+}
+
 QString seconds(const QElapsedTimer& timer) {
   return QLocale().toString(static_cast<double>(timer.elapsed()) / 1000, 'f', 2) +
          QStringLiteral(" s");
@@ -84,6 +94,53 @@ void Form1::guarded(const QString& failing, Command command) {
   }
 }
 
+template <typename Work>
+auto Form1::busyWith(const QString& doing, Work work) {
+  const BusyCursor busy;
+  statusLine->setText(doing + QStringLiteral("..."));
+  return InBackground(work, [&](double done) {
+    statusLine->setText(QStringLiteral("%1... %2 %").arg(doing).arg(qRound(done * 100)));
+  });
+}
+
+// Converts on a worker thread, in pieces, so the status line can say how far it has come.
+Form1::Converted Form1::convertInBackground(Direction direction, OnError onError,
+                                            const QString& text) {
+  const QString doing =
+      direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
+  // Read here, on the window's thread, before the work leaves it.
+  const ListOptions options{.direction = direction,
+                            .onError = onError,
+                            .lines = namesInText() ? LineHolds::Text : LineHolds::OneName,
+                            .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
+  return busyWith(doing, [&](Progress& progress) {
+    Converted result;
+    std::u16string out;
+    const std::u16string_view list = view(text);
+    ListConverter converter(options);
+    for (std::size_t at = 0; at < list.size() && !converter.stopped(); at += PIECE_UNITS) {
+      converter.feed(list.substr(at, PIECE_UNITS), out, result.errors);
+      progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());
+    }
+    converter.finish(out, result.errors);
+    // Text keeps its lines, and may end them with a lone CR or with nothing.
+    result.names =
+        options.lines == LineHolds::Text
+            ? static_cast<std::ptrdiff_t>(converter.lines() - (converter.stopped() ? 1 : 0))
+            : std::count(out.begin(), out.end(), u'\n');
+    result.lines = ListPane::split(qtView(out));
+    return result;
+  });
+}
+
+bool Form1::namesInText() const { return checkBox2->isChecked(); }
+
+QString Form1::converted(std::ptrdiff_t count) const {
+  if (!namesInText()) return names(count);
+  return QLocale().toString(count) +
+         (count == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
+}
+
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
   guarded(CONVERSION_FAILED, [&] {
     const QString verb =
@@ -92,38 +149,31 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     source->clearMarks();
     QElapsedTimer timer;
     timer.start();
-    ListResult result;
-    {
-      const BusyCursor busy;
-      showProgress(direction == Direction::Encode ? QStringLiteral("Encoding...")
-                                                  : QStringLiteral("Decoding..."));
-      result = direction == Direction::Encode ? EncodeList(view(text)) : DecodeList(view(text));
-      // The target changes only once the user has seen a failing line and chosen.
-      if (!result.error) target->replaceText(qtView(result.text));
-    }
-    const auto converted = std::count(result.text.begin(), result.text.end(), u'\n');
-    if (!result.error) {
-      lastCommand = QStringLiteral("%1 %2 in %3").arg(names(converted), verb, seconds(timer));
+    Converted result = convertInBackground(direction, OnError::Stop, text);
+    if (result.errors.empty()) {
+      target->replaceLines(std::move(result.lines));
+      lastCommand =
+          QStringLiteral("%1 %2 in %3").arg(converted(result.names), verb, seconds(timer));
       showCounts();
       return;
     }
 
-    const LineError& error = *result.error;
+    // The target changes only once the user has seen the failing line and chosen.
+    const LineError& error = result.errors.front();
     source->markLine(error.number);
     source->selectLine(error.number);
     source->setFocus();
-    const AfterFailure choice =
-        dialogs.lineFailed(QStringLiteral("Line %1 could not be converted: %2\n\n%3")
-                               .arg(QString::number(error.number), quoted(error.text),
-                                    QString::fromStdString(error.message)));
+    const AfterFailure choice = dialogs.lineFailed(
+        QStringLiteral("%1 could not be converted: %2\n\n%3")
+            .arg(where(error), quoted(error.text), QString::fromStdString(error.message)));
     if (choice == AfterFailure::SkipFailingLines) {
       skipFailingLines(source, target, direction, text);
       return;
     }
-    target->replaceText(qtView(result.text));
-    lastCommand =
-        QStringLiteral("Stopped at line %1; %2 before it %3")
-            .arg(QLocale().toString(static_cast<qulonglong>(error.number)), names(converted), verb);
+    target->replaceLines(std::move(result.lines));
+    lastCommand = QStringLiteral("Stopped at line %1; %2 before it %3")
+                      .arg(QLocale().toString(static_cast<qulonglong>(error.number)),
+                           converted(result.names), verb);
     showCounts();
     if (choice == AfterFailure::Quit) {
       close();
@@ -137,36 +187,33 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
                              const QString& text) {
   QElapsedTimer timer;
   timer.start();
-  std::u16string out;
-  std::vector<LineError> errors;
-  {
-    const BusyCursor busy;
-    showProgress(QStringLiteral("Converting the rest..."));
-    ListConverter converter({direction, OnError::KeepGoing});
-    converter.feed(view(text), out, errors);
-    converter.finish(out, errors);
-    target->replaceText(qtView(out));
-    for (const LineError& error : errors) source->markLine(error.number);
-  }
+  Converted result = convertInBackground(direction, OnError::KeepGoing, text);
+  const std::vector<LineError>& errors = result.errors;
+  target->replaceLines(std::move(result.lines));
+  for (const LineError& error : errors) source->markLine(error.number);
   source->selectLine(errors.front().number);
-  const auto converted = std::count(out.begin(), out.end(), u'\n');
-  const QString failed = errors.size() == 1
-                             ? QStringLiteral("1 line failed")
-                             : QStringLiteral("%1 lines failed")
-                                   .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
+  // In text a failing name is kept as it was, and the rest of its line converted.
+  const bool inText = namesInText();
+  const QString failed =
+      errors.size() == 1
+          ? (inText ? QStringLiteral("1 name failed") : QStringLiteral("1 line failed"))
+          : (inText ? QStringLiteral("%1 names failed") : QStringLiteral("%1 lines failed"))
+                .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
   lastCommand = QStringLiteral("%1; %2 %3 in %4")
-                    .arg(failed, names(converted),
+                    .arg(failed, converted(result.names),
                          direction == Direction::Encode ? QStringLiteral("encoded")
                                                         : QStringLiteral("decoded"),
                          seconds(timer));
   showCounts();
 
   QString summary =
-      QStringLiteral("%1 and were skipped; %2 converted.\n\n").arg(failed, names(converted));
+      QStringLiteral("%1 and %2; %3 converted.\n\n")
+          .arg(failed,
+               inText ? QStringLiteral("were left as they were") : QStringLiteral("were skipped"),
+               converted(result.names));
   for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
     summary +=
-        QStringLiteral("Line %1: %2\n")
-            .arg(QString::number(errors[i].number), QString::fromStdString(errors[i].message));
+        QStringLiteral("%1: %2\n").arg(where(errors[i]), QString::fromStdString(errors[i].message));
   }
   if (errors.size() > LISTED_FAILURES) {
     summary += QStringLiteral("... and %1 more.\n").arg(errors.size() - LISTED_FAILURES);
@@ -195,11 +242,10 @@ void Form1::load(ListPane* pane) {
 
 void Form1::loadFile(ListPane* pane, const QString& path) {
   guarded(LOAD_FAILED, [&] {
-    const BusyCursor busy;
-    showProgress(QStringLiteral("Loading..."));
     // Read whole before the pane changes, so a file that fails leaves the pane as it was.
-    const std::u16string text = ReadListFile(fileName(path));
-    pane->replaceText(qtView(text));
+    pane->replaceLines(busyWith(QStringLiteral("Loading"), [&](Progress&) {
+      return ListPane::split(qtView(ReadListFile(fileName(path))));
+    }));
     rememberFile(pane, path);
     lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
     showCounts();
@@ -222,11 +268,9 @@ void Form1::save(ListPane* pane) {
   const std::optional<QString> path = dialogs.saveFile(files.filter, suggested);
   if (!path) return;
   guarded(SAVE_FAILED, [&] {
-    {
-      const BusyCursor busy;
-      const QString text = pane->toPlainText();
-      WriteListFile(fileName(*path), view(text));
-    }
+    const QString text = pane->toPlainText();
+    busyWith(QStringLiteral("Saving"),
+             [&](Progress&) { WriteListFile(fileName(*path), view(text)); });
     rememberFile(pane, *path);
     lastCommand = QStringLiteral("Saved ") + QFileInfo(*path).fileName();
     showCounts();
@@ -244,12 +288,6 @@ void Form1::report(const QString& message) {
   if (dialogs.continueAfterError(message)) return;
   close();
   QCoreApplication::quit();
-}
-
-// Drawn at once: the event loop gets no turn before the work is done.
-void Form1::showProgress(const QString& doing) {
-  statusLine->setText(doing);
-  statusLine->repaint();
 }
 
 void Form1::showCounts() {

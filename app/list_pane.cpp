@@ -1,6 +1,7 @@
 // The pane's text: lines, edits and their undo, the clipboard, marks.
 #include "app/list_pane.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,8 +14,7 @@ namespace idn {
 
 namespace {
 
-// Calls `take` with every line of `text`, broken where the list core breaks lines: at CR LF,
-// a lone CR or a lone LF. An empty text is one empty line.
+// Calls `take` with every line of `text` (see split()); an empty text is one empty line.
 template <typename Take>
 void forEachLine(QStringView text, Take take) {
   qsizetype begin = 0;
@@ -28,7 +28,23 @@ void forEachLine(QStringView text, Take take) {
   take(text.mid(begin));
 }
 
+// Undo keeps at most about this many UTF-16 units of replaced text, and always the last change:
+// a million names converted again and again must not pile up their old lists.
+constexpr qsizetype UNDO_UNITS = qsizetype{32} << 20;
+
+qsizetype unitsOf(const ListPane::Lines& lines) {
+  qsizetype units = 0;
+  for (const ListPane::Line& line : lines) units += line.text.size() + 1;
+  return units;
+}
+
 }  // namespace
+
+ListPane::Lines ListPane::split(QStringView text) {
+  Lines lines;
+  forEachLine(text, [&](QStringView part) { lines.push_back(Line{part.toString()}); });
+  return lines;
+}
 
 QString ListPane::toPlainText() const { return textBetween({}, documentEnd()); }
 
@@ -41,16 +57,32 @@ void ListPane::setPlainText(const QString& text) {
   changed();
 }
 
-void ListPane::replaceText(QStringView text) {
+void ListPane::replaceText(QStringView text) { replaceLines(split(text)); }
+
+void ListPane::replaceLines(Lines replacement) {
+  Edit change{.cursorBefore = cursor,
+              .anchorBefore = anchor,
+              .whole = true,
+              .otherLines = std::move(replacement)};
+  std::swap(lines, change.otherLines);
+  for (Line& line : change.otherLines) line.marked = false;
   for (Line& line : lines) line.marked = false;
   marked = false;
-  edit({}, documentEnd(), text);
-  setCursorPosition({});
+  change.units = unitsOf(change.otherLines);
+  change.to = documentEnd();
+  cursor = anchor = {};
+  redoStack.clear();
+  pushUndo(std::move(change));
+  changed();
 }
 
 void ListPane::setCursorPosition(Position at, bool keepAnchor) {
   cursor = clamp(at);
   if (!keepAnchor) anchor = cursor;
+  if (QAccessible::isActive()) {
+    QAccessibleTextCursorEvent event(this, static_cast<int>(offsetOf(cursor)));
+    QAccessible::updateAccessibility(&event);
+  }
   ensureCursorVisible();
   restartBlink();
   viewport()->update();
@@ -197,7 +229,13 @@ ListPane::Position ListPane::replace(Position from, Position to, QStringView tex
 
 void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
   if (from == to && text.isEmpty()) return;
-  Edit change{from, {}, textBetween(from, to), cursor, anchor, typing};
+  Edit change{.from = from,
+              .other = textBetween(from, to),
+              .cursorBefore = cursor,
+              .anchorBefore = anchor,
+              .typing = typing};
+  change.units = change.other.size();
+  announce(from, change.other, text);
   change.to = replace(from, to, text);
   cursor = anchor = change.to;
   redoStack.clear();
@@ -205,27 +243,69 @@ void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
   if (typing && previous && previous->typing && previous->to == from && change.other.isEmpty()) {
     previous->to = change.to;
   } else {
-    undoStack.push_back(std::move(change));
+    pushUndo(std::move(change));
   }
   changed();
+}
+
+// Tells assistive tools what an edit did, as the toolkit's own text boxes do.
+void ListPane::announce(Position at, const QString& removed, QStringView inserted) {
+  if (!QAccessible::isActive()) return;
+  const auto offset = static_cast<int>(offsetOf(at));
+  if (removed.isEmpty()) {
+    QAccessibleTextInsertEvent event(this, offset, inserted.toString());
+    QAccessible::updateAccessibility(&event);
+  } else if (inserted.isEmpty()) {
+    QAccessibleTextRemoveEvent event(this, offset, removed);
+    QAccessible::updateAccessibility(&event);
+  } else {
+    QAccessibleTextUpdateEvent event(this, offset, removed, inserted.toString());
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void ListPane::pushUndo(Edit change) {
+  undoStack.push_back(std::move(change));
+  qsizetype units = 0;
+  for (const Edit& kept : undoStack) units += kept.units;
+  std::size_t dropped = 0;
+  while (units > UNDO_UNITS && dropped + 1 < undoStack.size()) units -= undoStack[dropped++].units;
+  undoStack.erase(undoStack.begin(), undoStack.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 void ListPane::applyUndo(std::vector<Edit>& from, std::vector<Edit>& to) {
   if (from.empty()) return;
   Edit change = std::move(from.back());
   from.pop_back();
-  Edit reverse{change.from, {}, textBetween(change.from, change.to), cursor, anchor, false};
-  reverse.to = replace(change.from, change.to, change.other);
+  Edit reverse{
+      .from = change.from, .cursorBefore = cursor, .anchorBefore = anchor, .whole = change.whole};
+  if (change.whole) {
+    std::swap(lines, change.otherLines);
+    reverse.otherLines = std::move(change.otherLines);
+    reverse.units = unitsOf(reverse.otherLines);
+    reverse.to = documentEnd();
+    marked = std::any_of(lines.begin(), lines.end(), [](const Line& line) { return line.marked; });
+  } else {
+    reverse.other = textBetween(change.from, change.to);
+    reverse.units = reverse.other.size();
+    reverse.to = replace(change.from, change.to, change.other);
+  }
   cursor = clamp(change.cursorBefore);
   anchor = clamp(change.anchorBefore);
   to.push_back(std::move(reverse));
   changed();
 }
 
+// A position inside the pane's text, and never between the halves of a pair: text typed there
+// would leave two lone surrogates.
 ListPane::Position ListPane::clamp(Position at) const {
   at.line = std::clamp<qsizetype>(at.line, 0, lineCount() - 1);
-  at.column =
-      std::clamp<qsizetype>(at.column, 0, lines[static_cast<std::size_t>(at.line)].text.size());
+  const QString& text = lines[static_cast<std::size_t>(at.line)].text;
+  at.column = std::clamp<qsizetype>(at.column, 0, text.size());
+  if (at.column > 0 && at.column < text.size() && text[at.column].isLowSurrogate() &&
+      text[at.column - 1].isHighSurrogate()) {
+    --at.column;
+  }
   return at;
 }
 

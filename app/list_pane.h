@@ -30,6 +30,12 @@ class ListPane : public QAbstractScrollArea {
     friend auto operator<=>(const Position&, const Position&) = default;
   };
 
+  struct Line {
+    QString text;
+    bool marked = false;
+  };
+  using Lines = std::vector<Line>;
+
   explicit ListPane(QWidget* parent);
   ~ListPane() override;
 
@@ -39,6 +45,10 @@ class ListPane : public QAbstractScrollArea {
   void setPlainText(const QString& text);
   // Replaces the whole text as one edit, so undo brings the old text back.
   void replaceText(QStringView text);
+  void replaceLines(Lines replacement);
+  // The lines of `text`, broken where the list core breaks lines: at CR LF, a lone CR or a lone
+  // LF. Touches no pane, so a worker thread may split a long text.
+  static Lines split(QStringView text);
   qsizetype lineCount() const { return static_cast<qsizetype>(lines.size()); }
   QString lineText(qsizetype line) const { return lines[static_cast<std::size_t>(line)].text; }
 
@@ -103,17 +113,17 @@ class ListPane : public QAbstractScrollArea {
  private:
   class Margin;
 
-  struct Line {
-    QString text;
-    bool marked = false;
-  };
   // One change, kept for undo: the text between `from` and `to` is what the change put there,
-  // and `other` the text it replaced (or, once undone, the reverse).
+  // and `other` the text it replaced (or, once undone, the reverse). A change of the whole text
+  // keeps the other lines themselves instead, so undoing a million names costs no copy.
   struct Edit {
-    Position from, to;
-    QString other;
-    Position cursorBefore, anchorBefore;
+    Position from{}, to{};
+    QString other{};
+    Position cursorBefore{}, anchorBefore{};
     bool typing = false;  // a run of typed characters, which later keys may extend
+    bool whole = false;
+    Lines otherLines{};
+    qsizetype units = 0;  // of text kept, for the undo budget
   };
 
   // The text model.
@@ -121,6 +131,8 @@ class ListPane : public QAbstractScrollArea {
   Position replace(Position from, Position to, QStringView text);
   void edit(Position from, Position to, QStringView text, bool typing = false);
   void applyUndo(std::vector<Edit>& from, std::vector<Edit>& to);
+  void pushUndo(Edit change);
+  void announce(Position at, const QString& removed, QStringView inserted);
   void changed();
   Position clamp(Position at) const;
   Position documentEnd() const;
@@ -128,6 +140,9 @@ class ListPane : public QAbstractScrollArea {
   // The view.
   QTextLayout& layoutOf(qsizetype line) const;
   int lineHeight(qsizetype line) const;
+  qsizetype shownUnits(qsizetype line) const;
+  int shownColumn(Position at) const;
+  qsizetype stepped(Position at, bool forward) const;
   int wrapWidth() const;
   int firstLine() const;
   Position positionAtPoint(QPoint viewportPoint) const;
@@ -137,9 +152,8 @@ class ListPane : public QAbstractScrollArea {
   Position visualLineMove(Position at, int lines) const;
   void moveToMark(bool forward);
   void restartBlink();
-  bool dropText(const QMimeData* data, QPoint viewportPoint, bool move);
 
-  std::vector<Line> lines{Line{}};
+  Lines lines{Line{}};
   Position cursor, anchor;
   std::vector<Edit> undoStack, redoStack;
   QString preedit;  // what an input method is composing, shown at the cursor

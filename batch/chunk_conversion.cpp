@@ -3,6 +3,7 @@
 #include <new>
 
 #include "batch/byte_scan.h"
+#include "batch/names_in_text.h"
 #include "batch/utf8.h"
 
 namespace idn {
@@ -71,6 +72,16 @@ bool convertListLine(std::string_view line, NameConverter& names, std::string& o
   return true;
 }
 
+// Marks the chunk's first bytes that are not UTF-8 if `line`, at `lineStart`, holds some;
+// `atEnd` if nothing follows the line, so a character may be cut off by the end of the text.
+bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
+                   ConvertedChunk& chunk) {
+  const Utf8Decoded checked = CheckUtf8(line, Utf8Input::Partial);
+  if (!checked.invalid && checked.consumed == line.size()) return false;
+  chunk.badBytes = BadBytes{lineStart + checked.consumed, !checked.invalid && atEnd};
+  return true;
+}
+
 }  // namespace
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
@@ -87,20 +98,25 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
     begin = end + 1;
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++begin;
     ++chunk.lines;
+    const bool atEnd = end == text.size();
+    // Text around the names is copied as it stands, so it is checked first.
+    const bool holdsText = options.lines == LineHolds::Text;
+    if (holdsText && foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
     bool converted = false;
     try {
+      if (holdsText) {
+        ConvertTextLine(text.substr(lineStart, begin - lineStart), chunk.lines, options, names,
+                        chunk);
+        if (chunk.stopped) return chunk;
+        continue;
+      }
       converted = convertListLine(line, names, chunk.output, reason);
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.lines, line.size()};
       return chunk;
     }
     if (converted) continue;
-    const Utf8Decoded checked = CheckUtf8(line, Utf8Input::Partial);
-    if (checked.invalid || checked.consumed < line.size()) {
-      chunk.badBytes =
-          BadBytes{lineStart + checked.consumed, !checked.invalid && end == text.size()};
-      return chunk;
-    }
+    if (foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
     std::u16string shown;
     AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
     chunk.errors.push_back({LineError{chunk.lines, std::move(shown), reason}, chunk.output.size()});

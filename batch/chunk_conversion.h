@@ -32,7 +32,7 @@ struct BadBytes {
 };
 
 struct ConvertedChunk {
-  std::string output;                        // UTF-8, each name ending in "\n"
+  std::string output;                        // UTF-8: each name ending in "\n", or the text
   std::vector<ChunkError> errors;            // numbered from the chunk's first line, which is 1
   std::optional<OutOfMemoryAt> outOfMemory;  // ends the chunk at that line
   std::optional<BadBytes> badBytes;          // end the chunk at their line
@@ -42,11 +42,12 @@ struct ConvertedChunk {
 
 // Converts the lines of UTF-8 `text`, which end at CR LF, a lone CR or a lone LF; the last one
 // may lack its break. Each line is trimmed of white space at both ends, and of a byte-order mark
-// at its start (what is left where files were joined); blank lines give nothing.
+// at its start (what is left where files were joined); blank lines give nothing. Lines that hold
+// text are written whole, breaks included, with the names inside them converted.
 //
-// The text need not have been checked: a line with bytes that are not UTF-8 fails to convert,
-// and is then found out and ends the chunk with `badBytes`. Checking only lines that failed
-// saves a pass over every byte, as the codec reads every character it converts anyway.
+// The text need not have been checked: a line with bytes that are not UTF-8 is found out when it
+// fails to convert, or before its text is copied, and ends the chunk with `badBytes`. Checking
+// only such lines saves a pass over every byte, as the codec reads every character it converts.
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,21 +10,26 @@
 
 namespace idn {
 
+class NameConverter;
+
 // A line the codec could not convert.
 struct LineError {
-  std::size_t number;   // 1-based, counting blank lines too
-  std::u16string text;  // the line as it stood, before trimming
-  std::string message;  // the codec's reason
+  std::size_t number;      // 1-based, counting blank lines too
+  std::u16string text;     // the line as it stood, before trimming; in text, the failing name
+  std::string message;     // the codec's reason
+  std::size_t column = 0;  // in text, where the name starts: 1-based, in characters
 };
 
 // Converts a list of UTF-16 text, as a window holds it, line by line: lines end at CR LF, a lone
 // CR or a lone LF; each line is trimmed of white space at both ends and of a byte-order mark at
-// its start; blank lines give nothing; every converted name ends with "\n". Text may arrive in
+// its start; blank lines give nothing; every converted name ends with "\n". Lines that hold text
+// come out whole, breaks included, with the names inside them converted. Text may arrive in
 // pieces of any size, even with a CR LF split between two pieces.
 class ListConverter {
  public:
   // Under OnError::Stop the converter stops at the first failing line and ignores the rest.
   explicit ListConverter(const ListOptions& options);
+  ~ListConverter();
 
   // Converts every line completed by `text`, appending names to `out` and failures to `errors`.
   void feed(std::u16string_view text, std::u16string& out, std::vector<LineError>& errors);
@@ -36,9 +42,11 @@ class ListConverter {
   std::size_t lines() const { return lineNumber; }
 
  private:
-  void convertLine(std::u16string_view line, std::u16string& out, std::vector<LineError>& errors);
+  void convertLine(std::u16string_view line, std::u16string_view lineBreak, std::u16string& out,
+                   std::vector<LineError>& errors);
 
   ListOptions options;
+  std::unique_ptr<NameConverter> names;  // for names inside text
   bool halted = false;
   bool afterCr = false;  // the last piece ended in CR: an LF opening the next one belongs to it
   std::size_t lineNumber = 0;
@@ -50,7 +58,8 @@ struct ListResult {
   std::optional<LineError> error;  // the first failing line, if any
 };
 
-// A whole list at once, stopping at the first failing line.
+// A whole list at once, stopping at the first failing line whatever options.onError says.
+ListResult ConvertList(std::u16string_view text, ListOptions options);
 ListResult EncodeList(std::u16string_view text);
 ListResult DecodeList(std::u16string_view text);
 

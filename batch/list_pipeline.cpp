@@ -1,13 +1,8 @@
 #include "batch/list_pipeline.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -33,16 +28,6 @@ std::size_t lastLineEnd(std::string_view text, std::size_t from) {
     if (c == '\n' || (c == '\r' && j < text.size())) return j;
   }
   return 0;
-}
-
-// True if a read of `fd` would not block: more input is there, or its end.
-bool inputWaiting(int fd) {
-  pollfd entry{fd, POLLIN, 0};
-  int ready;
-  do {
-    ready = ::poll(&entry, 1, 0);
-  } while (ready < 0 && errno == EINTR);
-  return ready != 0;
 }
 
 struct Job {
@@ -212,25 +197,21 @@ class Pipeline {
 
 }  // namespace
 
-bool ConvertStream(int fd, const std::string& fileName, const ListOptions& options,
-                   WorkerPool& pool, ListSink& sink) {
+bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool, ListSink& sink) {
+  const std::string& fileName = input.name();
   ListFileDecoder decoder(fileName);
   Pipeline pipeline(fileName, decoder, options, pool, sink);
   std::vector<char> buffer(READ_SIZE);
   std::string text;
   try {
     while (!pipeline.stopped()) {
-      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw ListFileError(fileName + ": " + std::strerror(errno));
-      }
+      const std::size_t got = input.read(buffer.data(), buffer.size());
       const std::size_t checked = text.size();
       try {
         if (got == 0) {
           decoder.finish(text);
         } else {
-          decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), text);
+          decoder.feed(std::string_view(buffer.data(), got), text);
         }
       } catch (const ListFileError&) {
         // The whole lines before the bad bytes are converted and stay written; the line holding
@@ -248,7 +229,7 @@ bool ConvertStream(int fd, const std::string& fileName, const ListOptions& optio
       }
       pipeline.sendWholeLines(text, checked);
       // Someone typing names, or a program that waits for each answer, gets it now.
-      if (!inputWaiting(fd)) pipeline.drain();
+      if (!input.inputWaiting()) pipeline.drain();
     }
   } catch (const std::bad_alloc&) {
     // Only the unfinished line is still held: let it go, then say how far it got.

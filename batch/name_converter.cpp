@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/byte_scan.h"
+#include "batch/standard_names.h"
 #include "batch/utf8.h"
 #include "codec/punycode.h"
 
@@ -106,6 +107,7 @@ class PunycodeNames final : public NameConverter {
 }  // namespace
 
 std::unique_ptr<NameConverter> MakeNameConverter(const ListOptions& options) {
+  if (options.rules == NameRules::Uts46) return MakeStandardNames(options.direction);
   return std::make_unique<PunycodeNames>(options.direction);
 }
 

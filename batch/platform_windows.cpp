@@ -65,6 +65,16 @@ bool isFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Which file on a disk `handle` reads or writes; nothing for a pipe, console or device.
+std::optional<FileIdentity> identityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) {
+    return {};
+  }
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
 bool isConsole(HANDLE handle) {
   DWORD mode;
   return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
@@ -184,8 +194,9 @@ UINT codePageOf(const std::string& encoding) {
     if (name == alias.name) return alias.codePage;
   }
   for (std::string_view prefix : {"CP", "WINDOWS-"}) {
+    if (!name.starts_with(prefix)) continue;
     const std::string_view number = std::string_view(name).substr(prefix.size());
-    if (name.starts_with(prefix) && !number.empty() && number.size() <= 5 &&
+    if (!number.empty() && number.size() <= 5 &&
         number.find_first_not_of("0123456789") == std::string_view::npos) {
       return static_cast<UINT>(std::stoul(std::string(number)));
     }
@@ -211,7 +222,7 @@ UINT usableCodePage(const std::string& encoding, CPINFO& info, std::string& why)
 }  // namespace
 
 InputFile::InputFile(std::intptr_t handle, std::string name, bool owned)
-    : handle(handle), name(std::move(name)), owned(owned) {}
+    : handle(handle), shownName(std::move(name)), owned(owned) {}
 
 InputFile::InputFile(const std::string& path, std::string name)
     : InputFile(-1, std::move(name), true) {
@@ -221,15 +232,10 @@ InputFile::InputFile(const std::string& path, std::string name)
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (isFolder(widePath)) failFolder(this->name);
-    fail(this->name, error);
+    if (isFolder(widePath)) failFolder(shownName);
+    fail(shownName, error);
   }
   handle = reinterpret_cast<std::intptr_t>(file);
-}
-
-InputFile InputFile::StandardInput(std::string name) {
-  return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)),
-                   std::move(name), false);
 }
 
 InputFile::~InputFile() {
@@ -237,7 +243,7 @@ InputFile::~InputFile() {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : handle(other.handle), name(std::move(other.name)), owned(other.owned) {
+    : handle(other.handle), shownName(std::move(other.shownName)), owned(other.owned) {
   other.owned = false;
 }
 
@@ -250,7 +256,7 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
   const DWORD error = GetLastError();
   // A pipe whose writer has closed it has ended.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-  fail(name, error);
+  fail(shownName, error);
 }
 
 std::optional<std::uint64_t> InputFile::regularFileSize() const {
@@ -263,6 +269,41 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
 
 bool InputFile::isTerminal() const { return isConsole(native(handle)); }
 
+bool InputFile::inputWaiting() const {
+  const HANDLE input = native(handle);
+  switch (GetFileType(input)) {
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      // A pipe whose writer has gone has its end waiting.
+      return !PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+    }
+    case FILE_TYPE_CHAR:
+      return !isConsole(input);  // at a console, someone is typing
+    default:
+      return true;
+  }
+}
+
+std::optional<FileIdentity> InputFile::identity() const { return identityOf(native(handle)); }
+
+// A process started without a standard stream has no handle for it, and no file opened later
+// can take its place: nothing needs a stand-in.
+StandardStreams::StandardStreams() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  inputClosed = input == nullptr || input == INVALID_HANDLE_VALUE;
+  outputFile = identityOf(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+InputFile StandardStreams::input(std::string name) const {
+  if (inputClosed) fail(name, ERROR_INVALID_HANDLE);
+  return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)),
+                   std::move(name), false);
+}
+
+bool StandardStreams::isOutput(const InputFile& file) const {
+  return outputFile && file.identity() == outputFile;
+}
+
 void WriteStandardOutput(std::string_view bytes) {
   if (const DWORD error = writeStandard(STD_OUTPUT_HANDLE, bytes)) {
     throw OutputError(reason(error), error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE);
@@ -271,7 +312,7 @@ void WriteStandardOutput(std::string_view bytes) {
 
 void WriteStandardError(std::string_view bytes) { writeStandard(STD_ERROR_HANDLE, bytes); }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+void ReplaceFileContents(const std::string& path, std::string_view bytes) {
   const std::wstring target = linkTarget(wide(path));
   if (isFolder(target)) failFolder(path);
   std::wstring temporary;
@@ -303,6 +344,11 @@ std::string LocaleEncoding() {
   return codePage == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(codePage);
 }
 
+bool NamesAreUtf8() { return true; }
+
+// FormatMessage speaks the user's language already, and the C library's locale serves nothing.
+void UseTheEnvironmentsLocale() {}
+
 unsigned ProcessorCount() {
   DWORD_PTR process = 0, system = 0;
   if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
@@ -310,6 +356,37 @@ unsigned ProcessorCount() {
   }
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
+
+struct SystemThread::Native {
+  HANDLE thread = nullptr;
+  void (*work)(void*);
+  void* context;
+};
+
+SystemThread::SystemThread(void (*work)(void*), void* context, std::size_t stackBytes)
+    : native(std::make_unique<Native>()) {
+  native->work = work;
+  native->context = context;
+  const auto run = [](void* self) -> DWORD {
+    const Native& start = *static_cast<Native*>(self);
+    start.work(start.context);
+    return 0;
+  };
+  native->thread = CreateThread(nullptr, stackBytes, run, native.get(),
+                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!native->thread) native.reset();
+}
+
+SystemThread::~SystemThread() {
+  if (!native) return;
+  WaitForSingleObject(native->thread, INFINITE);
+  CloseHandle(native->thread);
+}
+
+SystemThread::SystemThread(SystemThread&&) noexcept = default;
+
+// Windows' heap serves every thread from one heap already.
+void ShareOneAllocatorArena() {}
 
 struct SystemDecoder::Converter {
   UINT codePage = 0;

@@ -22,6 +22,7 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ "$build_type" = Release ] ||
   echo "run_suite: warning: $build is a '${build_type:-no type}' build; figures want Release" >&2
 cmake --build "$build" -j"$(nproc)" --target idnlist codec_bench list_bench make_names floor_copy
+cmake --build "$build" -j"$(nproc)" --target uts46_bench
 if grep -q '^IDN_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake --build "$build" -j"$(nproc)" --target form1_bench ||
     echo "run_suite: form1_bench did not build; the window is not measured" >&2
@@ -55,6 +56,17 @@ else
 fi
 printf '%s names: unicode.txt %s bytes, ace.txt %s bytes; decode(encode(list)) == list: %s\n' \
   "$names" "$(bytes_of "$work/unicode.txt")" "$(bytes_of "$work/ace.txt")" "$round_trip"
+# The same names written as hosts files, for text mode.
+sed 's/^/0.0.0.0 /' "$work/unicode.txt" >"$work/hosts.txt"
+sed 's/^/0.0.0.0 /' "$work/ace.txt" >"$work/hosts-ace.txt"
+if "$idnlist" encode --text "$work/hosts.txt" | cmp -s - "$work/hosts-ace.txt" &&
+  "$idnlist" decode --text "$work/hosts-ace.txt" | cmp -s - "$work/hosts.txt"; then
+  text_same=yes
+else
+  text_same=NO
+fi
+printf 'as hosts files: hosts.txt %s bytes, hosts-ace.txt %s bytes; text mode gives line mode'"'"'s names: %s\n' \
+  "$(bytes_of "$work/hosts.txt")" "$(bytes_of "$work/hosts-ace.txt")" "$text_same"
 
 gbench() {  # NAME [ARGS...]: a benchmark binary, five repetitions, medians kept as CSV
   local name=$1
@@ -80,8 +92,12 @@ csv_counter() {  # FILE NAME COUNTER: a user counter of the median row
       $1 == want && c { print $c }' "$1" 2>/dev/null
 }
 
-say "codec_bench: per label and per name (ns each), hostile lines (ms each)"
-gbench codec_bench
+# The codec's figures come from one process on one CPU, the last this script may use: pinned, a
+# busy machine moves it less, and its CPU time is not stretched by waiting.
+bench_cpu=${BENCH_CPU:-$(awk '/^Cpus_allowed_list/ { n = split($2, r, /[,-]/); print r[n] }' \
+  /proc/self/status)}
+say "codec_bench on CPU $bench_cpu: per label and per name (ns each), hostile lines (ms each)"
+gbench codec_bench taskset -c "$bench_cpu"
 say "list_bench: the list core on $names names"
 gbench list_bench
 
@@ -91,9 +107,11 @@ commands=(
   "\"$floor\" <\"$work/unicode.txt\" >/dev/null"
   "\"$idnlist\" decode \"$work/ace.txt\" >/dev/null"
   "\"$floor\" <\"$work/ace.txt\" >/dev/null"
+  "\"$idnlist\" encode --text \"$work/hosts.txt\" >/dev/null"
+  "\"$idnlist\" decode --text \"$work/hosts-ace.txt\" >/dev/null"
 )
 labels=("idnlist encode unicode.txt" "floor_copy < unicode.txt" "idnlist decode ace.txt"
-        "floor_copy < ace.txt")
+        "floor_copy < ace.txt" "idnlist encode -t hosts.txt" "idnlist decode -t hosts-ace.txt")
 for command in "${commands[@]}"; do eval "$command"; done
 for ((run = 0; run < runs; ++run)); do
   for i in "${!commands[@]}"; do time_ms "${commands[$i]}" >>"$work/process.$i"; done
@@ -108,6 +126,38 @@ done
 encode_ratio=$(awk -v a="${process[0]}" -v b="${process[1]}" 'BEGIN { printf "%.2f", a / b }')
 decode_ratio=$(awk -v a="${process[2]}" -v b="${process[3]}" 'BEGIN { printf "%.2f", a / b }')
 printf '  ratio encode/floor %s, decode/floor %s\n' "$encode_ratio" "$decode_ratio"
+# Text mode against line mode on the bare list: the hosts file has the same names and more bytes.
+text_encode_ratio=$(awk -v a="${process[4]}" -v b="${process[0]}" 'BEGIN { printf "%.2f", a / b }')
+text_decode_ratio=$(awk -v a="${process[5]}" -v b="${process[2]}" 'BEGIN { printf "%.2f", a / b }')
+printf '  ratio text mode/line mode: encode %s, decode %s\n' "$text_encode_ratio" "$text_decode_ratio"
+
+say "standards mode (--uts46) beside plain mode, $runs interleaved runs (medians, ms)"
+# -k in both modes: the standard rules refuse a few of the generated names.
+"$idnlist" encode --uts46 -k "$work/unicode.txt" >"$work/ace-uts46.txt" 2>/dev/null || true
+uts46_commands=(
+  "\"$idnlist\" encode -k \"$work/unicode.txt\" >/dev/null"
+  "\"$idnlist\" encode --uts46 -k \"$work/unicode.txt\" >/dev/null"
+  "\"$idnlist\" decode -k \"$work/ace-uts46.txt\" >/dev/null"
+  "\"$idnlist\" decode --uts46 -k \"$work/ace-uts46.txt\" >/dev/null"
+)
+uts46_labels=("encode unicode.txt" "encode --uts46 unicode.txt" "decode ace-uts46.txt"
+              "decode --uts46 ace-uts46.txt")
+for command in "${uts46_commands[@]}"; do eval "$command"; done
+for ((run = 0; run < runs; ++run)); do
+  for i in "${!uts46_commands[@]}"; do time_ms "${uts46_commands[$i]}" >>"$work/uts46.$i"; done
+done
+declare -a uts46_wall uts46_cpu
+for i in "${!uts46_commands[@]}"; do
+  uts46_wall[i]=$(cut -d' ' -f1 "$work/uts46.$i" | median)
+  uts46_cpu[i]=$(cut -d' ' -f2 "$work/uts46.$i" | median)
+  printf '  %-30s wall %7.1f  cpu %7.1f   wall of each run: %s\n' "${uts46_labels[$i]}" \
+    "${uts46_wall[$i]}" "${uts46_cpu[$i]}" "$(cut -d' ' -f1 "$work/uts46.$i" | tr '\n' ' ')"
+done
+uts46_encode_ratio=$(awk -v a="${uts46_wall[1]}" -v b="${uts46_wall[0]}" 'BEGIN { printf "%.2f", a / b }')
+uts46_decode_ratio=$(awk -v a="${uts46_wall[3]}" -v b="${uts46_wall[2]}" 'BEGIN { printf "%.2f", a / b }')
+printf '  ratio --uts46/plain: encode %s, decode %s\n' "$uts46_encode_ratio" "$uts46_decode_ratio"
+say "uts46_bench: the standards mode name by name, one thread, shortcuts against ICU on every name"
+gbench uts46_bench
 
 say "hostile 1 MB lines through idnlist, whole process (median of 5, ms)"
 line_bytes=$((1 << 20))
@@ -134,6 +184,48 @@ for case in "${hostile[@]}"; do
   note=""
   [ "$status" -eq 0 ] || note="exit $status: $(head -c 100 "$work/stderr" | head -n 1)"
   printf '  %-32s %8s bytes %8.1f  %s\n' "$direction $file" "$(bytes_of "$input")" "$ms" "$note"
+done
+
+say "hostile lines through idnlist --text, 1 MB and 4 MB, whole process (median of 5, ms)"
+# Lines that would make a scanner look at the same characters again and again: a long stretch of
+# address characters with no "@" (or one at its very end), addresses one after another, URLs one
+# after another, a run of full stops, a name of many labels, and a failing name after every space.
+repeat_to() {  # TEXT BYTES FILE: TEXT again and again, whole, up to BYTES, as one line
+  LC_ALL=C awk -v text="$1" -v bytes="$2" 'BEGIN { keep = int(bytes / length(text)) * length(text)
+    s = text; while (length(s) < keep) s = s s; printf "%s\n", substr(s, 1, keep) }' >"$3"
+}
+text_hostile=(
+  "encode address-signs пример.рф+"
+  "encode address-at-end a.b+"
+  "encode addresses a@"
+  "encode urls http://пример.рф:1@пример.рф/"
+  "encode full-stops 。."
+  "encode short-labels ä."
+  "decode failing-names xn--9 "
+)
+worst_text=0 worst_text_growth=0 worst_text_kind="" text_rows=""
+for case in "${text_hostile[@]}"; do
+  read -r direction kind text <<<"$case"
+  [ "$kind" != failing-names ] || text="xn--9 "
+  declare -A text_ms=()
+  for bytes in $((1 << 20)) $((4 << 20)); do
+    input=$work/text-$kind-$bytes.txt
+    repeat_to "$text" "$bytes" "$input"
+    [ "$kind" != address-at-end ] || printf '@x\n' >>"$input"
+    for ((run = 0; run < 5; ++run)); do
+      time_ms "\"$idnlist\" $direction --text --keep-going \"$input\""
+    done >"$work/text.times"
+    text_ms[$bytes]=$(cut -d' ' -f1 "$work/text.times" | median)
+  done
+  growth=$(awk -v a="${text_ms[$((4 << 20))]}" -v b="${text_ms[$((1 << 20))]}" \
+    'BEGIN { printf "%.1f", b > 0 ? a / b : 0 }')
+  worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print (b > a) ? b : a }')
+  if awk -v a="$worst_text_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+    worst_text_growth=$growth worst_text_kind=$kind
+  fi
+  printf '  %-28s 1 MB %8.1f   4 MB %8.1f   x%s\n' "$direction $kind" "${text_ms[$((1 << 20))]}" \
+    "${text_ms[$((4 << 20))]}" "$growth"
+  unset text_ms
 done
 
 say "peak resident memory of idnlist (KB)"
@@ -179,21 +271,28 @@ allocating=$(awk -v a="${encode_allocating:-1}" -v b="${decode_allocating:-1}" '
 encode_domain_ns=$(csv_median "$codec" "perItem/EncodingDomain" 3)
 decode_domain_ns=$(csv_median "$codec" "perItem/DecodingDomain" 3)
 
-# The slowest 1 MB line in the codec, and how each kind grows from 256 KB to 1 MB: n log n gives
-# x4.4, n squared x16. The limit leaves a quarter for the caches, which a long line outgrows; a
-# fit to n log n would not do, as it also rejects a cost that grows slower (linear, by 25 %).
+# The slowest 1 MB line in the codec, and how each kind grows with the line's length: the
+# exponent k of time ~ n^k fitted by least squares to the median CPU times of all five sizes
+# (64 KB to 1 MB), which one noisy size cannot swing as it swung the ratio of two. Over these
+# sizes n log n gives k of about 1.1 and n squared 2; the limit leaves room for the caches, which
+# a long line outgrows.
+growth_limit=1.3
 worst_codec=0 worst_growth=0 worst_kind="" growth_rows=""
 for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeographs \
   DecodeDigitsA DecodeDigits9 EncodeShortLabels DecodeShortLabels; do
   large=$(median_ms "$codec" "hostileLine/$kind/1048576")
-  medium=$(median_ms "$codec" "hostileLine/$kind/262144")
-  if [ -z "$large" ] || [ -z "$medium" ]; then continue; fi
-  growth=$(awk -v a="$large" -v b="$medium" 'BEGIN { printf "%.1f", a / b }')
+  growth=$(awk -F, -v want="^\"hostileLine/$kind/[0-9]+_median\"$" '$1 ~ want {
+      split($1, part, "/"); n = part[3] + 0
+      f = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "ms" ? 1 : 1000
+      x = log(n); y = log($4 * f); sx += x; sy += y; sxx += x * x; sxy += x * y; m++
+    } END { if (m >= 3) printf "%.2f", (m * sxy - sx * sy) / (m * sxx - sx * sx) }' "$codec")
+  if [ -z "$large" ] || [ -z "$growth" ]; then continue; fi
   worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print (b > a) ? b : a }')
   if awk -v a="$worst_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_growth=$growth worst_kind=$kind
   fi
-  growth_rows+=$(printf '\n    %-24s 1 MB %8.2f ms   x%s from 256 KB' "$kind" "$large" "$growth")
+  growth_rows+=$(printf '\n    %-24s 1 MB %8.2f ms   time ~ n^%s over 64 KB to 1 MB' "$kind" \
+    "$large" "$growth")
 done
 
 list=$work/list_bench.csv
@@ -231,15 +330,43 @@ row "idnlist decode <= 1.25 x floor" \
   "$decode_ratio x ($(one "${process[2]}") / $(one "${process[3]}") ms)" "$(met "$decode_ratio" 1.25)"
 row "any 1 MB line <= 50 ms: idnlist" "worst $(one "$worst_line") ms (whole process)" \
   "$(met "$worst_line" 50)"
+row "text mode encode <= 1.5 x line mode" \
+  "$text_encode_ratio x ($(one "${process[4]}") hosts.txt / $(one "${process[0]}") ms)" \
+  "$(met "$text_encode_ratio" 1.5)"
+row "text mode decode <= 1.5 x line mode" \
+  "$text_decode_ratio x ($(one "${process[5]}") hosts-ace.txt / $(one "${process[2]}") ms)" \
+  "$(met "$text_decode_ratio" 1.5)"
+row "text mode lines <= n log n (x4.4, limit x5.5)" \
+  "worst x$worst_text_growth, 1 MB -> 4 MB, $worst_text_kind; 1 MB worst $(one "$worst_text") ms" \
+  "$(met "$worst_text_growth" 5.5)"
 row "any 1 MB line <= 50 ms: codec" "worst $(one "$worst_codec") ms" "$(met "$worst_codec" 50)"
-row "growth <= n log n (x4.4, limit x5.5)" "worst x$worst_growth, 256 KB -> 1 MB, $worst_kind" \
-  "$(met "$worst_growth" 5.5)"
+row "growth <= n log n (n^1.1, limit n^$growth_limit)" \
+  "worst n^$worst_growth, 64 KB to 1 MB, $worst_kind" "$(met "$worst_growth" "$growth_limit")"
 row "idnlist memory flat (<= 1.5x), < 100 MB" \
   "enc $rss_small -> $rss_large KB, dec $rss_decode_small -> $rss_decode_large KB" "$rss_flat"
+uts46=$work/uts46_bench.csv
+uts46_vs_icu() {  # ToAscii or ToUnicode: shortcut / every name through ICU, and both in ms
+  awk -v a="$(median_ms "$uts46" "eachName/$1_Shortcut")" \
+    -v b="$(median_ms "$uts46" "eachName/$1_IcuEveryName")" \
+    'BEGIN { if (a == "" || b == "") print "? x"; else printf "%.2f x (%.0f / %.0f ms)", a / b, a, b }'
+}
+uts46_ascii=$(uts46_vs_icu ToAscii)
+uts46_unicode=$(uts46_vs_icu ToUnicode)
+row "idnlist encode --uts46 <= 2 x plain" \
+  "$uts46_encode_ratio x ($(one "${uts46_wall[1]}") / $(one "${uts46_wall[0]}") ms)" \
+  "$(met "$uts46_encode_ratio" 2)"
+row "idnlist decode --uts46 <= 2 x plain" \
+  "$uts46_decode_ratio x ($(one "${uts46_wall[3]}") / $(one "${uts46_wall[2]}") ms)" \
+  "$(met "$uts46_decode_ratio" 2)"
+row "uts46 ToASCII < ICU on every name" "$uts46_ascii" "$(met "${uts46_ascii%% *}" 0.999)"
+row "uts46 ToUnicode < ICU on every name" "$uts46_unicode" "$(met "${uts46_unicode%% *}" 0.999)"
 if ((${#window[@]})); then
   for entry in "${window[@]}"; do
     read -r name ms <<<"$entry"
-    row "window $name <= 0.3 s" "$(one "$ms") ms" "$(met "$ms" 300)"
+    # 100,000 names within 0.3 s, a million within 2 s.
+    limit=300
+    [[ $name == */1000000* ]] && limit=2000
+    row "window $name <= $limit ms" "$(one "$ms") ms" "$(met "$ms" "$limit")"
   done
 else
   row "window, 100,000 names <= 0.3 s" "not measured (no form1_bench results)" "-"

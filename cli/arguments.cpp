@@ -5,27 +5,38 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [-k] [FILE...]\n"
-    "       idnlist decode [-k] [FILE...]\n";
+    "Usage: idnlist encode [--uts46] [-k] [-t] [FILE...]\n"
+    "       idnlist decode [--uts46] [-k] [-t] [FILE...]\n"
+    "       idnlist check [--uts46] [-k] [FILE...]\n";
 
 const std::string_view HELP =
     "Converts lists of domain names, one per line, between Unicode and ACE form.\n"
     "\n"
     "  encode   Unicode names to ACE form:  münchen.de -> xn--mnchen-3ya.de\n"
     "  decode   ACE names to Unicode form:  xn--mnchen-3ya.de -> münchen.de\n"
+    "  check    look-alikes: writes the names that are clean, and a warning on\n"
+    "           standard error for each name that could pass for another:\n"
+    "           FILE:LINE: аррӏе.com (xn--80ak6aa92e.com): label 1 is all Cyrillic...\n"
     "\n"
     "Reads each FILE, or standard input when there is none or FILE is -, and writes\n"
     "the converted names to standard output in UTF-8, one per line; blank lines are\n"
     "dropped. A file with a byte-order mark is read in UTF-8, UTF-16 or UTF-32;\n"
     "otherwise in the locale's encoding.\n"
     "\n"
+    "      --uts46       the rules browsers and registries apply (IDNA 2008 as UTS #46\n"
+    "                    maps it): case mapping, normalisation, and the hyphen, bidi,\n"
+    "                    joiner, character and length rules; a name that breaks any\n"
+    "                    fails, with every rule it breaks named by label\n"
     "  -k, --keep-going  convert every other line after a line fails\n"
+    "  -t, --text        convert the names inside text (hosts files, blocklists,\n"
+    "                    URLs, e-mail addresses, CSV) and write the rest unchanged;\n"
+    "                    a failing name is reported as FILE:LINE:COLUMN: message\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
-    "Exit status: 0 if every line was converted, 1 if a line failed (it is reported\n"
-    "on standard error as FILE:LINE: message), 2 for a usage error or a file that\n"
-    "cannot be read or written.\n";
+    "Exit status: 0 if every line was converted (check: every name is clean), 1 if a\n"
+    "line failed (it is reported on standard error as FILE:LINE: message) or check\n"
+    "flagged a name, 2 for a usage error or a file that cannot be read or written.\n";
 
 namespace {
 
@@ -37,6 +48,7 @@ struct Command {
 constexpr Command COMMANDS[] = {
     {"encode", [](Options& options) { options.direction = Direction::Encode; }},
     {"decode", [](Options& options) { options.direction = Direction::Decode; }},
+    {"check", [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
 };
 
 struct Flag {
@@ -46,7 +58,9 @@ struct Flag {
 };
 
 constexpr Flag FLAGS[] = {
+    {"", "--uts46", [](Request& request) { request.options.rules = NameRules::Uts46; }},
     {"-k", "--keep-going", [](Request& request) { request.options.keepGoing = true; }},
+    {"-t", "--text", [](Request& request) { request.options.lines = LineHolds::Text; }},
     {"-h", "--help", [](Request& request) { request.action = Request::Action::ShowHelp; }},
     {"", "--version", [](Request& request) { request.action = Request::Action::ShowVersion; }},
 };
@@ -70,12 +84,11 @@ Request refusal(std::string error) {
 
 }  // namespace
 
-Request ParseArguments(int argc, const char* const* argv) {
+Request ParseArguments(const std::vector<std::string>& arguments) {
   Request request;
   bool haveCommand = false;
   bool optionsEnded = false;
-  for (int j = 1; j < argc; ++j) {
-    const std::string_view argument = argv[j];
+  for (const std::string_view argument : arguments) {
     if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       if (argument == "--") {
         optionsEnded = true;
@@ -105,6 +118,10 @@ Request ParseArguments(int argc, const char* const* argv) {
     }
   }
   if (!haveCommand) return refusal("missing command");
+  if (request.options.work == Options::Work::CheckLookalikes &&
+      request.options.lines == LineHolds::Text) {
+    return refusal("check takes one name a line; --text is for encode and decode");
+  }
   if (request.options.files.empty()) request.options.files.emplace_back("-");
   return request;
 }

@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "batch/list_conversion.h"
+#include "idna/name_rules.h"
 
 namespace idn::cli {
 
 // What a conversion run does, as the arguments ask.
 struct Options {
+  enum class Work { Convert, CheckLookalikes };
+  Work work = Work::Convert;
   Direction direction = Direction::Encode;
+  NameRules rules = NameRules::Plain;
   bool keepGoing = false;
+  LineHolds lines = LineHolds::OneName;
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 
@@ -22,7 +27,8 @@ struct Request {
   std::string error;  // why the arguments are refused, for Action::Refuse
 };
 
-Request ParseArguments(int argc, const char* const* argv);
+// `arguments` are those after the program's name.
+Request ParseArguments(const std::vector<std::string>& arguments);
 
 // The usage lines, shown after a refusal and at the head of the help.
 extern const std::string_view USAGE;

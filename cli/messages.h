@@ -6,10 +6,6 @@
 
 namespace idn::cli {
 
-// Sets the locale from the environment, once, before anything is read or said: every message
-// then comes in one language, and in the locale's encoding.
-void UseTheLocale();
-
 // Writes UTF-8 `text` on standard error in the locale's encoding; characters it lacks are
 // escaped.
 void Say(std::string_view text);
@@ -17,7 +13,8 @@ void Say(std::string_view text);
 // Writes "idnlist: MESSAGE" as a line on standard error.
 void SayError(std::string_view message);
 
-// Reports a failing line as "idnlist: FILE:LINE: message in "the line"".
+// Reports a failing line as "idnlist: FILE:LINE: message in "the line"", or a failing name in
+// text as "idnlist: FILE:LINE:COLUMN: message in "the name"".
 void ReportLine(std::string_view fileName, const LineError& error);
 
 // An argument (a file name, say), in the system's encoding, as UTF-8 for a message: escaped as a

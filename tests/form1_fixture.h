@@ -14,9 +14,12 @@
 #include "app/list_pane.h"
 #include "batch/list_file.h"
 
-// GoogleTest shows a QString that differs as its text, not as its code units.
+// GoogleTest shows a QString that differs as its text, not as its code units, and a long one
+// by its start and length.
 inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
+  constexpr qsizetype SHOWN = 200;
+  *os << '"' << text.left(SHOWN).toStdString() << '"';
+  if (text.size() > SHOWN) *os << "... (" << text.size() << " units)";
 }
 
 namespace idn::test {

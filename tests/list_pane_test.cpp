@@ -124,6 +124,24 @@ TEST_F(ListPaneTest, KeysMoveAndSelect) {
   EXPECT_EQ(pane->toPlainText(), QString());
 }
 
+// In a right-to-left line the arrow keys move as the text reads: Left goes on into the line.
+TEST_F(ListPaneTest, ArrowsFollowARightToLeftLine) {
+  pane->setPlainText(q(u"דוגמה.טעסט\nabc"));
+  pane->setCursorPosition({0, 0});
+  key(Qt::Key_Left);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 1}));
+  key(Qt::Key_Right);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 0}));
+  key(Qt::Key_End);
+  key(Qt::Key_Left);  // past the line's end, on to the next line
+  EXPECT_EQ(pane->cursorPosition(), (Position{1, 0}));
+}
+
+TEST_F(ListPaneTest, ClickGivesThePaneFocus) {
+  QTest::mouseClick(right()->viewport(), Qt::LeftButton, {}, {10, 5});
+  EXPECT_EQ(QApplication::focusWidget(), right());
+}
+
 TEST_F(ListPaneTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
   pane->setPlainText(QStringLiteral("bücher.de\nexample.com"));
   mouse(QEvent::MouseButtonPress, pointOf({0, 2}), Qt::LeftButton);
@@ -218,6 +236,24 @@ TEST_F(ListPaneTest, LongLinesWrapAndStayOneLine) {
   EXPECT_EQ(pane->toPlainText(), name + QStringLiteral("\nnext.de"));
 }
 
+// A line of a megabyte without break points once froze the pane for over a minute while it
+// was laid out; it shows its start and stays whole for editing and saving.
+TEST_F(ListPaneTest, HugeLineStaysWholeAndEditable) {
+  const QString huge = QStringLiteral("xn--") + QString(1 << 20, u'a');
+  pane->setPlainText(huge + QStringLiteral("\nx.de"));
+  pane->viewport()->repaint();
+  pane->setCursorPosition({0, huge.size()});
+  type(q(u"😀"));
+  EXPECT_TRUE(pane->lineText(0) == huge + q(u"😀"));
+  key(Qt::Key_Backspace);  // the pair goes as one, though the pane shows only the line's start
+  key(Qt::Key_Backspace);
+  EXPECT_TRUE(pane->toPlainText() == huge.chopped(1) + QStringLiteral("\nx.de"));
+  pane->setCursorPosition({0, 0});
+  key(Qt::Key_End);  // the end of the first visual line
+  EXPECT_EQ(pane->cursorPosition().line, 0);
+  EXPECT_LT(pane->cursorPosition().column, 100);
+}
+
 TEST_F(ListPaneTest, ScrollsByLinesAndKeepsTheCursorInView) {
   QString list;
   for (int i = 1; i <= 1000; ++i) list += QStringLiteral("name%1.de\n").arg(i);
@@ -281,6 +317,10 @@ TEST_F(ListPaneTest, AssistiveToolsReadAndEditTheText) {
   EXPECT_EQ(std::pair(start, end), std::pair(2, 6));
   access->editableTextInterface()->insertText(10, QStringLiteral("new.de\n"));
   EXPECT_EQ(pane->toPlainText(), QStringLiteral("bücher.de\nnew.de\nx.de"));
+  // An offset inside a pair stands before the pair.
+  pane->setPlainText(q(u"😀.de"));
+  access->editableTextInterface()->insertText(1, QStringLiteral("a"));
+  EXPECT_EQ(pane->toPlainText(), q(u"a😀.de"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(right())->role(), QAccessible::EditableText);
 }
 

@@ -1,0 +1,83 @@
+// The standards mode name by name on a million realistic names, on one thread, in UTF-8 as the
+// list core hands names over: with the shortcut for plain lower-case names, and with every name
+// through ICU, to show what the shortcut saves.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "bench/name_generator.h"
+#include "idna/uts46.h"
+
+namespace {
+
+using idn::Uts46;
+
+constexpr std::size_t NAME_COUNT = 1'000'000;
+
+struct Names {
+  std::vector<std::string> unicode;
+  std::vector<std::string> ace;  // what the standard mode encodes them to
+};
+
+const Names& names() {
+  static const Names made = [] {
+    Names n;
+    n.unicode = idn::GenerateNames(NAME_COUNT);
+    for (const std::string& name : n.unicode) {
+      std::string ace;
+      try {
+        Uts46::ToAscii(name, ace);
+      } catch (const idn::Uts46Error&) {
+        ace = name;  // decoding refuses it again, as it would in a real list
+      }
+      n.ace.push_back(std::move(ace));
+    }
+    return n;
+  }();
+  return made;
+}
+
+using Convert = void (*)(std::string_view, std::string&, Uts46::Shortcut);
+
+void eachName(benchmark::State& state, Convert convert, const std::vector<std::string>& list,
+              Uts46::Shortcut shortcut) {
+  std::string out;
+  std::int64_t refused = 0;
+  for (auto _ : state) {
+    refused = 0;
+    for (const std::string& name : list) {
+      out.clear();
+      try {
+        convert(name, out, shortcut);
+      } catch (const idn::Uts46Error&) {
+        ++refused;
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
+  state.counters["refused"] = static_cast<double>(refused);
+}
+
+void toAscii(std::string_view name, std::string& out, Uts46::Shortcut shortcut) {
+  Uts46::ToAscii(name, out, shortcut);
+}
+
+void toUnicode(std::string_view name, std::string& out, Uts46::Shortcut shortcut) {
+  Uts46::ToUnicode(name, out, shortcut);
+}
+
+BENCHMARK_CAPTURE(eachName, ToAscii_Shortcut, toAscii, names().unicode, Uts46::Shortcut::Take)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(eachName, ToAscii_IcuEveryName, toAscii, names().unicode, Uts46::Shortcut::Skip)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(eachName, ToUnicode_Shortcut, toUnicode, names().ace, Uts46::Shortcut::Take)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(eachName, ToUnicode_IcuEveryName, toUnicode, names().ace, Uts46::Shortcut::Skip)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

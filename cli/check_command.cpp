@@ -1,0 +1,158 @@
+#include "cli/check_command.h"
+
+#include <deque>
+#include <vector>
+
+#include "batch/chunk_conversion.h"
+#include "batch/list_file.h"
+#include "batch/quoting.h"
+#include "batch/utf8.h"
+#include "cli/file_conversion.h"
+#include "cli/messages.h"
+#include "codec/punycode.h"
+#include "idna/lookalike.h"
+#include "idna/uts46.h"
+
+namespace idn::cli {
+
+namespace {
+
+constexpr std::size_t READ_SIZE = std::size_t{1} << 16;
+constexpr std::size_t SHOWN_NAME_UNITS = 80;
+constexpr std::size_t SHOWN_FINDING_UNITS = 200;
+
+// What the check made of a name it did not pass on as clean.
+struct Verdict {
+  bool unreadable = false;
+  std::string shown;                  // the name in both forms, for a warning
+  std::vector<std::string> findings;  // quoted, for a warning
+};
+
+// Passes clean names through as the list core's converter; for each other name it keeps a
+// verdict, in order, while the list core reports the line by its number.
+class LookalikeNames final : public NameConverter {
+ public:
+  explicit LookalikeNames(NameRules rules) : rules(rules) {}
+
+  bool convert(std::string_view name, std::string& out, std::string& reason) override {
+    wide.clear();
+    AppendUtf16FromUtf8(name, wide, Utf8Input::Whole);
+    Verdict verdict;
+    try {
+      const LookalikeReport report = CheckLookalikes(wide, rules);
+      if (report.findings.empty()) {
+        out.append(name);
+        return true;
+      }
+      verdict.shown = QuoteForMessage(report.unicode, SHOWN_NAME_UNITS) + " (" +
+                      QuoteForMessage(report.ace, SHOWN_NAME_UNITS) + ")";
+      for (const std::u16string& finding : report.findings) {
+        verdict.findings.push_back(QuoteForMessage(finding, SHOWN_FINDING_UNITS));
+      }
+    } catch (const PunycodeError& error) {
+      verdict.unreadable = true;
+      reason = error.what();
+    } catch (const Uts46Error& error) {
+      verdict.unreadable = true;
+      reason = error.what();
+    }
+    verdicts.push_back(std::move(verdict));
+    return false;
+  }
+
+  std::deque<Verdict> verdicts;
+
+ private:
+  NameRules rules;
+  std::u16string wide;
+};
+
+class Check {
+ public:
+  Check(const std::string& fileName, const Options& options)
+      : fileName(fileName), keepGoing(options.keepGoing), names(options.rules) {}
+
+  const CheckOutcome& outcome() const { return result; }
+  bool stopped() const { return stop; }
+
+  // Checks the whole lines at the start of `text` and keeps the rest there. A CR counts only
+  // when the byte after it is known, since an LF there would belong to it.
+  void wholeLines(std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] != '\n' && !(text[end - 1] == '\r' && end < text.size())) {
+      --end;
+    }
+    if (end == 0) return;
+    lines(std::string_view(text).substr(0, end));
+    text.erase(0, end);
+  }
+
+  void lines(std::string_view text) {
+    if (stop || text.empty()) return;
+    const ConvertedChunk chunk =
+        ConvertLines(text, ListOptions{.onError = OnError::KeepGoing}, names);
+    std::size_t written = 0;
+    for (const ChunkError& error : chunk.errors) {
+      WriteStandardOutput(std::string_view(chunk.output).substr(written, error.outputAt - written));
+      written = error.outputAt;
+      const Verdict verdict = std::move(names.verdicts.front());
+      names.verdicts.pop_front();
+      LineError line = error.line;
+      line.number += linesBefore;
+      if (verdict.unreadable) {
+        ReportLine(fileName, line);
+        result.failed = true;
+        if (!keepGoing) {
+          stop = true;
+          return;
+        }
+        continue;
+      }
+      result.flagged = true;
+      for (const std::string& finding : verdict.findings) {
+        SayError(fileName + ":" + std::to_string(line.number) + ": " + verdict.shown + ": " +
+                 finding);
+      }
+    }
+    WriteStandardOutput(std::string_view(chunk.output).substr(written));
+    linesBefore += chunk.lines;
+  }
+
+ private:
+  const std::string& fileName;
+  bool keepGoing;
+  LookalikeNames names;
+  CheckOutcome result;
+  std::size_t linesBefore = 0;
+  bool stop = false;
+};
+
+}  // namespace
+
+CheckOutcome CheckFile(InputFile& input, const Options& options) {
+  const std::string& fileName = input.name();
+  ListFileDecoder decoder(fileName);
+  Check check(fileName, options);
+  std::vector<char> buffer(READ_SIZE);
+  std::string text;
+  try {
+    while (!check.stopped()) {
+      const std::size_t got = input.read(buffer.data(), buffer.size());
+      if (got == 0) {
+        decoder.finish(text);
+        check.lines(text);
+        break;
+      }
+      decoder.feed(std::string_view(buffer.data(), got), text);
+      check.wholeLines(text);
+    }
+  } catch (const ListFileError&) {
+    // The whole lines before the bad bytes are checked; the line holding them is not.
+    check.wholeLines(text);
+    if (check.stopped()) return check.outcome();
+    throw;
+  }
+  return check.outcome();
+}
+
+}  // namespace idn::cli

@@ -1,0 +1,203 @@
+// Text mode on any bytes: the names found stand in order inside the line, hold only name
+// characters and no full stop at either end, and everything between them comes out as it was;
+// and text cut into whole-line chunks, as idnlist cuts what it reads, or fed to the window's
+// converter in pieces, converts as the whole does.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/chunk_conversion.h"
+#include "batch/list_conversion.h"
+#include "batch/name_converter.h"
+#include "batch/names_in_text.h"
+#include "batch/utf8.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+using idn::fuzz::check;
+
+bool isAsciiNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.';
+}
+
+bool startsOrEndsWithFullStop(std::string_view name) {
+  for (const std::string_view stop : {"。", "．", "｡"}) {
+    if (name.starts_with(stop) || name.ends_with(stop)) return true;
+  }
+  return name.front() == '.' || name.back() == '.';
+}
+
+// The names the finder hands out, checked against what any name must be.
+std::vector<idn::NameSpan> namesIn(std::string_view line, idn::Direction direction) {
+  std::vector<idn::NameSpan> spans;
+  idn::NameFinder finder(line, direction);
+  idn::NameSpan span{};
+  std::size_t after = 0;
+  while (finder.next(span)) {
+    check(span.begin >= after && span.size > 0 && span.begin + span.size <= line.size());
+    const std::string_view name = line.substr(span.begin, span.size);
+    check(!startsOrEndsWithFullStop(name));
+    for (const char c : name) check(static_cast<unsigned char>(c) >= 0x80 || isAsciiNameByte(c));
+    // A name is a longest run: the bytes beside it are no ASCII name characters.
+    check(span.begin == 0 || !isAsciiNameByte(line[span.begin - 1]) || line[span.begin - 1] == '.');
+    after = span.begin + span.size;
+    check(after == line.size() || !isAsciiNameByte(line[after]) || line[after] == '.');
+    spans.push_back(span);
+  }
+  return spans;
+}
+
+// Gives every name back as it was, or refuses every one.
+class Mirror final : public idn::NameConverter {
+ public:
+  explicit Mirror(bool refuses) : refuses(refuses) {}
+  bool convert(std::string_view name, std::string& out, std::string& reason) override {
+    if (refuses) {
+      reason = "refused";
+      return false;
+    }
+    out.append(name);
+    return true;
+  }
+
+ private:
+  bool refuses;
+};
+
+// Converts `text` in whole-line chunks cut after the pieces `sizes`, as the pipeline cuts what
+// it reads: a CR ends a chunk only once the byte after it is known. Lines are numbered across
+// the chunks.
+idn::ConvertedChunk inChunks(std::string_view text, const std::vector<std::size_t>& sizes,
+                             const idn::ListOptions& options) {
+  idn::ConvertedChunk all;
+  const std::unique_ptr<idn::NameConverter> names = idn::MakeNameConverter(options);
+  std::size_t sent = 0;
+  std::size_t read = 0;
+  const auto send = [&](std::size_t end) {
+    idn::ConvertedChunk chunk = idn::ConvertLines(text.substr(sent, end - sent), options, *names);
+    for (idn::ChunkError& error : chunk.errors) {
+      error.line.number += all.lines;
+      error.outputAt += all.output.size();
+      all.errors.push_back(std::move(error));
+    }
+    all.output += chunk.output;
+    all.lines += chunk.lines;
+    all.stopped = chunk.stopped;
+    sent = end;
+  };
+  for (const std::size_t piece : sizes) {
+    read += piece;
+    std::size_t end = read;
+    while (end > sent && !(text[end - 1] == '\n' || (text[end - 1] == '\r' && end < read))) --end;
+    if (end > sent) send(end);
+    if (all.stopped) return all;
+  }
+  if (sent < text.size()) send(text.size());
+  return all;
+}
+
+bool sameErrors(const std::vector<idn::ChunkError>& a, const std::vector<idn::ChunkError>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    const idn::LineError& x = a[j].line;
+    const idn::LineError& y = b[j].line;
+    if (x.number != y.number || x.column != y.column || x.text != y.text ||
+        x.message != y.message || a[j].outputAt != b[j].outputAt) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the pieces; the rest is the text.
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::vector<std::size_t> sizes = idn::fuzz::pieceSizes(text.size(), data[0]);
+  for (const idn::Direction direction : {idn::Direction::Encode, idn::Direction::Decode}) {
+    const std::unique_ptr<idn::NameConverter> codec = idn::MakeNameConverter({direction});
+    const std::vector<idn::NameSpan> spans = namesIn(text, direction);
+
+    // A converter that gives each name back, or refuses every one, gives the text back.
+    for (const bool refuses : {false, true}) {
+      Mirror mirror(refuses);
+      std::string out;
+      std::vector<idn::NameError> errors;
+      const bool converted = idn::ConvertNamesInLine(text, direction, mirror, out, errors);
+      check(out == text);
+      check(converted == (!refuses || spans.empty()));
+      check(errors.size() == (refuses ? spans.size() : 0));
+    }
+
+    // With the codec, the bytes between the names are the text's own.
+    std::string out, expected;
+    std::vector<idn::NameError> errors;
+    idn::ConvertNamesInLine(text, direction, *codec, out, errors);
+    std::size_t copied = 0;
+    std::size_t failed = 0;
+    for (const idn::NameSpan& span : spans) {
+      expected.append(text.substr(copied, span.begin - copied));
+      const std::string_view name = text.substr(span.begin, span.size);
+      std::string reason;
+      if (!codec->convert(name, expected, reason)) {
+        expected.append(name);
+        check(failed < errors.size() && errors[failed].name == name &&
+              errors[failed].message == reason);
+        ++failed;
+      }
+      copied = span.begin + span.size;
+    }
+    expected.append(text.substr(copied));
+    check(out == expected);
+    check(failed == errors.size());
+
+    for (const idn::OnError onError : {idn::OnError::Stop, idn::OnError::KeepGoing}) {
+      const idn::ListOptions options{direction, onError, idn::LineHolds::Text};
+      const idn::ConvertedChunk whole = idn::ConvertLines(text, options, *codec);
+      // The list core takes unchecked text: bytes that are not UTF-8 end it at their line.
+      if (idn::CheckUtf8(text, idn::Utf8Input::Whole).invalid) {
+        check(whole.badBytes.has_value() || whole.stopped);
+        continue;
+      }
+      const idn::ConvertedChunk pieces = inChunks(text, sizes, options);
+      check(pieces.output == whole.output);
+      check(sameErrors(pieces.errors, whole.errors));
+      check(pieces.stopped == whole.stopped);
+      // Without failures the whole text is the converted lines, line breaks and all.
+      if (whole.errors.empty()) check(whole.output == out);
+
+      // The window's converter, fed UTF-16 in pieces, gives the same.
+      std::u16string wide;
+      const idn::Utf8Decoded decoded = idn::AppendUtf16FromUtf8(text, wide, idn::Utf8Input::Whole);
+      if (decoded.invalid || decoded.consumed != text.size()) continue;
+      idn::ListConverter converter(options);
+      std::u16string wideOut;
+      std::vector<idn::LineError> wideErrors;
+      std::size_t at = 0;
+      for (const std::size_t piece : idn::fuzz::pieceSizes(wide.size(), data[0])) {
+        converter.feed(std::u16string_view(wide).substr(at, piece), wideOut, wideErrors);
+        at += piece;
+      }
+      converter.finish(wideOut, wideErrors);
+      std::string bytes;
+      idn::AppendUtf8FromUtf16(wideOut, bytes);
+      check(bytes == whole.output);
+      check(wideErrors.size() == whole.errors.size());
+      for (std::size_t j = 0; j < wideErrors.size(); ++j) {
+        const idn::LineError& a = wideErrors[j];
+        const idn::LineError& b = whole.errors[j].line;
+        check(a.number == b.number && a.column == b.column && a.text == b.text &&
+              a.message == b.message);
+      }
+      check(converter.stopped() == whole.stopped);
+    }
+  }
+  return 0;
+}

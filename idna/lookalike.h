@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "idna/name_rules.h"
+
+namespace idn {
+
+struct LookalikeReport {
+  std::u16string unicode;  // the name as a reader sees it
+  std::u16string ace;      // the name as the DNS sees it
+  // "label 1 mixes Latin and Cyrillic", ...; none if clean. They may quote the name's own
+  // characters, so a message shows them through the one quoting function.
+  std::vector<std::u16string> findings;
+};
+
+// Looks for what makes a name pass for another: scripts mixed in one label that a reader would
+// not expect together, a label of look-alikes of ASCII letters and digits in a script its
+// top-level label does not lead one to expect, invisible characters, mixed digit systems, full
+// stops of another kind inside a label, and ACE labels in the old 16-bit form. Takes Unicode or
+// ACE form. Throws PunycodeError or Uts46Error when the name cannot be read at all.
+LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules);
+
+}  // namespace idn

@@ -1,0 +1,222 @@
+#include "idna/uts46.h"
+
+#include <unicode/ustring.h>
+#include <unicode/utypes.h>
+
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <type_traits>
+
+#include "codec/punycode.h"
+#include "idna/uts46_reasons.h"
+
+namespace idn {
+
+namespace {
+
+// The hyphen, bidi, joiner and STD3 rules, with ß, ς and the joiners kept as written. ICU
+// checks hyphens and, in ToASCII, the DNS lengths without being asked.
+constexpr uint32_t OPTIONS = UIDNA_USE_STD3_RULES | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                             UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE;
+
+// ICU counts in int32_t, and mapping can make a name a few times longer.
+constexpr std::size_t MAX_INPUT_UNITS = INT32_MAX / 8;
+
+constexpr std::size_t MAX_LABEL_BYTES = 63;
+constexpr std::size_t MAX_NAME_BYTES = 253;
+
+using uts46::Operation;
+
+void check(UErrorCode status) {
+  if (U_FAILURE(status)) {
+    throw std::runtime_error(std::string("ICU could not process a name: ") + u_errorName(status));
+  }
+}
+
+void checkSize(std::size_t units) {
+  if (units > MAX_INPUT_UNITS) {
+    throw Uts46Error("the name is longer than " + std::to_string(MAX_INPUT_UNITS) +
+                     " characters, more than this mode can process");
+  }
+}
+
+using IcuFunction = int32_t (*)(const UIDNA*, const UChar*, int32_t, UChar*, int32_t, UIDNAInfo*,
+                                UErrorCode*);
+
+uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& out) {
+  checkSize(input.size());
+  const std::size_t start = out.size();
+  auto capacity = static_cast<int32_t>(input.size() + input.size() / 2 + 16);
+  for (;;) {
+    out.resize(start + static_cast<std::size_t>(capacity));
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        function(uts46::Service(), input.data(), static_cast<int32_t>(input.size()),
+                 out.data() + start, capacity, &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      capacity = length;
+      continue;
+    }
+    if (U_FAILURE(status)) out.resize(start);
+    check(status);
+    out.resize(start + static_cast<std::size_t>(length));
+    return info.errors;
+  }
+}
+
+constexpr std::array<bool, 128> PLAIN = [] {
+  std::array<bool, 128> plain{};
+  for (char c = 'a'; c <= 'z'; ++c) plain[static_cast<unsigned char>(c)] = true;
+  for (char c = '0'; c <= '9'; ++c) plain[static_cast<unsigned char>(c)] = true;
+  plain['-'] = true;
+  return plain;
+}();
+
+// Lower-case letters, digits and hyphens come out of the mapping unchanged and make no name
+// right-to-left, so such a name needs only the hyphen rules and, for ToASCII, the lengths. Empty
+// labels, a final dot and "xn--" labels are left to ICU, which words their reasons.
+template <typename Unit>
+bool isPlainName(std::basic_string_view<Unit> name, Operation operation) {
+  const bool checkLengths = operation == Operation::ToAscii;
+  if (name.empty() || (checkLengths && name.size() > MAX_NAME_BYTES)) return false;
+  std::size_t labelStart = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != '.') {
+      const auto c = static_cast<std::make_unsigned_t<Unit>>(name[i]);
+      if (c >= PLAIN.size() || !PLAIN[c]) return false;
+      continue;
+    }
+    const std::size_t length = i - labelStart;
+    if (length == 0 || (checkLengths && length > MAX_LABEL_BYTES)) return false;
+    if (name[labelStart] == '-' || name[i - 1] == '-') return false;
+    if (length >= 4 && name[labelStart + 2] == '-' && name[labelStart + 3] == '-') return false;
+    labelStart = i + 1;
+  }
+  return true;
+}
+
+// Appends the ACE form of `unicode`, which the processing found valid: labels outside ASCII go
+// through the codec. Returns false if the form breaks the DNS lengths.
+bool appendAce(std::u16string_view unicode, std::u16string& out) {
+  const std::size_t start = out.size();
+  for (std::size_t begin = 0; begin <= unicode.size();) {
+    std::size_t end = unicode.find(u'.', begin);
+    if (end == std::u16string_view::npos) end = unicode.size();
+    const std::u16string_view label = unicode.substr(begin, end - begin);
+    const std::size_t labelStart = out.size();
+    if (Punycode::isIDN(label)) {
+      out.append(u"xn--");
+      Punycode::Encode(label, out);
+    } else {
+      out.append(label);
+    }
+    if (out.size() - labelStart > MAX_LABEL_BYTES) return false;
+    if (end < unicode.size()) out.push_back(u'.');
+    begin = end + 1;
+  }
+  const bool rootDot = out.size() > start && out.back() == u'.';
+  return out.size() - start - (rootDot ? 1 : 0) <= MAX_NAME_BYTES;
+}
+
+void convert(Operation operation, std::u16string_view name, std::u16string& out,
+             Uts46::Shortcut shortcut) {
+  const std::size_t start = out.size();
+  if (shortcut == Uts46::Shortcut::Take) {
+    if (isPlainName(name, operation)) {
+      out.append(name);
+      return;
+    }
+    // ToASCII is ToUnicode's processing with each label encoded after it, and ICU's own encoder
+    // takes more time than all the rest of it; the codec's takes a small part of that.
+    if (operation == Operation::ToAscii) {
+      thread_local std::u16string unicode;
+      unicode.clear();
+      try {
+        if (uts46::Process(Operation::ToUnicode, name, unicode) == 0 && appendAce(unicode, out)) {
+          return;
+        }
+      } catch (const PunycodeError&) {
+        // Too long for the codec: ICU says what is wrong with it.
+      }
+      out.resize(start);
+    }
+  }
+  const uint32_t errors = uts46::Process(operation, name, out);
+  if (errors == 0) return;
+  out.resize(start);
+  throw Uts46Error(uts46::Reasons(operation, name, errors));
+}
+
+// ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost.
+void convert(Operation operation, std::string_view name, std::string& out,
+             Uts46::Shortcut shortcut) {
+  if (shortcut == Uts46::Shortcut::Take && isPlainName(name, operation)) {
+    out.append(name);
+    return;
+  }
+  checkSize(name.size());
+  thread_local std::u16string wide, converted;
+  wide.resize(name.size());
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
+                static_cast<int32_t>(name.size()), &status);
+  check(status);
+  wide.resize(static_cast<std::size_t>(length));
+  converted.clear();
+  convert(operation, wide, converted, Uts46::Shortcut::Skip);
+  const std::size_t start = out.size();
+  out.resize(start + converted.size() * 3);
+  u_strToUTF8(out.data() + start, static_cast<int32_t>(out.size() - start), &length,
+              converted.data(), static_cast<int32_t>(converted.size()), &status);
+  if (U_FAILURE(status)) out.resize(start);
+  check(status);
+  out.resize(start + static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+namespace uts46 {
+
+const UIDNA* Service() {
+  static const UIDNA* const service = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const UIDNA* opened = uidna_openUTS46(OPTIONS, &status);
+    if (U_FAILURE(status)) {
+      throw std::runtime_error(std::string("ICU has no IDNA service: ") + u_errorName(status));
+    }
+    return opened;
+  }();
+  return service;
+}
+
+uint32_t Process(Operation operation, std::u16string_view name, std::u16string& out) {
+  return run(operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode, name, out);
+}
+
+uint32_t ProcessLabel(Operation operation, std::u16string_view label, std::u16string& out) {
+  return run(operation == Operation::ToAscii ? uidna_labelToASCII : uidna_labelToUnicode, label,
+             out);
+}
+
+}  // namespace uts46
+
+void Uts46::ToAscii(std::u16string_view name, std::u16string& out, Shortcut shortcut) {
+  convert(Operation::ToAscii, name, out, shortcut);
+}
+
+void Uts46::ToUnicode(std::u16string_view name, std::u16string& out, Shortcut shortcut) {
+  convert(Operation::ToUnicode, name, out, shortcut);
+}
+
+void Uts46::ToAscii(std::string_view name, std::string& out, Shortcut shortcut) {
+  convert(Operation::ToAscii, name, out, shortcut);
+}
+
+void Uts46::ToUnicode(std::string_view name, std::string& out, Shortcut shortcut) {
+  convert(Operation::ToUnicode, name, out, shortcut);
+}
+
+}  // namespace idn

@@ -1,0 +1,43 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace idn {
+
+// A name the standard rules refuse; what() names every rule it breaks, label by label:
+// "label 1 starts with a hyphen; label 2 holds the disallowed character U+005F".
+class Uts46Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The processing browsers and registries apply to names (IDNA 2008 as UTS #46 maps it, through
+// ICU): case mapping and normalisation, then the hyphen, bidi, joiner and STD3 ASCII rules;
+// encoding also checks the DNS lengths. Non-transitional: ß, ς and the joiners stay as written.
+// Keeps no state of its own; safe from any thread.
+//
+// Like the codec's appending forms, these write onto the end of `out` and leave it as it was on
+// an error.
+class Uts46 {
+ public:
+  // Take: a name of plain lower-case letters, digits and hyphens skips ICU, as it comes out
+  // unchanged when it keeps the hyphen and length rules; ToASCII encodes with the codec, which
+  // is much faster than ICU's encoder. Skip: every name through ICU's own ToASCII or ToUnicode,
+  // only to measure what the shortcuts save and to check that they agree with it.
+  enum class Shortcut { Take, Skip };
+
+  // u"Bücher.DE" -> u"xn--bcher-kva.de". Throws Uts46Error.
+  static void ToAscii(std::u16string_view name, std::u16string& out,
+                      Shortcut shortcut = Shortcut::Take);
+  // u"xn--bcher-kva.DE" -> u"bücher.de". Throws Uts46Error.
+  static void ToUnicode(std::u16string_view name, std::u16string& out,
+                        Shortcut shortcut = Shortcut::Take);
+
+  // The same on UTF-8, as the list core holds names; the input must be valid UTF-8.
+  static void ToAscii(std::string_view name, std::string& out, Shortcut shortcut = Shortcut::Take);
+  static void ToUnicode(std::string_view name, std::string& out,
+                        Shortcut shortcut = Shortcut::Take);
+};
+
+}  // namespace idn

@@ -1,0 +1,212 @@
+#include "idna/uts46_reasons.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "codec/punycode.h"
+#include "idna/code_points.h"
+
+namespace idn::uts46 {
+
+namespace {
+
+// A Hebrew letter makes any name right-to-left without breaking a rule of its own: beside it,
+// a label shows whether it breaks the bidi rule such names must keep.
+constexpr std::u16string_view RIGHT_TO_LEFT_LABEL = u".\u05D0";
+
+// The rules that hold for a whole name rather than one label.
+constexpr uint32_t NAME_ERRORS = UIDNA_ERROR_BIDI | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+
+std::string labelName(std::size_t number) { return "label " + std::to_string(number); }
+
+std::string listed(const std::vector<char32_t>& characters) {
+  std::string text;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (i > 0) text += i + 1 == characters.size() ? " and " : ", ";
+    text += CodePointName(characters[i]);
+  }
+  return text;
+}
+
+// The text an ACE label stands for, by the codec, which takes any code point; empty if the
+// label is none or no valid Punycode.
+std::u16string aceText(std::u16string_view label) {
+  if (!HasAcePrefix(label)) return {};
+  try {
+    return Punycode::Decode(label.substr(4));
+  } catch (const PunycodeError&) {
+    return {};
+  }
+}
+
+bool hasSurrogate(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+}
+
+// The characters of `text` for which `refused` holds, each once, in order.
+template <typename Refused>
+std::vector<char32_t> charactersWhere(std::u16string_view text, Refused refused) {
+  std::vector<char32_t> found;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t begin = i;
+    const char32_t c = NextCodePoint(text, i);
+    if (std::find(found.begin(), found.end(), c) == found.end() &&
+        refused(text.substr(begin, i - begin))) {
+      found.push_back(c);
+    }
+  }
+  return found;
+}
+
+uint32_t alone(std::u16string_view character, std::u16string& mapped) {
+  return ProcessLabel(Operation::ToUnicode, character, mapped);
+}
+
+bool isDisallowed(std::u16string_view character) {
+  std::u16string mapped;
+  return (alone(character, mapped) & UIDNA_ERROR_DISALLOWED) != 0;
+}
+
+// A character an ACE label may not hold: one that the mapping changes or refuses.
+bool changesUnderMapping(std::u16string_view character) {
+  std::u16string mapped;
+  return alone(character, mapped) != 0 || mapped != character;
+}
+
+bool isRightToLeft(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const UCharDirection direction = u_charDirection(static_cast<UChar32>(NextCodePoint(text, i)));
+    if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC) return true;
+  }
+  return false;
+}
+
+void holdsDisallowed(const std::string& label, const std::vector<char32_t>& found,
+                     std::vector<std::string>& reasons) {
+  reasons.push_back(found.empty() ? label + " holds a disallowed character"
+                    : found.size() == 1
+                        ? label + " holds the disallowed character " + listed(found)
+                        : label + " holds the disallowed characters " + listed(found));
+}
+
+void explainPunycode(const std::string& label, std::u16string_view text,
+                     std::vector<std::string>& reasons) {
+  if (!HasAcePrefix(text)) {
+    reasons.push_back(label + " is not valid Punycode");
+    return;
+  }
+  try {
+    const std::u16string decoded = Punycode::Decode(text.substr(4));
+    reasons.push_back(hasSurrogate(decoded)
+                          ? label + " decodes to surrogate code points, which are not characters"
+                          : label + " is not valid Punycode");
+  } catch (const PunycodeError& error) {
+    reasons.push_back(label + " is not valid Punycode: " + error.what());
+  }
+}
+
+// What one label breaks, from ICU's bits for it alone. `text` is the label as written; `shown`
+// is ICU's Unicode form of it, mapped and normalised.
+void explainLabel(std::size_t number, std::u16string_view text, std::u16string_view shown,
+                  uint32_t errors, std::vector<std::string>& reasons) {
+  const std::string label = labelName(number);
+  if (errors & UIDNA_ERROR_EMPTY_LABEL) reasons.push_back(label + " is empty");
+  if (errors & UIDNA_ERROR_LABEL_TOO_LONG) reasons.push_back(label + " is longer than 63 bytes");
+  if (errors & UIDNA_ERROR_LEADING_HYPHEN) reasons.push_back(label + " starts with a hyphen");
+  if (errors & UIDNA_ERROR_TRAILING_HYPHEN) reasons.push_back(label + " ends with a hyphen");
+  if (errors & UIDNA_ERROR_HYPHEN_3_4) {
+    reasons.push_back(label + " has hyphens in its third and fourth places");
+  }
+  const std::u16string decoded = aceText(text);
+  const std::u16string_view written = decoded.empty() ? text : decoded;
+  if ((errors & UIDNA_ERROR_LEADING_COMBINING_MARK) && !written.empty()) {
+    std::size_t i = 0;
+    reasons.push_back(label + " starts with the combining mark " +
+                      CodePointName(NextCodePoint(written, i)));
+  }
+  if (errors & UIDNA_ERROR_DISALLOWED) {
+    holdsDisallowed(label, charactersWhere(written, isDisallowed), reasons);
+  }
+  if (errors & UIDNA_ERROR_PUNYCODE) explainPunycode(label, text, reasons);
+  if (errors & UIDNA_ERROR_INVALID_ACE_LABEL) {
+    // An ACE label must stand for text the mapping leaves as it is.
+    const auto disallowed = charactersWhere(decoded, isDisallowed);
+    const auto mapped = charactersWhere(
+        decoded, [](std::u16string_view c) { return !isDisallowed(c) && changesUnderMapping(c); });
+    if (!disallowed.empty()) holdsDisallowed(label, disallowed, reasons);
+    if (!mapped.empty()) {
+      reasons.push_back("the ACE " + label + " stands for text with " + listed(mapped) +
+                        ", which the mapping would change");
+    }
+    if (disallowed.empty() && mapped.empty()) {
+      reasons.push_back("the ACE " + label + " stands for text that is not in its standard form");
+    }
+  }
+  if (errors & UIDNA_ERROR_CONTEXTJ) {
+    if (shown.find(u'\u200D') != std::u16string_view::npos) {
+      reasons.push_back("a zero width joiner in " + label + " is not allowed there");
+    }
+    if (shown.find(u'\u200C') != std::u16string_view::npos) {
+      reasons.push_back("a zero width non-joiner in " + label + " is not allowed there");
+    }
+  }
+  if (errors & UIDNA_ERROR_LABEL_HAS_DOT) {
+    reasons.push_back(label + " holds a character that maps to a full stop");
+  }
+}
+
+// Returns false if the label keeps the bidi rule.
+bool explainBidi(std::size_t number, std::u16string_view text, std::u16string_view shown,
+                 std::vector<std::string>& reasons) {
+  std::u16string beside(text);
+  beside.append(RIGHT_TO_LEFT_LABEL);
+  std::u16string ignored;
+  if ((Process(Operation::ToUnicode, beside, ignored) & UIDNA_ERROR_BIDI) == 0) return false;
+  reasons.push_back(isRightToLeft(shown)
+                        ? "the right-to-left " + labelName(number) + " breaks the bidi rule"
+                        : labelName(number) +
+                              " breaks the bidi rule for a name with right-to-left labels");
+  return true;
+}
+
+}  // namespace
+
+std::string Reasons(Operation operation, std::u16string_view name, uint32_t errors) {
+  std::vector<std::u16string_view> labels;
+  for (std::size_t begin = 0; begin <= name.size();) labels.push_back(NextLabel(name, begin));
+  // The empty label after a final dot is the root's, which a name may show.
+  if (labels.size() > 1 && labels.back().empty()) labels.pop_back();
+
+  std::vector<std::string> reasons;
+  uint32_t explained = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    std::u16string converted, shown;
+    const uint32_t labelErrors = ProcessLabel(operation, labels[i], converted) & ~NAME_ERRORS;
+    ProcessLabel(Operation::ToUnicode, labels[i], shown);
+    explainLabel(i + 1, labels[i], shown, labelErrors, reasons);
+    if ((errors & UIDNA_ERROR_BIDI) && explainBidi(i + 1, labels[i], shown, reasons)) {
+      explained |= UIDNA_ERROR_BIDI;
+    }
+    explained |= labelErrors;
+  }
+  if (errors & UIDNA_ERROR_DOMAIN_NAME_TOO_LONG) {
+    reasons.push_back("the name is longer than 253 bytes");
+  }
+  // Whatever the labels alone do not show (ICU may learn new rules) still gets a word.
+  const uint32_t unexplained = errors & ~explained & ~UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+  if (unexplained != 0 || reasons.empty()) {
+    char bits[16];
+    std::snprintf(bits, sizeof bits, "0x%X", static_cast<unsigned>(errors));
+    reasons.push_back(std::string("the name breaks a rule of the standard processing (ICU error ") +
+                      bits + ")");
+  }
+  std::string text;
+  for (const std::string& reason : reasons) text += (text.empty() ? "" : "; ") + reason;
+  return text;
+}
+
+}  // namespace idn::uts46

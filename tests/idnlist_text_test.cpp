@@ -1,0 +1,92 @@
+// The real idnlist in text mode, on files as a blocklist maintainer has them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/named_case.h"
+#include "tests/scratch_folder.h"
+#include "tests/text_cases.h"
+
+namespace {
+
+using idn::test::DECODE_TEXT;
+using idn::test::ENCODE_TEXT;
+using idn::test::PrintTo;
+using idn::test::TextCase;
+using testing::HasSubstr;
+
+class IdnlistText : public idn::test::ScratchFolderTest {
+ protected:
+  struct Result {
+    int status;
+    std::string out, err;
+  };
+
+  // Runs `idnlist ARGS FILE` on a file holding `text`.
+  Result convert(const std::string& args, const std::string& text) {
+    const std::string input = file("input.txt", text);
+    const std::string out = (dir / "out").string(), err = (dir / "err").string();
+    const int raw = std::system((std::string("'") + IDNLIST_PATH + "' " + args + " '" + input +
+                                 "' > '" + out + "' 2> '" + err + "'")
+                                    .c_str());
+    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  }
+};
+
+class IdnlistTextCase : public IdnlistText, public testing::WithParamInterface<TextCase> {
+ protected:
+  void expectOnlyTheNamesConverted(const std::string& command) {
+    const Result r = convert(command, GetParam().input);
+    EXPECT_EQ(r.out, GetParam().output);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+};
+
+class IdnlistEncodeText : public IdnlistTextCase {};
+TEST_P(IdnlistEncodeText, ConvertsOnlyTheNames) { expectOnlyTheNamesConverted("encode --text"); }
+INSTANTIATE_TEST_SUITE_P(Lines, IdnlistEncodeText, testing::ValuesIn(ENCODE_TEXT),
+                         testing::PrintToStringParamName());
+
+class IdnlistDecodeText : public IdnlistTextCase {};
+TEST_P(IdnlistDecodeText, ConvertsOnlyTheNames) { expectOnlyTheNamesConverted("decode -t"); }
+INSTANTIATE_TEST_SUITE_P(Lines, IdnlistDecodeText, testing::ValuesIn(DECODE_TEXT),
+                         testing::PrintToStringParamName());
+
+TEST_F(IdnlistText, BlocklistRoundTripsByteForByte) {
+  const std::string list =
+      "# blocked\r\n0.0.0.0 пример.рф # ok\r\n\r\n||bücher.example^$third-party\r\n"
+      "https://пример.рф/путь.html\r\nпочта@пример.рф,\"café.fr\",42";
+  const Result encoded = convert("encode -t", list);
+  EXPECT_EQ(encoded.out,
+            "# blocked\r\n0.0.0.0 xn--e1afmkfd.xn--p1ai # ok\r\n\r\n"
+            "||xn--bcher-kva.example^$third-party\r\nhttps://xn--e1afmkfd.xn--p1ai/путь.html\r\n"
+            "почта@xn--e1afmkfd.xn--p1ai,\"xn--caf-dma.fr\",42");
+  EXPECT_EQ(convert("decode -t", encoded.out).out, list);
+}
+
+TEST_F(IdnlistText, FailingNameEndsTheOutputBeforeItsLine) {
+  const Result r = convert("decode -t", "a xn--p1ai\n😀 xn--9.de xn--p1ai\nxn--p1ai\n");
+  EXPECT_EQ(r.out, "a рф\n");
+  EXPECT_EQ(r.err, "idnlist: " + (dir / "input.txt").string() +
+                       ":2:3: invalid input: the label ends inside a number in \"xn--9.de\"\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(IdnlistText, KeepGoingWritesTheFailingNameUnchanged) {
+  const Result r = convert("decode -t -k", "a xn--p1ai\n😀 xn--9.de xn--p1ai\nxn--p1ai\n");
+  EXPECT_EQ(r.out, "a рф\n😀 xn--9.de рф\nрф\n");
+  EXPECT_THAT(r.err, HasSubstr(":2:3: invalid input"));
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(IdnlistText, HelpListsTheOption) {
+  const Result r = convert("--help", "");
+  EXPECT_THAT(r.out, HasSubstr("-t, --text"));
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The standards mode and the look-alike check through the real idnlist.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/named_case.h"
+#include "tests/scratch_folder.h"
+
+namespace {
+
+using idn::test::PrintTo;
+using testing::HasSubstr;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class IdnlistUts46 : public idn::test::ScratchFolderTest {
+ protected:
+  // Runs `idnlist ARGS` in a UTF-8 locale, so messages show the names as they are, with
+  // `input` on standard input.
+  Outcome run(const std::string& args, const std::string& input) {
+    const std::string in = file("stdin", input);
+    const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+    const std::string command = std::string("LC_ALL=C.UTF-8 '") + IDNLIST_PATH + "' " + args +
+                                " < '" + in + "' > '" + out + "' 2> '" + err + "'";
+    const int raw = std::system(command.c_str());
+    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  }
+};
+
+TEST_F(IdnlistUts46, EncodesAndDecodesByTheStandardRules) {
+  const Outcome encoded = run("encode --uts46", "Bücher.DE\nfaß.de\nＡＢＣ．ｃｏｍ\nexample.com\n");
+  EXPECT_EQ(encoded.status, 0);
+  EXPECT_EQ(encoded.out, "xn--bcher-kva.de\nxn--fa-hia.de\nabc.com\nexample.com\n");
+  EXPECT_EQ(encoded.err, "");
+
+  const Outcome decoded = run("decode --uts46", "xn--bcher-kva.DE\nxn--fa-hia.de\n");
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_EQ(decoded.out, "bücher.de\nfaß.de\n");
+}
+
+TEST_F(IdnlistUts46, PlainModeStaysAsItWas) {
+  const Outcome r = run("encode", "Bücher.DE\n-abc.de\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "xn--Bcher-kva.DE\n-abc.de\n");
+}
+
+TEST_F(IdnlistUts46, FailingNameNamesEveryRuleAndStopsUnlessKeepGoing) {
+  const std::string input = "bücher.de\n-a.b_c.de\nxn--8c9bk9h.com\nok.de\n";
+  const Outcome stopped = run("encode --uts46", input);
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, "xn--bcher-kva.de\n");
+  EXPECT_EQ(stopped.err,
+            "idnlist: (standard input):2: label 1 starts with a hyphen; label 2 holds the "
+            "disallowed character U+005F in \"-a.b_c.de\"\n");
+
+  const Outcome kept = run("decode --uts46 -k", input);
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.out, "bücher.de\nok.de\n");
+  EXPECT_THAT(kept.err, HasSubstr(":3: label 1 decodes to surrogate code points, which are not "
+                                  "characters in \"xn--8c9bk9h.com\""));
+}
+
+// The names of the look-alike table, each with the warnings check gives for it.
+struct CheckCase {
+  const char* name;
+  const char* input;
+  const char* warnings;  // after "idnlist: (standard input):1: "
+};
+
+const CheckCase FLAGGED[] = {
+    {"AllCyrillicUnderCom", "аррӏе.com",
+     "аррӏе.com (xn--80ak6aa92e.com): label 1 is all Cyrillic and reads as the Latin \"appie\""},
+    {"AceDecodedFirst", "xn--80ak6aa92e.com",
+     "аррӏе.com (xn--80ak6aa92e.com): label 1 is all Cyrillic and reads as the Latin \"appie\""},
+    {"LatinWithCyrillic", "pаypal.com",
+     "pаypal.com (xn--pypal-4ve.com): label 1 mixes Latin and Cyrillic and reads as \"paypal\""},
+    {"Invisible", "pay\u200Bpal.com",
+     "pay\u200Bpal.com (xn--paypal-df0c.com): label 1 holds the invisible character U+200B ZERO "
+     "WIDTH SPACE"},
+    {"MixedDigits", "\u0661\u06F2.example",
+     "\u0661\u06F2.example (xn--9hb40a.example): label 1 mixes the digits of Arabic-Indic and "
+     "Extended Arabic-Indic"},
+    {"FullStopInsideALabel", "xn--paypalcom-bk3h.example",
+     "paypal\u3002com.example (xn--paypalcom-bk3h.example): label 1 holds a full stop of another "
+     "kind and reads as \"paypal.com\""},
+    {"Old16BitForm", "xn--8c9bk9h.com",
+     "😀.com (xn--8c9bk9h.com): label 1 is an ACE label in the old 16-bit form: it shows as "
+     "\"😀\", whose ACE form is xn--e28h"},
+};
+class IdnlistCheck : public IdnlistUts46, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(IdnlistCheck, WarnsAndHoldsTheNameBack) {
+  const Outcome r = run("check", std::string(GetParam().input) + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string("idnlist: (standard input):1: ") + GetParam().warnings + "\n");
+}
+INSTANTIATE_TEST_SUITE_P(Findings, IdnlistCheck, testing::ValuesIn(FLAGGED),
+                         testing::PrintToStringParamName());
+
+TEST_F(IdnlistUts46, CheckPassesCleanNamesInEveryScript) {
+  const std::string clean =
+      "example.com\n東京タワー.jp\n中文网.中国\n한국어.한국\nمثال.مصر\nउदाहरण.भारत\n"
+      "bücher.de\ncrème-brûlée.fr\nорг.рф\n";
+  for (const char* args : {"check", "check --uts46"}) {
+    const Outcome r = run(args, clean);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_EQ(r.out, clean) << args;
+    EXPECT_EQ(r.err, "") << args;
+  }
+}
+
+TEST_F(IdnlistUts46, CheckGoesOnPastFlaggedNamesAndStopsAtUnreadableOnes) {
+  const std::string input = "орг.com\nok.de\nxn--a!b.de\nпример.рф\n";
+  const Outcome stopped = run("check", input);
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, "ok.de\n");
+  EXPECT_EQ(stopped.err,
+            "idnlist: (standard input):1: орг.com (xn--c1avg.com): label 1 is all Cyrillic and "
+            "reads as the Latin \"opr\"\n"
+            "idnlist: (standard input):3: invalid digit character '!' in \"xn--a!b.de\"\n");
+
+  const Outcome kept = run("check -k", input);
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.out, "ok.de\nпример.рф\n");
+
+  const Outcome standard = run("check --uts46 -k", "-bad.com\nпример.рф\n");
+  EXPECT_EQ(standard.status, 1);
+  EXPECT_EQ(standard.out, "пример.рф\n");
+  EXPECT_EQ(standard.err,
+            "idnlist: (standard input):1: label 1 starts with a hyphen in \"-bad.com\"\n");
+}
+
+}  // namespace

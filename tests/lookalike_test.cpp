@@ -1,0 +1,156 @@
+#include "idna/lookalike.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec/punycode.h"
+#include "idna/uts46.h"
+#include "tests/named_case.h"
+
+namespace idn {
+namespace {
+
+using idn::test::PrintTo;
+
+struct LookalikeCase {
+  const char* name;
+  std::u16string input;
+  std::vector<std::u16string> findings;
+};
+
+const LookalikeCase FLAGGED[] = {
+    {"AllCyrillicUnderCom",
+     u"аррӏе.com",
+     {u"label 1 is all Cyrillic and reads as the Latin \"appie\""}},
+    {"AllCyrillicWrittenInAce",
+     u"xn--80ak6aa92e.com",
+     {u"label 1 is all Cyrillic and reads as the Latin \"appie\""}},
+    {"CyrillicOrgUnderCom",
+     u"орг.com",
+     {u"label 1 is all Cyrillic and reads as the Latin \"opr\""}},
+    {"GreekUnderDe", u"www.ορα.de", {u"label 2 is all Greek and reads as the Latin \"opa\""}},
+    {"LatinWithCyrillic",
+     u"pаypal.com",
+     {u"label 1 mixes Latin and Cyrillic and reads as \"paypal\""}},
+    {"LatinWithGreek", u"gοοgle.com", {u"label 1 mixes Latin and Greek and reads as \"google\""}},
+    {"CyrillicWithGreekUnderRu", u"шαр.ru", {u"label 1 mixes Cyrillic and Greek"}},
+    {"ZeroWidthSpace",
+     u"pay\u200Bpal.com",
+     {u"label 1 holds the invisible character U+200B ZERO WIDTH SPACE"}},
+    {"WordJoiner",
+     u"shop.exa\u2060mple",
+     {u"label 2 holds the invisible character U+2060 WORD JOINER"}},
+    {"MixedDigits",
+     u"\u0661\u06F2.example",
+     {u"label 1 mixes the digits of Arabic-Indic and Extended Arabic-Indic"}},
+    {"AsciiWithDevanagariDigits",
+     u"a1\u0967.in",
+     {u"label 1 mixes the digits of ASCII and Devanagari", u"label 1 mixes Latin and Devanagari"}},
+    {"IdeographicFullStopInAceLabel",
+     u"xn--paypalcom-bk3h.example",
+     {u"label 1 holds a full stop of another kind and reads as \"paypal.com\""}},
+    {"Old16BitAceLabel",
+     u"xn--8c9bk9h.com",
+     {u"label 1 is an ACE label in the old 16-bit form: it shows as \"😀\", whose ACE form is "
+      u"xn--e28h"}},
+    {"EveryFindingOfTheName",
+     u"pаy\u200Bpal.аррӏе.com",
+     {u"label 1 holds the invisible character U+200B ZERO WIDTH SPACE",
+      u"label 1 mixes Latin and Cyrillic",
+      u"label 2 is all Cyrillic and reads as the Latin \"appie\""}},
+};
+
+// Names in their own scripts, the way their readers write them.
+const LookalikeCase CLEAN[] = {
+    {"Ascii", u"example.com", {}},
+    {"JapaneseKanjiKatakana", u"東京タワー.jp", {}},
+    {"JapaneseHiraganaUnderJapan", u"ひらがな.日本", {}},
+    {"JapaneseWithLatin", u"sony製品.jp", {}},
+    {"ChineseSimplified", u"中文网.中国", {}},
+    {"ChineseTraditional", u"台灣大學.台灣", {}},
+    {"KoreanHangul", u"한국어.한국", {}},
+    {"KoreanWithHanja", u"大韓民國한국.kr", {}},
+    {"Arabic", u"مثال.مصر", {}},
+    {"ArabicWithItsDigits", u"موقع١٢٣.السعودية", {}},
+    {"Hindi", u"उदाहरण.भारत", {}},
+    {"HindiWithItsDigits", u"दिल्ली२०२४.in", {}},
+    {"LatinGerman", u"bücher.de", {}},
+    {"LatinFrench", u"crème-brûlée.fr", {}},
+    {"LatinCzech", u"žluťoučký-kůň.cz", {}},
+    {"LatinSpanish", u"ñandú.es", {}},
+    {"LatinVietnamese", u"tiếngviệt.vn", {}},
+    {"CyrillicUnderRf", u"орг.рф", {}},
+    {"CyrillicUnderRu", u"аррӏе.ru", {}},
+    {"CyrillicUnderUkr", u"орг.укр", {}},
+    {"CyrillicUnderBg", u"орг.bg", {}},
+    {"GreekUnderGr", u"ορα.gr", {}},
+    {"AceOfAClearName", u"xn--bcher-kva.de", {}},
+    {"Emoji", u"😀.com", {}},
+};
+
+class Lookalike : public testing::TestWithParam<LookalikeCase> {};
+
+TEST_P(Lookalike, FindsWhatMakesItPassForAnother) {
+  EXPECT_EQ(CheckLookalikes(GetParam().input, NameRules::Plain).findings, GetParam().findings);
+}
+INSTANTIATE_TEST_SUITE_P(Flagged, Lookalike, testing::ValuesIn(FLAGGED),
+                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Clean, Lookalike, testing::ValuesIn(CLEAN),
+                         testing::PrintToStringParamName());
+
+// The standard rules map most invisible characters away and refuse the old 16-bit labels, a
+// full stop inside a label and mixed Arabic digits before any look; what they let through is
+// looked at alike, and the clean names stay clean.
+const LookalikeCase STANDARD_FLAGGED[] = {
+    {"AllCyrillicUnderCom",
+     u"Аррӏе.COM",
+     {u"label 1 is all Cyrillic and reads as the Latin \"appie\""}},
+    {"LatinWithCyrillic",
+     u"PАYPAL.com",
+     {u"label 1 mixes Latin and Cyrillic and reads as \"paypal\""}},
+    {"InvisibleMappedAway",
+     u"pаy\u200Bpal.com",
+     {u"label 1 mixes Latin and Cyrillic and reads as \"paypal\""}},
+    {"JoinerWhereTheRulesAllowIt",
+     u"\u0915\u094D\u200D\u0937.in",
+     {u"label 1 holds the invisible character U+200D ZERO WIDTH JOINER"}},
+};
+class StandardLookalike : public testing::TestWithParam<LookalikeCase> {};
+
+TEST_P(StandardLookalike, FindsWhatMakesItPassForAnother) {
+  EXPECT_EQ(CheckLookalikes(GetParam().input, NameRules::Uts46).findings, GetParam().findings);
+}
+INSTANTIATE_TEST_SUITE_P(Flagged, StandardLookalike, testing::ValuesIn(STANDARD_FLAGGED),
+                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Clean, StandardLookalike, testing::ValuesIn(CLEAN),
+                         testing::PrintToStringParamName());
+
+TEST(StandardLookalike, RefusesWhatTheRulesRefuse) {
+  for (const std::u16string name : {u"xn--8c9bk9h.com", u"xn--paypalcom-bk3h.example",
+                                    u"\u0661\u06F2.example", u"-apple.com"}) {
+    EXPECT_THROW(CheckLookalikes(name, NameRules::Uts46), Uts46Error);
+  }
+}
+
+TEST(Lookalike, GivesBothFormsOfTheName) {
+  const LookalikeReport fromUnicode = CheckLookalikes(u"аррӏе.com", NameRules::Plain);
+  EXPECT_EQ(fromUnicode.unicode, u"аррӏе.com");
+  EXPECT_EQ(fromUnicode.ace, u"xn--80ak6aa92e.com");
+  const LookalikeReport fromAce = CheckLookalikes(u"XN--80AK6AA92E.com", NameRules::Plain);
+  EXPECT_EQ(fromAce.unicode, u"аррӏе.com");
+  EXPECT_EQ(fromAce.ace, u"XN--80AK6AA92E.com");
+  const LookalikeReport standard = CheckLookalikes(u"Аррӏе.COM", NameRules::Uts46);
+  EXPECT_EQ(standard.unicode, u"аррӏе.com");
+  EXPECT_EQ(standard.ace, u"xn--80ak6aa92e.com");
+}
+
+TEST(Lookalike, NameThatCannotBeReadThrows) {
+  EXPECT_THROW(CheckLookalikes(u"xn--a!b.com", NameRules::Plain), PunycodeError);
+  EXPECT_THROW(CheckLookalikes(u"xn--a-rc4g.com", NameRules::Plain), PunycodeError);  // U+D800
+}
+
+}  // namespace
+}  // namespace idn

@@ -1,0 +1,66 @@
+#pragma once
+// Lines of text and what text mode makes of them, for the list core and for the real idnlist.
+#include <string>
+
+namespace idn::test {
+
+struct TextCase {
+  const char* name;
+  std::string input, output;
+};
+
+inline const TextCase ENCODE_TEXT[] = {
+    {"HostsLine", "0.0.0.0 пример.рф # ok", "0.0.0.0 xn--e1afmkfd.xn--p1ai # ok"},
+    {"AdblockRule", "||bücher.example^$third-party", "||xn--bcher-kva.example^$third-party"},
+    {"UrlPathLeftAlone", "https://пример.рф/путь.html", "https://xn--e1afmkfd.xn--p1ai/путь.html"},
+    {"AddressLocalPartLeftAlone", "почта@пример.рф", "почта@xn--e1afmkfd.xn--p1ai"},
+    {"CsvField", "\"café.fr\",42", "\"xn--caf-dma.fr\",42"},
+    {"DnsmasqAddress", "address=/пример.рф/0.0.0.0", "address=/xn--e1afmkfd.xn--p1ai/0.0.0.0"},
+    {"UnboundZone", "local-zone: \"пример.рф\" always_nxdomain",
+     "local-zone: \"xn--e1afmkfd.xn--p1ai\" always_nxdomain"},
+    {"SingleWordLeftAlone", "# комментарий: bücher", "# комментарий: bücher"},
+    {"AsciiNamesLeftAlone", "127.0.0.1 localhost example.com", "127.0.0.1 localhost example.com"},
+    {"SentenceFullStopStays", "See пример.рф.", "See xn--e1afmkfd.xn--p1ai."},
+    {"ZoneRootDotsStay", "..пример.рф. IN A", "..xn--e1afmkfd.xn--p1ai. IN A"},
+    {"OnlyFullStops", "... 。。", "... 。。"},
+    {"InnerEmptyLabelKept", "пример..рф", "xn--e1afmkfd..xn--p1ai"},
+    {"IdeographicFullStops", "例子。测试", "xn--fsqu00a.xn--0zwm56d"},
+    {"WideFullStopsAtEndsStay", "．例子｡测试。", "．xn--fsqu00a.xn--0zwm56d。"},
+    // Only a label outside ASCII makes a name worth converting; its full stops alone do not.
+    {"AsciiLabelsWithIdeographicStop", "a。b", "a。b"},
+    {"Underscores", "_dmarc._tcp.пример.рф", "_dmarc._tcp.xn--e1afmkfd.xn--p1ai"},
+    {"Emoji", "😀.example", "xn--e28h.example"},
+    {"NonAsciiDigitsAndMarks", "١٢٣.cafe\u0301.fr", "xn--9hbcd.xn--cafe-yvc.fr"},
+    {"UrlWithUserInfoAndPort", "ftp://иван:пароль@пример.рф:8080/путь?q=bücher.de#bücher.de",
+     "ftp://иван:пароль@xn--e1afmkfd.xn--p1ai:8080/путь?q=bücher.de#bücher.de"},
+    {"UrlUserInfoWithDots", "https://иван.петров@пример.рф",
+     "https://иван.петров@xn--e1afmkfd.xn--p1ai"},
+    {"UrlEndsAtSpaceOrQuote", "<a href=\"http://bücher.de/x\">bücher.de</a>",
+     "<a href=\"http://xn--bcher-kva.de/x\">xn--bcher-kva.de</a>"},
+    {"UrlIpv6HostLeftAlone", "http://[::1]:80/bücher.de", "http://[::1]:80/bücher.de"},
+    {"NotASchemeBeforeSlashes", "bücher.de://x", "xn--bcher-kva.de://x"},
+    {"DottedLocalPart", "mailto:иван.петров+новости@пример.рф",
+     "mailto:иван.петров+новости@xn--e1afmkfd.xn--p1ai"},
+    {"SlashEndsLocalPart", "пример.рф/иван@bücher.de",
+     "xn--e1afmkfd.xn--p1ai/иван@xn--bcher-kva.de"},
+    {"PunctuationAroundName", "«пример.рф», (bücher.de)",
+     "«xn--e1afmkfd.xn--p1ai», (xn--bcher-kva.de)"},
+    {"UnicodeSpacesSeparate", "пример.рф\u00A0bücher.de\u3000café.fr",
+     "xn--e1afmkfd.xn--p1ai\u00A0xn--bcher-kva.de\u3000xn--caf-dma.fr"},
+    // Format characters end a name: the joiner splits the emoji sequence.
+    {"ZeroWidthJoinerEndsName", "a\u200Dbücher.de", "a\u200Dxn--bcher-kva.de"},
+    {"LineBreaksKept", "bücher.de\r\n", "xn--bcher-kva.de\r\n"},
+};
+
+inline const TextCase DECODE_TEXT[] = {
+    {"HostsLine", "0.0.0.0 xn--e1afmkfd.xn--p1ai # ok", "0.0.0.0 пример.рф # ok"},
+    {"SingleAceLabelAnyCase", "zone XN--P1AI.", "zone рф."},
+    {"UnicodeLeftAlone", "пример.рф example.com", "пример.рф example.com"},
+    {"UrlHost", "https://user:xn--pw@xn--bcher-kva.de:443/xn--p1ai",
+     "https://user:xn--pw@bücher.de:443/xn--p1ai"},
+    {"AddressLocalPartLeftAlone", "xn--e1afmkfd@xn--p1ai", "xn--e1afmkfd@рф"},
+    {"MixedLabels", "пример.xn--p1ai", "пример.рф"},
+    {"PrefixInsideALabelIsNotAce", "a-xn--p1ai.de", "a-xn--p1ai.de"},
+};
+
+}  // namespace idn::test

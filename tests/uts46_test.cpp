@@ -1,0 +1,215 @@
+#include "idna/uts46.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/utf8.h"
+#include "tests/named_case.h"
+
+namespace idn {
+namespace {
+
+using idn::test::PrintTo;
+using testing::HasSubstr;
+
+enum class Way { ToAscii, ToUnicode };
+
+std::u16string convert(Way way, std::u16string_view name,
+                       Uts46::Shortcut shortcut = Uts46::Shortcut::Take) {
+  std::u16string out;
+  if (way == Way::ToAscii) {
+    Uts46::ToAscii(name, out, shortcut);
+  } else {
+    Uts46::ToUnicode(name, out, shortcut);
+  }
+  return out;
+}
+
+std::string utf8(std::u16string_view text) {
+  std::string bytes;
+  AppendUtf8FromUtf16(text, bytes);
+  return bytes;
+}
+
+// The UTF-8 form, as the list core calls it.
+std::string convertUtf8(Way way, std::u16string_view name) {
+  std::string out;
+  if (way == Way::ToAscii) {
+    Uts46::ToAscii(utf8(name), out);
+  } else {
+    Uts46::ToUnicode(utf8(name), out);
+  }
+  return out;
+}
+
+// The failure's message, or "" if the name converts; the same from the UTF-8 form.
+std::string failure(Way way, std::u16string_view name) {
+  std::string message, messageUtf8;
+  try {
+    convert(way, name);
+  } catch (const Uts46Error& error) {
+    message = error.what();
+  }
+  try {
+    convertUtf8(way, name);
+  } catch (const Uts46Error& error) {
+    messageUtf8 = error.what();
+  }
+  EXPECT_EQ(message, messageUtf8);
+  return message;
+}
+
+struct ConversionCase {
+  const char* name;
+  Way way;
+  std::u16string input, output;
+};
+
+const ConversionCase CONVERSIONS[] = {
+    {"CaseMappedBeforeEncoding", Way::ToAscii, u"Bücher.DE", u"xn--bcher-kva.de"},
+    {"SharpSKeptNotTransitional", Way::ToAscii, u"faß.de", u"xn--fa-hia.de"},
+    {"FinalSigmaKept", Way::ToAscii, u"βόλος.gr", u"xn--nxasmm1c.gr"},
+    {"FullwidthLettersAndStop", Way::ToAscii, u"ＡＢＣ．ｃｏｍ", u"abc.com"},
+    {"IdeographicFullStops", Way::ToAscii, u"例子。测试", u"xn--fsqu00a.xn--0zwm56d"},
+    {"SoftHyphenIgnored", Way::ToAscii, u"ex\u00ADample.com", u"example.com"},
+    {"JoinerWhereAllowed", Way::ToAscii, u"\u0915\u094D\u200D\u0937.in", u"xn--11b2ezcw70k.in"},
+    {"RootDotKept", Way::ToAscii, u"example.com.", u"example.com."},
+    {"PlainName", Way::ToAscii, u"a-b.c0m", u"a-b.c0m"},
+    {"AceLabelDecoded", Way::ToUnicode, u"xn--bcher-kva.DE", u"bücher.de"},
+    {"UpperCaseAceLabel", Way::ToUnicode, u"XN--BCHER-KVA.de", u"bücher.de"},
+    {"UnicodeMappedOnDecode", Way::ToUnicode, u"MÜNCHEN.de", u"münchen.de"},
+    {"LongLabelNotCheckedOnDecode", Way::ToUnicode, std::u16string(70, u'a'),
+     std::u16string(70, u'a')},
+};
+class Uts46Conversion : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Uts46Conversion, GivesTheStandardForm) {
+  EXPECT_EQ(convert(GetParam().way, GetParam().input), GetParam().output);
+  EXPECT_EQ(convertUtf8(GetParam().way, GetParam().input), utf8(GetParam().output));
+}
+INSTANTIATE_TEST_SUITE_P(Known, Uts46Conversion, testing::ValuesIn(CONVERSIONS),
+                         testing::PrintToStringParamName());
+
+struct MessageCase {
+  const char* name;
+  Way way;
+  std::u16string input;
+  std::string message;
+};
+
+// One rule to a row, each in its own words and with the label that breaks it.
+const MessageCase MESSAGES[] = {
+    {"LeadingHyphen", Way::ToAscii, u"-abc.de", "label 1 starts with a hyphen"},
+    {"TrailingHyphen", Way::ToAscii, u"www.abc-.de", "label 2 ends with a hyphen"},
+    {"HyphensThirdFourth", Way::ToAscii, u"ab--c.de",
+     "label 1 has hyphens in its third and fourth places"},
+    {"Disallowed", Way::ToAscii, u"www.a_b.de", "label 2 holds the disallowed character U+005F"},
+    {"DisallowedSeveral", Way::ToUnicode, u"a b\u2488.de",
+     "label 1 holds the disallowed characters U+0020 and U+2488"},
+    {"DisallowedInsideAceLabel", Way::ToAscii, u"xn--ab-yuw.de",
+     "label 1 holds the disallowed character U+2488"},
+    {"LabelTooLong", Way::ToAscii, std::u16string(64, u'a') + u".de",
+     "label 1 is longer than 63 bytes"},
+    {"NameTooLong", Way::ToAscii,
+     std::u16string(63, u'a') + u"." + std::u16string(63, u'b') + u"." + std::u16string(63, u'c') +
+         u"." + std::u16string(63, u'd') + u".com",
+     "the name is longer than 253 bytes"},
+    {"EmptyLabel", Way::ToAscii, u"a..de", "label 2 is empty"},
+    {"LeadingCombiningMark", Way::ToAscii, u"a.\u0301b.de",
+     "label 2 starts with the combining mark U+0301"},
+    {"RightToLeftLabel", Way::ToAscii, u"\u05D0a.com",
+     "the right-to-left label 1 breaks the bidi rule"},
+    {"LeftToRightLabelBesideRightToLeft", Way::ToUnicode, u"1a.\u05D0\u05D1",
+     "label 1 breaks the bidi rule for a name with right-to-left labels"},
+    {"ZeroWidthJoiner", Way::ToAscii, u"a\u200Db.com",
+     "a zero width joiner in label 1 is not allowed there"},
+    {"ZeroWidthNonJoiner", Way::ToUnicode, u"a\u200Cb.com",
+     "a zero width non-joiner in label 1 is not allowed there"},
+    {"BadPunycode", Way::ToUnicode, u"xn--a-ecp!.de",
+     "label 1 is not valid Punycode: invalid digit character '!'"},
+    {"SurrogateCodePoints", Way::ToUnicode, u"xn--8c9bk9h.com",
+     "label 1 decodes to surrogate code points, which are not characters"},
+    {"AceLabelForMappedText", Way::ToUnicode, u"xn--paypalcom-bk3h",
+     "the ACE label 1 stands for text with U+3002, which the mapping would change"},
+    {"EveryRuleOfTheName", Way::ToAscii, u"-a.b_c.d\u200De",
+     "label 1 starts with a hyphen; label 2 holds the disallowed character U+005F; "
+     "a zero width joiner in label 3 is not allowed there"},
+};
+class Uts46Message : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(Uts46Message, NamesTheRuleAndTheLabel) {
+  EXPECT_EQ(failure(GetParam().way, GetParam().input), GetParam().message);
+}
+INSTANTIATE_TEST_SUITE_P(Rules, Uts46Message, testing::ValuesIn(MESSAGES),
+                         testing::PrintToStringParamName());
+
+TEST(Uts46, LeavesTheOutputAsItWasOnAnError) {
+  std::u16string out = u"kept\n";
+  EXPECT_THROW(Uts46::ToAscii(u"-bad.de", out), Uts46Error);
+  EXPECT_THROW(Uts46::ToUnicode(u"bad-.de", out), Uts46Error);
+  EXPECT_EQ(out, u"kept\n");
+  Uts46::ToAscii(u"b\u00FCcher.de", out);
+  EXPECT_EQ(out, u"kept\nxn--bcher-kva.de");
+}
+
+// The outcome of a name either way, its output or its failure's message.
+std::u16string outcome(Way way, std::u16string_view name, Uts46::Shortcut shortcut) {
+  try {
+    return convert(way, name, shortcut);
+  } catch (const Uts46Error& error) {
+    return u"failed: " + std::u16string(error.what(), error.what() + std::strlen(error.what()));
+  }
+}
+
+TEST(Uts46, ShortcutsAgreeWithIcuOnEveryNameOfTheTables) {
+  std::vector<std::u16string> names;
+  for (const ConversionCase& c : CONVERSIONS) names.push_back(c.input);
+  for (const MessageCase& c : MESSAGES) names.push_back(c.input);
+  for (const std::u16string& name : names) {
+    for (const Way way : {Way::ToAscii, Way::ToUnicode}) {
+      EXPECT_EQ(outcome(way, name, Uts46::Shortcut::Take),
+                outcome(way, name, Uts46::Shortcut::Skip));
+    }
+  }
+}
+
+// The shortcut must agree with ICU on every name it takes, and on where it leaves off: every
+// name of up to six characters over letters that spell "xn--", a digit, hyphens and dots.
+TEST(Uts46, ShortcutAgreesWithIcuOnEveryShortName) {
+  constexpr std::u16string_view ALPHABET = u"xn-.0A";
+  std::u16string name;
+  int compared = 0;
+  const auto visit = [&](auto& self, std::size_t length) -> void {
+    if (length == name.size()) {
+      for (const Way way : {Way::ToAscii, Way::ToUnicode}) {
+        ASSERT_EQ(outcome(way, name, Uts46::Shortcut::Take),
+                  outcome(way, name, Uts46::Shortcut::Skip))
+            << std::string(name.begin(), name.end());
+        ++compared;
+      }
+      return;
+    }
+    for (const char16_t c : ALPHABET) {
+      name.push_back(c);
+      self(self, length);
+      name.pop_back();
+    }
+  };
+  for (std::size_t length = 1; length <= 6; ++length) visit(visit, length);
+  EXPECT_GT(compared, 100000);
+}
+
+TEST(Uts46, ShortcutTakesLongestPlainNames) {
+  const std::u16string label(63, u'a');
+  const std::u16string name = label + u"." + label + u"." + label + u"." + std::u16string(61, u'b');
+  ASSERT_EQ(name.size(), 253u);
+  EXPECT_EQ(convert(Way::ToAscii, name), name);
+  EXPECT_THAT(failure(Way::ToAscii, name + u"b"), HasSubstr("the name is longer than 253 bytes"));
+}
+
+}  // namespace
+}  // namespace idn
