@@ -57,8 +57,6 @@ void ListPane::setPlainText(const QString& text) {
   changed();
 }
 
-void ListPane::replaceText(QStringView text) { replaceLines(split(text)); }
-
 void ListPane::replaceLines(Lines replacement) {
   Edit change{.cursorBefore = cursor,
               .anchorBefore = anchor,
