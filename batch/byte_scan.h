@@ -74,18 +74,34 @@ inline std::size_t FindNonAscii(const char* data, std::size_t size) {
 #endif
 }
 
-// Index of the first byte in data[0, size) that may end a label: a full stop, or E3 or EF,
-// which lead the other dots in UTF-8; or `size`.
-inline std::size_t FindLabelEnd(const char* data, std::size_t size) {
-  const auto mayEnd = [](unsigned char c) { return c == '.' || c == 0xE3 || c == 0xEF; };
-#ifdef IDN_HAVE_SSE2
-  const auto ends = [](__m128i b) {
-    return scan::equal(b, '.') | scan::equal(b, '\xE3') | scan::equal(b, '\xEF');
+// Where a label may end in data[0, size): the index of the first full stop, or of E3 or EF,
+// which lead the other dots in UTF-8, or `size`; and whether a byte before it is not ASCII.
+// One pass finds both, since a label's scan would otherwise be followed by another.
+struct LabelEnd {
+  std::size_t at;
+  bool nonAscii;
+};
+
+inline LabelEnd FindLabelEnd(const char* data, std::size_t size) {
+  bool high = false;
+  const auto mayEnd = [&high](unsigned char c) {
+    if (c == '.' || c == 0xE3 || c == 0xEF) return true;
+    high = high || c >= 0x80;
+    return false;
   };
-  return scan::find(data, size, ends, mayEnd);
+#ifdef IDN_HAVE_SSE2
+  // The block mask notes the high bytes of each block it looks at before the first stop.
+  const auto ends = [&high](__m128i b) {
+    const unsigned stops = scan::equal(b, '.') | scan::equal(b, '\xE3') | scan::equal(b, '\xEF');
+    const unsigned before = stops != 0 ? (stops & (0u - stops)) - 1 : 0xFFFFu;
+    high = high || (scan::high(b) & before) != 0;
+    return stops;
+  };
+  const std::size_t at = scan::find(data, size, ends, mayEnd);
 #else
-  return scan::bytewise(data, size, mayEnd);
+  const std::size_t at = scan::bytewise(data, size, mayEnd);
 #endif
+  return {at, high};
 }
 
 }  // namespace idn
