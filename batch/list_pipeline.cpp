@@ -212,10 +212,10 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
   Pipeline pipeline(fileName, decoder, options, pool, sink);
   std::vector<char> buffer(READ_SIZE);
   std::string text;
+  std::size_t checked = 0;  // bytes at the start of `text` known to hold no line break
   try {
     while (!pipeline.stopped()) {
       const std::size_t got = input.read(buffer.data(), buffer.size());
-      const std::size_t checked = text.size();
       try {
         if (got == 0) {
           decoder.finish(text);
@@ -236,18 +236,27 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
         pipeline.sendLast(std::move(text));
         break;
       }
+      // A pipe gives a few kilobytes a read: chunks of those would cost more to hand out than
+      // to convert. What is read goes out once there is a chunk of it, or input pauses.
+      const bool waiting = input.inputWaiting(0);
+      if (waiting && text.size() < READ_SIZE) continue;
       pipeline.sendWholeLines(text, checked);
+      checked = text.size();
+      if (waiting) continue;
       // Someone typing names, or a program that waits for each answer, gets it at once. A bulk
-      // producer refills the pipe within moments: draining before every read would keep only a
+      // producer refills the pipe within moments: draining at every pause would keep only a
       // chunk or two in flight.
       pipeline.writeFinished();
       if (!input.inputWaiting(IDLE_MILLISECONDS)) pipeline.drain();
     }
   } catch (const std::bad_alloc&) {
-    // Only the unfinished line is still held: let it go, then say how far it got.
+    // The chunks in flight give their memory back; the whole lines still held go out, copied
+    // apart from the long one; then the long one goes, and is named.
+    pipeline.drain();
+    pipeline.sendWholeLines(text, checked);
+    pipeline.drain();
     const std::size_t bytes = text.size();
     text = std::string();
-    pipeline.drain();
     throw pipeline.outOfMemory(pipeline.linesWritten() + 1, bytes);
   }
   pipeline.drain();

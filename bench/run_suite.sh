@@ -174,20 +174,20 @@ for width in 1 2; do
 done
 
 say "through pipes: bulk, and the answer to one line while the input stays open (medians, ms)"
-# A pipe that is not full must not slow a bulk run down: idnlist writes what it has whenever no
-# more input is waiting.
+# Waiting for input that pauses must not slow a bulk run down: idnlist and the floor both read
+# the list through a pipe, on every CPU.
 pipe_commands=(
-  "\"$idnlist\" encode \"$work/unicode.txt\" >/dev/null"
   "cat \"$work/unicode.txt\" | \"$idnlist\" encode >/dev/null"
+  "cat \"$work/unicode.txt\" | \"$floor\" >/dev/null"
 )
 for ((run = 0; run < runs; ++run)); do
   for i in "${!pipe_commands[@]}"; do time_ms "${pipe_commands[$i]}" >>"$work/pipe.$i"; done
 done
-pipe_file=$(cut -d' ' -f1 "$work/pipe.0" | median)
-pipe_bulk=$(cut -d' ' -f1 "$work/pipe.1" | median)
-pipe_ratio=$(awk -v a="$pipe_bulk" -v b="$pipe_file" 'BEGIN { printf "%.2f", a / b }')
-printf '  encode unicode.txt from the file %.1f, through cat | %.1f: ratio %s\n' "$pipe_file" \
-  "$pipe_bulk" "$pipe_ratio"
+pipe_bulk=$(cut -d' ' -f1 "$work/pipe.0" | median)
+pipe_floor=$(cut -d' ' -f1 "$work/pipe.1" | median)
+pipe_ratio=$(awk -v a="$pipe_bulk" -v b="$pipe_floor" 'BEGIN { printf "%.2f", a / b }')
+printf '  cat unicode.txt | idnlist encode %.1f, | floor_copy %.1f: ratio %s (from the file %.1f)\n' \
+  "$pipe_bulk" "$pipe_floor" "$pipe_ratio" "${process[0]}"
 # A co-process: one name written, its answer awaited, the pipe left open; 21 names.
 coproc answering { "$idnlist" encode; }
 for ((j = 0; j < 21; ++j)); do
@@ -411,8 +411,8 @@ for width in 1 2; do
       "$(met "${pinned[$width.$direction]}" "$limit")"
   done
 done
-row "bulk through a pipe <= 1.1 x from a file" \
-  "$pipe_ratio x ($(one "$pipe_bulk") / $(one "$pipe_file") ms)" "$(met "$pipe_ratio" 1.1)"
+row "through a pipe: idnlist <= 1.0 x floor" \
+  "$pipe_ratio x ($(one "$pipe_bulk") / $(one "$pipe_floor") ms)" "$(met "$pipe_ratio" 1.0)"
 row "answer on an open pipe <= 50 ms" "$answer_ms ms (median of 21)" "$(met "$answer_ms" 50)"
 row "any 1 MB line <= 50 ms: idnlist" "worst $(one "$worst_line") ms (whole process)" \
   "$(met "$worst_line" 50)"
