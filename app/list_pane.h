@@ -126,7 +126,7 @@ class ListPane : public QAbstractScrollArea {
 
   // The text model.
   QString textBetween(Position from, Position to) const;
-  Position replace(Position from, Position to, QStringView text);
+  Position replace(Position from, Position to, Lines added);
   void edit(Position from, Position to, QStringView text, bool typing = false);
   void applyUndo(std::vector<Edit>& from, std::vector<Edit>& to);
   void pushUndo(Edit change);

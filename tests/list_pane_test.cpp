@@ -170,6 +170,26 @@ TEST_F(ListPaneTest, ClipboardCutCopyPaste) {
   EXPECT_EQ(pane->toPlainText(), QStringLiteral("x.de\ny.de\nb.de"));
 }
 
+// A paste of a long list is split apart on a worker thread, into the middle of a line too.
+TEST_F(ListPaneTest, LongPasteArrivesWholeAndUndoes) {
+  QString list;
+  for (int i = 0; i < 70000; ++i)
+    list += QStringLiteral("name%1.example\n").arg(i, 6, 10, QChar(u'0'));
+  ASSERT_GT(list.size(), 1 << 20);
+  pane->setPlainText(QStringLiteral("ab"));
+  pane->setCursorPosition({0, 1});
+  QApplication::clipboard()->setText(list);
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(pane->toPlainText() == QStringLiteral("a") + list + QStringLiteral("b"));
+  EXPECT_EQ(pane->cursorPosition(), (Position{70000, 0}));
+  key(Qt::Key_A, Qt::ControlModifier);
+  key(Qt::Key_V, Qt::ControlModifier);  // over everything
+  EXPECT_TRUE(pane->toPlainText() == list);
+  key(Qt::Key_Z, Qt::ControlModifier);
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(pane->toPlainText(), QStringLiteral("ab"));
+}
+
 TEST_F(ListPaneTest, DroppedTextGoesWhereItFalls) {
   pane->setPlainText(QStringLiteral("a.de\nb.de"));
   QMimeData data;
