@@ -82,8 +82,19 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
   } else if (event->matches(QKeySequence::SelectAll)) {
     selectAll();
   } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    const bool word = event->matches(QKeySequence::DeleteStartOfWord) ||
+                      event->matches(QKeySequence::DeleteEndOfWord);
+    const int column = shownColumn(cursor);
     if (start != end) {
       edit(start, end, QString());
+    } else if (word && key == Qt::Key_Backspace && column > 0) {
+      edit({cursor.line,
+            layoutOf(cursor.line).previousCursorPosition(column, QTextLayout::SkipWords)},
+           cursor, QString());
+    } else if (word && key == Qt::Key_Delete && cursor.column < shownUnits(cursor.line)) {
+      edit(cursor,
+           {cursor.line, layoutOf(cursor.line).nextCursorPosition(column, QTextLayout::SkipWords)},
+           QString());
     } else if (key == Qt::Key_Backspace && cursor != Position{}) {
       const Position from =
           cursor.column == 0

@@ -118,6 +118,9 @@ TEST_F(ListPaneTest, KeysMoveAndSelect) {
   EXPECT_FALSE(pane->hasSelection());
   key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(pane->selectedText(), QStringLiteral("first.de\nfirst.com"));
+  key(Qt::Key_End, Qt::ControlModifier);
+  key(Qt::Key_Backspace, Qt::ControlModifier);  // a word at a time
+  EXPECT_EQ(pane->lineText(2), QStringLiteral("third."));
   key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(pane->selectedText(), pane->toPlainText());
   key(Qt::Key_Delete);
