@@ -18,6 +18,7 @@
 #include "app/form1.h"
 #include "app/list_pane.h"
 #include "batch/list_file.h"
+#include "batch/platform.h"
 #include "batch/quoting.h"
 
 namespace idn {
@@ -46,7 +47,11 @@ QStringView qtView(std::u16string_view text) {
   return {text.data(), static_cast<qsizetype>(text.size())};
 }
 
-std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The list files take names as the platform layer does: UTF-8 on Windows, where encodeName
+// would give the ANSI code page and lose what it lacks.
+std::string fileName(const QString& path) {
+  return NamesAreUtf8() ? path.toStdString() : QFile::encodeName(path).toStdString();
+}
 
 // The lines holding more than white space, as the core counts names.
 qsizetype countNames(const ListPane& pane) {
