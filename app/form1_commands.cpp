@@ -168,6 +168,9 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     source->markLine(error.number);
     source->selectLine(error.number);
     source->setFocus();
+    // The progress line must not go on saying "Decoding..." behind the report.
+    lastCommand = QStringLiteral("%1 failed").arg(where(error));
+    showCounts();
     const AfterFailure choice = dialogs.lineFailed(
         QStringLiteral("%1 could not be converted: %2\n\n%3")
             .arg(where(error), quoted(error.text), QString::fromStdString(error.message)));
@@ -211,11 +214,13 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
                          seconds(timer));
   showCounts();
 
-  QString summary =
-      QStringLiteral("%1 and %2; %3 converted.\n\n")
-          .arg(failed,
-               inText ? QStringLiteral("were left as they were") : QStringLiteral("were skipped"),
-               converted(result.names));
+  QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")
+                        .arg(failed,
+                             errors.size() == 1 ? (inText ? QStringLiteral("was left as it was")
+                                                          : QStringLiteral("was skipped"))
+                                                : (inText ? QStringLiteral("were left as they were")
+                                                          : QStringLiteral("were skipped")),
+                             converted(result.names));
   for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
     summary +=
         QStringLiteral("%1: %2\n").arg(where(errors[i]), QString::fromStdString(errors[i].message));
