@@ -30,6 +30,7 @@ class ListPane : public QAbstractScrollArea {
     friend auto operator<=>(const Position&, const Position&) = default;
   };
 
+  // A line as the pane holds it; a mark moves with its line while the user edits around it.
   struct Line {
     QString text;
     bool marked = false;
@@ -43,7 +44,7 @@ class ListPane : public QAbstractScrollArea {
   QString toPlainText() const;
   // Replaces the text and forgets what undo could bring back.
   void setPlainText(const QString& text);
-  // Replaces the whole text as one edit, so undo brings the old text back.
+  // Replaces the whole text as one edit, so undo brings the old text back; drops every mark.
   void replaceLines(Lines replacement);
   // The lines of `text`, broken where the list core breaks lines: at CR LF, a lone CR or a lone
   // LF. Touches no pane, so a worker thread may split a long text.
