@@ -81,6 +81,8 @@ class ListPane : public QAbstractScrollArea {
   Position positionAt(qsizetype offset) const;
   // The first visual line's rectangle of a position's character, in the pane's coordinates.
   QRect cursorRect(Position at) const;
+  // The position nearest to a point of the viewport.
+  Position positionAtPoint(QPoint viewportPoint) const;
 
  signals:
   void textChanged();
@@ -144,7 +146,6 @@ class ListPane : public QAbstractScrollArea {
   int wrapWidth() const;
   int marginWidth() const;
   int firstLine() const;
-  Position positionAtPoint(QPoint viewportPoint) const;
   void updateScrollBars();
   void paintMargin(QPaintEvent* event);
   Position moved(int key, Qt::KeyboardModifiers modifiers) const;

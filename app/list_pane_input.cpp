@@ -321,6 +321,10 @@ QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
       return lines[static_cast<std::size_t>(cursor.line)].text;
     case Qt::ImCurrentSelection:
       return selectedText();
+    case Qt::ImTextBeforeCursor:
+      return lines[static_cast<std::size_t>(cursor.line)].text.left(cursor.column);
+    case Qt::ImTextAfterCursor:
+      return lines[static_cast<std::size_t>(cursor.line)].text.mid(cursor.column);
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
   }

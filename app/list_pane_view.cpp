@@ -47,6 +47,7 @@ ListPane::ListPane(QWidget* parent) : QAbstractScrollArea(parent), margin(new Ma
   InstallListPaneAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  setInputMethodHints(Qt::ImhMultiLine);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);

@@ -243,6 +243,8 @@ TEST_F(ListPaneTest, InputMethodComposesThenCommits) {
   EXPECT_EQ(pane->toPlainText(), q(u"例.jp"));
   EXPECT_EQ(query(Qt::ImSurroundingText).toString(), q(u"例.jp"));
   EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), 1);
+  EXPECT_EQ(query(Qt::ImTextAfterCursor).toString(), QStringLiteral(".jp"));
+  EXPECT_TRUE(query(Qt::ImHints).toInt() & Qt::ImhMultiLine);
 }
 
 // A long name wraps onto several visual lines but stays one line: one number, one name.
@@ -338,6 +340,8 @@ TEST_F(ListPaneTest, AssistiveToolsReadAndEditTheText) {
   int start = 0, end = 0;
   text->selection(0, &start, &end);
   EXPECT_EQ(std::pair(start, end), std::pair(2, 6));
+  const QRect x = text->characterRect(10);
+  EXPECT_EQ(text->offsetAtPoint(x.center() + QPoint(1, 0)), 10);
   access->editableTextInterface()->insertText(10, QStringLiteral("new.de\n"));
   EXPECT_EQ(pane->toPlainText(), QStringLiteral("bücher.de\nnew.de\nx.de"));
   // An offset inside a pair stands before the pair.
