@@ -58,6 +58,12 @@ uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& ou
       capacity = length;
       continue;
     }
+    // ICU's encoder takes labels of a thousand characters or so; far more than a label's 63
+    // bytes, so that is what such a label breaks.
+    if (status == U_INPUT_TOO_LONG_ERROR) {
+      out.resize(start);
+      return UIDNA_ERROR_LABEL_TOO_LONG;
+    }
     if (U_FAILURE(status)) out.resize(start);
     check(status);
     out.resize(start + static_cast<std::size_t>(length));

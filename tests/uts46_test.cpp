@@ -114,6 +114,10 @@ const MessageCase MESSAGES[] = {
      "label 1 holds the disallowed character U+2488"},
     {"LabelTooLong", Way::ToAscii, std::u16string(64, u'a') + u".de",
      "label 1 is longer than 63 bytes"},
+    // ICU's own encoder refuses a label that maps to more than about a thousand characters;
+    // that once left idnlist with "ICU could not process a name".
+    {"LabelTooLongForIcu", Way::ToAscii, std::u16string(300, u'\u3333'),
+     "label 1 is longer than 63 bytes"},
     {"NameTooLong", Way::ToAscii,
      std::u16string(63, u'a') + u"." + std::u16string(63, u'b') + u"." + std::u16string(63, u'c') +
          u"." + std::u16string(63, u'd') + u".com",
