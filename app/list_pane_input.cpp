@@ -1,6 +1,7 @@
 // What the pane does with keys, the mouse, input methods and drops.
 #include <QApplication>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -81,23 +82,30 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
   } else if (event->matches(QKeySequence::SelectAll)) {
     selectAll();
   } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    const bool word = event->matches(QKeySequence::DeleteStartOfWord) ||
+                      event->matches(QKeySequence::DeleteEndOfWord);
+    const int column = shownColumn(cursor);
     if (start != end) {
       edit(start, end, QString());
+    } else if (word && key == Qt::Key_Backspace && column > 0) {
+      edit({cursor.line,
+            layoutOf(cursor.line).previousCursorPosition(column, QTextLayout::SkipWords)},
+           cursor, QString());
+    } else if (word && key == Qt::Key_Delete && cursor.column < shownUnits(cursor.line)) {
+      edit(cursor,
+           {cursor.line, layoutOf(cursor.line).nextCursorPosition(column, QTextLayout::SkipWords)},
+           QString());
     } else if (key == Qt::Key_Backspace && cursor != Position{}) {
-      const QTextLayout& layout = layoutOf(cursor.line);
       const Position from =
           cursor.column == 0
               ? Position{cursor.line - 1,
                          lines[static_cast<std::size_t>(cursor.line - 1)].text.size()}
-              : Position{cursor.line,
-                         layout.previousCursorPosition(static_cast<int>(cursor.column))};
+              : Position{cursor.line, stepped(cursor, false)};
       edit(from, cursor, QString());
     } else if (key == Qt::Key_Delete && cursor != documentEnd()) {
-      const QTextLayout& layout = layoutOf(cursor.line);
-      const Position to =
-          cursor.column == lines[static_cast<std::size_t>(cursor.line)].text.size()
-              ? Position{cursor.line + 1, 0}
-              : Position{cursor.line, layout.nextCursorPosition(static_cast<int>(cursor.column))};
+      const Position to = cursor.column == lines[static_cast<std::size_t>(cursor.line)].text.size()
+                              ? Position{cursor.line + 1, 0}
+                              : Position{cursor.line, stepped(cursor, true)};
       edit(cursor, to, QString());
     }
   } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -118,7 +126,7 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
 ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) const {
   const bool control = modifiers & Qt::ControlModifier;
   const QTextLayout& layout = layoutOf(cursor.line);
-  const auto column = static_cast<int>(cursor.column);
+  const int column = shownColumn(cursor);
   const qsizetype size = lines[static_cast<std::size_t>(cursor.line)].text.size();
   const QTextLine visual = layout.lineForTextPosition(column);
   switch (key) {
@@ -163,11 +171,25 @@ ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) con
   }
 }
 
+// The column one character after or before `at`, as the user sees characters: a cluster of
+// marks, or an emoji with its modifier, is one. Past what the line shows, a code point is one.
+qsizetype ListPane::stepped(Position at, bool forward) const {
+  if (at.column < shownUnits(at.line)) {
+    const QTextLayout& layout = layoutOf(at.line);
+    const auto column = static_cast<int>(at.column);
+    return forward ? layout.nextCursorPosition(column) : layout.previousCursorPosition(column);
+  }
+  const QString& text = lines[static_cast<std::size_t>(at.line)].text;
+  const bool pair = forward ? at.column + 1 < text.size() && text[at.column].isHighSurrogate()
+                            : at.column > 1 && text[at.column - 1].isLowSurrogate();
+  return at.column + (forward ? 1 : -1) * (pair ? 2 : 1);
+}
+
 // Up or down by visual lines, keeping the cursor's x where the lines allow.
 ListPane::Position ListPane::visualLineMove(Position at, int count) const {
   const QTextLayout* layout = &layoutOf(at.line);
-  QTextLine visual = layout->lineForTextPosition(static_cast<int>(at.column));
-  const qreal x = visual.isValid() ? visual.cursorToX(static_cast<int>(at.column)) : 0;
+  QTextLine visual = layout->lineForTextPosition(shownColumn(at));
+  const qreal x = visual.isValid() ? visual.cursorToX(shownColumn(at)) : 0;
   int row = visual.isValid() ? visual.lineNumber() : 0;
   for (; count > 0; --count) {
     if (row + 1 < layout->lineCount()) {
@@ -204,6 +226,8 @@ void ListPane::moveToMark(bool forward) {
 }
 
 void ListPane::mousePressEvent(QMouseEvent* event) {
+  // A word half composed is finished where it stands before the cursor leaves it.
+  if (!preedit.isEmpty()) QGuiApplication::inputMethod()->commit();
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   const Position at = positionAtPoint(event->position().toPoint());
   const bool shift = event->modifiers() & Qt::ShiftModifier;
@@ -246,7 +270,7 @@ void ListPane::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const Position at = positionAtPoint(event->position().toPoint());
   const QTextLayout& layout = layoutOf(at.line);
-  const auto column = static_cast<int>(at.column);
+  const int column = shownColumn(at);
   const int from = layout.previousCursorPosition(std::min<int>(column + 1, layout.text().size()),
                                                  QTextLayout::SkipWords);
   const int to = layout.nextCursorPosition(from, QTextLayout::SkipWords);
@@ -297,6 +321,10 @@ QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
       return lines[static_cast<std::size_t>(cursor.line)].text;
     case Qt::ImCurrentSelection:
       return selectedText();
+    case Qt::ImTextBeforeCursor:
+      return lines[static_cast<std::size_t>(cursor.line)].text.left(cursor.column);
+    case Qt::ImTextAfterCursor:
+      return lines[static_cast<std::size_t>(cursor.line)].text.mid(cursor.column);
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
   }

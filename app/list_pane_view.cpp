@@ -15,6 +15,11 @@ namespace idn {
 namespace {
 
 constexpr int PADDING = 4;  // between the text and the pane's sides
+// A line is laid out up to this many units, and wraps at word boundaries up to the second
+// limit: beyond them the toolkit's layout grows with the square of the length, and a hostile
+// line of a megabyte would freeze the window for a minute. The line itself stays whole.
+constexpr qsizetype SHOWN_UNITS = qsizetype{1} << 16;
+constexpr qsizetype WORD_WRAP_UNITS = 4096;
 // Layouts kept beyond this many are dropped before the next paint: scrolling through a long
 // list must not keep a layout of every line it passed.
 constexpr std::size_t KEPT_LAYOUTS = 2000;
@@ -42,6 +47,7 @@ ListPane::ListPane(QWidget* parent) : QAbstractScrollArea(parent), margin(new Ma
   InstallListPaneAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  setInputMethodHints(Qt::ImhMultiLine);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -79,19 +85,21 @@ int ListPane::firstLine() const { return verticalScrollBar()->value(); }
 QTextLayout& ListPane::layoutOf(qsizetype line) const {
   std::unique_ptr<QTextLayout>& layout = layouts[line];
   if (layout) return *layout;
-  const QString& text = lines[static_cast<std::size_t>(line)].text;
+  const QString& whole = lines[static_cast<std::size_t>(line)].text;
+  const qsizetype shown = shownUnits(line);
+  const QString text = shown < whole.size() ? whole.left(shown) + QChar(0x2026) : whole;
   layout = std::make_unique<QTextLayout>(text, font());
   QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(whole.size() > WORD_WRAP_UNITS ? QTextOption::WrapAnywhere
+                                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
   option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   layout->setTextOption(option);
   layout->setCacheEnabled(true);
   if (line == cursor.line && !preedit.isEmpty()) {
-    layout->setPreeditArea(static_cast<int>(cursor.column), preedit);
+    layout->setPreeditArea(shownColumn(cursor), preedit);
     QTextCharFormat underlined;
     underlined.setFontUnderline(true);
-    layout->setFormats(
-        {{static_cast<int>(cursor.column), static_cast<int>(preedit.size()), underlined}});
+    layout->setFormats({{shownColumn(cursor), static_cast<int>(preedit.size()), underlined}});
   }
   layout->beginLayout();
   qreal y = 0;
@@ -102,6 +110,16 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
   }
   layout->endLayout();
   return *layout;
+}
+
+qsizetype ListPane::shownUnits(qsizetype line) const {
+  const QString& text = lines[static_cast<std::size_t>(line)].text;
+  if (text.size() <= SHOWN_UNITS) return text.size();
+  return text[SHOWN_UNITS - 1].isHighSurrogate() ? SHOWN_UNITS - 1 : SHOWN_UNITS;
+}
+
+int ListPane::shownColumn(Position at) const {
+  return static_cast<int>(std::min(at.column, shownUnits(at.line)));
 }
 
 int ListPane::lineHeight(qsizetype line) const {
@@ -122,7 +140,7 @@ void ListPane::updateScrollBars() {
 
 void ListPane::ensureCursorVisible() {
   const QTextLayout& layout = layoutOf(cursor.line);
-  const QTextLine visual = layout.lineForTextPosition(static_cast<int>(cursor.column));
+  const QTextLine visual = layout.lineForTextPosition(shownColumn(cursor));
   const int bottom =
       qCeil(visual.isValid() ? visual.y() + visual.height() : lineHeight(cursor.line));
   if (cursor.line < firstLine()) {
@@ -145,10 +163,10 @@ QRect ListPane::cursorRect(Position at) const {
   int y = 0;
   for (qsizetype i = firstLine(); i < at.line && y <= viewport()->height(); ++i) y += lineHeight(i);
   const QTextLayout& layout = layoutOf(at.line);
-  const QTextLine visual = layout.lineForTextPosition(static_cast<int>(at.column));
+  const QTextLine visual = layout.lineForTextPosition(shownColumn(at));
   if (!visual.isValid())
     return {viewport()->pos() + QPoint(PADDING, y), QSize(1, fontMetrics().height())};
-  const int x = qRound(visual.cursorToX(static_cast<int>(at.column))) + PADDING;
+  const int x = qRound(visual.cursorToX(shownColumn(at))) + PADDING;
   return {viewport()->pos() + QPoint(x, y + qRound(visual.y())), QSize(1, qCeil(visual.height()))};
 }
 
@@ -178,6 +196,8 @@ void ListPane::paintEvent(QPaintEvent* event) {
   QTextCharFormat selected;
   selected.setBackground(palette().brush(QPalette::Highlight));
   selected.setForeground(palette().brush(QPalette::HighlightedText));
+  QTextCharFormat selectedBreak = selected;
+  selectedBreak.setProperty(QTextFormat::FullWidthSelection, true);
   const QColor mark = markColor(palette());
   painter.setPen(palette().color(QPalette::Text));
   qreal y = 0;
@@ -194,14 +214,19 @@ void ListPane::paintEvent(QPaintEvent* event) {
         const qsizetype to =
             i == end.line ? end.column : lines[static_cast<std::size_t>(i)].text.size();
         selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
+        // A selected line break shows as the rest of the line, so a selected empty line shows.
+        if (i < end.line) {
+          const auto size = static_cast<int>(lines[static_cast<std::size_t>(i)].text.size());
+          selections.append({size, 1, selectedBreak});
+        }
       }
       const QPointF at(PADDING, y);
       layout.draw(&painter, at, selections);
       if (i == cursor.line && hasFocus() && cursorShown) {
-        layout.drawCursor(&painter, at, static_cast<int>(cursor.column + preeditCursor));
+        layout.drawCursor(&painter, at, shownColumn(cursor) + preeditCursor);
       }
       if (dropCaret && dropCaret->line == i) {
-        layout.drawCursor(&painter, at, static_cast<int>(dropCaret->column), 2);
+        layout.drawCursor(&painter, at, shownColumn(*dropCaret), 2);
       }
     }
     y += height;

@@ -233,7 +233,8 @@ void hostileLine(benchmark::State& state, Input input, Convert convert, bool fai
 
 // Line lengths in bytes of UTF-8 (Unicode lines) or of ASCII (ACE lines).
 void lineSizes(benchmark::internal::Benchmark* benchmark) {
-  benchmark->RangeMultiplier(4)
+  // Every doubling, so the suite fits the growth over five sizes rather than judging two.
+  benchmark->RangeMultiplier(2)
       ->Range(SMALLEST_LINE, LARGEST_LINE)
       ->Unit(benchmark::kMillisecond)
       ->Complexity(benchmark::oNLogN);

@@ -92,8 +92,12 @@ csv_counter() {  # FILE NAME COUNTER: a user counter of the median row
       $1 == want && c { print $c }' "$1" 2>/dev/null
 }
 
-say "codec_bench: per label and per name (ns each), hostile lines (ms each)"
-gbench codec_bench
+# The codec's figures come from one process on one CPU, the last this script may use: pinned, a
+# busy machine moves it less, and its CPU time is not stretched by waiting.
+bench_cpu=${BENCH_CPU:-$(awk '/^Cpus_allowed_list/ { n = split($2, r, /[,-]/); print r[n] }' \
+  /proc/self/status)}
+say "codec_bench on CPU $bench_cpu: per label and per name (ns each), hostile lines (ms each)"
+gbench codec_bench taskset -c "$bench_cpu"
 say "list_bench: the list core on $names names"
 gbench list_bench
 
@@ -267,21 +271,28 @@ allocating=$(awk -v a="${encode_allocating:-1}" -v b="${decode_allocating:-1}" '
 encode_domain_ns=$(csv_median "$codec" "perItem/EncodingDomain" 3)
 decode_domain_ns=$(csv_median "$codec" "perItem/DecodingDomain" 3)
 
-# The slowest 1 MB line in the codec, and how each kind grows from 256 KB to 1 MB: n log n gives
-# x4.4, n squared x16. The limit leaves a quarter for the caches, which a long line outgrows; a
-# fit to n log n would not do, as it also rejects a cost that grows slower (linear, by 25 %).
+# The slowest 1 MB line in the codec, and how each kind grows with the line's length: the
+# exponent k of time ~ n^k fitted by least squares to the median CPU times of all five sizes
+# (64 KB to 1 MB), which one noisy size cannot swing as it swung the ratio of two. Over these
+# sizes n log n gives k of about 1.1 and n squared 2; the limit leaves room for the caches, which
+# a long line outgrows.
+growth_limit=1.3
 worst_codec=0 worst_growth=0 worst_kind="" growth_rows=""
 for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeographs \
   DecodeDigitsA DecodeDigits9 EncodeShortLabels DecodeShortLabels; do
   large=$(median_ms "$codec" "hostileLine/$kind/1048576")
-  medium=$(median_ms "$codec" "hostileLine/$kind/262144")
-  if [ -z "$large" ] || [ -z "$medium" ]; then continue; fi
-  growth=$(awk -v a="$large" -v b="$medium" 'BEGIN { printf "%.1f", a / b }')
+  growth=$(awk -F, -v want="^\"hostileLine/$kind/[0-9]+_median\"$" '$1 ~ want {
+      split($1, part, "/"); n = part[3] + 0
+      f = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "ms" ? 1 : 1000
+      x = log(n); y = log($4 * f); sx += x; sy += y; sxx += x * x; sxy += x * y; m++
+    } END { if (m >= 3) printf "%.2f", (m * sxy - sx * sy) / (m * sxx - sx * sx) }' "$codec")
+  if [ -z "$large" ] || [ -z "$growth" ]; then continue; fi
   worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print (b > a) ? b : a }')
   if awk -v a="$worst_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_growth=$growth worst_kind=$kind
   fi
-  growth_rows+=$(printf '\n    %-24s 1 MB %8.2f ms   x%s from 256 KB' "$kind" "$large" "$growth")
+  growth_rows+=$(printf '\n    %-24s 1 MB %8.2f ms   time ~ n^%s over 64 KB to 1 MB' "$kind" \
+    "$large" "$growth")
 done
 
 list=$work/list_bench.csv
@@ -329,8 +340,8 @@ row "text mode lines <= n log n (x4.4, limit x5.5)" \
   "worst x$worst_text_growth, 1 MB -> 4 MB, $worst_text_kind; 1 MB worst $(one "$worst_text") ms" \
   "$(met "$worst_text_growth" 5.5)"
 row "any 1 MB line <= 50 ms: codec" "worst $(one "$worst_codec") ms" "$(met "$worst_codec" 50)"
-row "growth <= n log n (x4.4, limit x5.5)" "worst x$worst_growth, 256 KB -> 1 MB, $worst_kind" \
-  "$(met "$worst_growth" 5.5)"
+row "growth <= n log n (n^1.1, limit n^$growth_limit)" \
+  "worst n^$worst_growth, 64 KB to 1 MB, $worst_kind" "$(met "$worst_growth" "$growth_limit")"
 row "idnlist memory flat (<= 1.5x), < 100 MB" \
   "enc $rss_small -> $rss_large KB, dec $rss_decode_small -> $rss_decode_large KB" "$rss_flat"
 uts46=$work/uts46_bench.csv
@@ -352,9 +363,11 @@ row "uts46 ToUnicode < ICU on every name" "$uts46_unicode" "$(met "${uts46_unico
 if ((${#window[@]})); then
   for entry in "${window[@]}"; do
     read -r name ms <<<"$entry"
-    # 100,000 names within 0.3 s, a million within 2 s.
+    # A command on 100,000 names within 0.3 s, on a million within 2 s; a key typed into a long
+    # list or line, repaint included, within 0.2 s, the longest the window may stop repainting.
     limit=300
     [[ $name == */1000000* ]] && limit=2000
+    [[ $name == BM_Type* ]] && limit=200
     row "window $name <= $limit ms" "$(one "$ms") ms" "$(met "$ms" "$limit")"
   done
 else

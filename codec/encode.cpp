@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "codec/labels.h"
@@ -103,6 +104,43 @@ void encodeShort(std::basic_string_view<Unit> input, std::basic_string<Unit>& ou
   out.append(buffer.data(), dest);
 }
 
+// Keys of code point and position, sorted: a radix sort by code point, linear where a comparison
+// sort takes n log n. The high digit goes first, so the keys of one script land in a few runs,
+// and each run is then sorted by the low digit while it fits the near caches; the keys arrive in
+// the order of their positions, which each stable pass keeps. Keys are distinct, so a short run
+// can take any sort.
+constexpr int LOW_BITS = 11;
+constexpr std::size_t SHORT_RUN = 256;
+
+// One stable counting-sort pass by the digit `(key >> shift) % RADIX`, from `from` into `to`;
+// returns where each digit's keys begin, and last the end.
+template <std::size_t RADIX>
+std::array<std::size_t, RADIX + 1> sortPass(const uint64_t* from, std::size_t count, uint64_t* to,
+                                            int shift) {
+  std::array<std::size_t, RADIX + 1> starts{};
+  for (std::size_t j = 0; j < count; ++j) ++starts[(from[j] >> shift) % RADIX + 1];
+  for (std::size_t d = 1; d <= RADIX; ++d) starts[d] += starts[d - 1];
+  std::array<std::size_t, RADIX + 1> next = starts;
+  for (std::size_t j = 0; j < count; ++j) to[next[(from[j] >> shift) % RADIX]++] = from[j];
+  return starts;
+}
+
+void sortByCodePoint(std::vector<uint64_t>& keys) {
+  constexpr std::size_t HIGH_RADIX = (MAX_CODE_POINT >> LOW_BITS) + 1;
+  std::vector<uint64_t> runs(keys.size());
+  const auto starts = sortPass<HIGH_RADIX>(keys.data(), keys.size(), runs.data(), 32 + LOW_BITS);
+  for (std::size_t d = 0; d < HIGH_RADIX; ++d) {
+    const std::size_t begin = starts[d];
+    const std::size_t count = starts[d + 1] - begin;
+    if (count <= SHORT_RUN) {
+      std::copy_n(runs.data() + begin, count, keys.data() + begin);
+      std::sort(keys.data() + begin, keys.data() + begin + count);
+    } else {
+      sortPass<std::size_t{1} << LOW_BITS>(runs.data() + begin, count, keys.data() + begin, 32);
+    }
+  }
+}
+
 // Any length: keys of 32 bits of code point and 32 of position, sorted, and a PositionSet.
 template <typename Unit>
 void encodeLong(std::basic_string_view<Unit> input, std::basic_string<Unit>& out) {
@@ -122,7 +160,7 @@ void encodeLong(std::basic_string_view<Unit> input, std::basic_string<Unit>& out
   });
   const int32_t b = length - static_cast<int32_t>(keys.size());
   if (b > 0) out.push_back(DELIMITER);
-  std::sort(keys.begin(), keys.end());
+  sortByCodePoint(keys);
   // Digits go out number by number: room for the worst case of every number at once would
   // cost a huge label several times its output.
   std::array<Unit, MAX_DIGITS_PER_POINT> digits;

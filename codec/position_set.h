@@ -2,6 +2,7 @@
 // Sets of positions in a label, counted by rank: what turns the textbook codec's scans over the
 // whole label into O(log n) steps. Not part of the API.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,33 @@ inline int32_t popcount(uint64_t x) {
   x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
   x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
   return static_cast<int32_t>((x * 0x0101010101010101) >> 56);
+}
+
+// The position of the (k+1)-th set bit of x, for k below popcount(x), in a fixed number of steps:
+// byte-wise counts summed by one multiply find the byte, a table the bit within it.
+inline constexpr std::array<std::array<uint8_t, 8>, 256> SELECT_IN_BYTE = [] {
+  std::array<std::array<uint8_t, 8>, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    int k = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if (byte >> bit & 1) table[byte][k++] = static_cast<uint8_t>(bit);
+    }
+  }
+  return table;
+}();
+
+inline int32_t selectInWord(uint64_t x, int32_t k) {
+  constexpr uint64_t ONES = 0x0101010101010101;
+  constexpr uint64_t HIGHS = 0x8080808080808080;
+  uint64_t s = x - ((x >> 1) & 0x5555555555555555);
+  s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
+  s = ((s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F) * ONES;  // byte i: the set bits of bytes 0 to i
+  // Per byte, 0x80 + k - count keeps its high bit exactly where count <= k: no borrow crosses
+  // bytes, as every count is at most 64.
+  const uint64_t before = ((static_cast<uint64_t>(k) * ONES | HIGHS) - s) & HIGHS;
+  const int32_t byte = static_cast<int32_t>(((before >> 7) * ONES) >> 56);
+  const int32_t passed = static_cast<int32_t>(((s << 8) >> (8 * byte)) & 0xFF);
+  return 8 * byte + SELECT_IN_BYTE[(x >> (8 * byte)) & 0xFF][k - passed];
 }
 
 // A set of positions with rank and extraction by rank in O(log n): a bit per position, and a
@@ -69,15 +97,7 @@ class PositionSet {
       word += right ? step : 0;
       k -= right ? count : 0;
     }
-    uint64_t x = bits[word];
-    int32_t position = 0;
-    for (int32_t width = 32; width > 0; width /= 2) {
-      const int32_t low = popcount(x & ((uint64_t{1} << width) - 1));
-      const bool up = low <= k;
-      k -= up ? low : 0;
-      x = up ? x >> width : x;
-      position += up ? width : 0;
-    }
+    const int32_t position = selectInWord(bits[word], k);
     bits[word] &= ~(uint64_t{1} << position);
     return static_cast<int32_t>(word * 64) + position;
   }

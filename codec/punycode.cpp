@@ -37,8 +37,11 @@ using Text = std::basic_string<Unit>;
 template <typename Unit>
 using View = std::basic_string_view<Unit>;
 
-constexpr std::string_view ACE_PREFIX = "xn--";
 constexpr char FULL_STOP = '.';
+template <typename Unit>
+constexpr Unit ACE_PREFIX_UNITS[] = {'x', 'n', '-', '-'};
+template <typename Unit>
+constexpr View<Unit> ACE_PREFIX(ACE_PREFIX_UNITS<Unit>, 4);
 
 // Runs `write`, which appends to `out`; if it throws, takes back all it appended.
 template <typename Unit, typename Write>
@@ -68,21 +71,19 @@ std::size_t separatorAt(std::string_view text, std::size_t j) {
 }
 
 // Appends `convert(label)` for every label of `domain`, empty ones included, with a full stop
-// for every separator between them; all of it, or nothing if a label throws.
+// for every separator between them.
 template <typename Unit, typename Convert>
 void convertLabels(View<Unit> domain, Text<Unit>& out, Convert convert) {
-  appendAllOrNothing(out, [&] {
-    std::size_t begin = 0;
-    for (std::size_t j = 0; j < domain.size(); ++j) {
-      if (const std::size_t separator = separatorAt(domain, j)) {
-        convert(domain.substr(begin, j - begin));
-        out.push_back(FULL_STOP);
-        j += separator - 1;
-        begin = j + 1;
-      }
+  std::size_t begin = 0;
+  for (std::size_t j = 0; j < domain.size(); ++j) {
+    if (const std::size_t separator = separatorAt(domain, j)) {
+      convert(domain.substr(begin, j - begin));
+      out.push_back(FULL_STOP);
+      j += separator - 1;
+      begin = j + 1;
     }
-    convert(domain.substr(begin));
-  });
+  }
+  convert(domain.substr(begin));
 }
 
 template <typename Unit>
@@ -95,11 +96,11 @@ bool isIdn(View<Unit> s) {
 
 template <typename Unit>
 bool startsWithAcePrefix(View<Unit> label) {
-  if (label.size() <= ACE_PREFIX.size()) return false;
-  for (std::size_t j = 0; j < ACE_PREFIX.size(); ++j) {
+  if (label.size() <= ACE_PREFIX<Unit>.size()) return false;
+  for (std::size_t j = 0; j < ACE_PREFIX<Unit>.size(); ++j) {
     Unit c = label[j];
     if (c >= 'A' && c <= 'Z') c = static_cast<Unit>(c + ('a' - 'A'));
-    if (c != ACE_PREFIX[j]) return false;
+    if (c != ACE_PREFIX<Unit>[j]) return false;
   }
   return true;
 }
@@ -111,27 +112,32 @@ void encodingDomain(View<Unit> domain, Text<Unit>& out) {
     out.append(domain);
     return;
   }
-  convertLabels(domain, out, [&out](View<Unit> label) {
-    if (isIdn(label)) {
-      out.append(ACE_PREFIX.begin(), ACE_PREFIX.end());
-      encodeLabel(label, out);
-    } else {
-      out.append(label);
-    }
+  appendAllOrNothing(out, [&] {
+    convertLabels(domain, out, [&out](View<Unit> label) {
+      if (isIdn(label)) {
+        out.append(ACE_PREFIX<Unit>);
+        encodeLabel(label, out);
+      } else {
+        out.append(label);
+      }
+    });
   });
 }
 
 template <typename Unit>
 void decodingDomain(View<Unit> domain, Text<Unit>& out) {
-  convertLabels(domain, out, [&out](View<Unit> label) {
-    const std::size_t start = out.size();
-    if (startsWithAcePrefix(label)) {
-      decodeLabel(label.substr(ACE_PREFIX.size()), out);
-    } else {
-      out.append(label);
-    }
-    // UTF-8 output has no lone surrogates: decoding to it refuses them.
-    if constexpr (sizeof(Unit) == 2) codec::requireNoLoneSurrogate(View<Unit>(out).substr(start));
+  appendAllOrNothing(out, [&] {
+    convertLabels(domain, out, [&out](View<Unit> label) {
+      const std::size_t start = out.size();
+      if (startsWithAcePrefix(label)) {
+        decodeLabel(label.substr(ACE_PREFIX<Unit>.size()), out);
+      } else {
+        out.append(label);
+      }
+      // Label by label, so the first that fails is the one reported. Writing UTF-8 has refused
+      // a lone surrogate already.
+      if constexpr (sizeof(Unit) == 2) codec::requireNoLoneSurrogate(View<Unit>(out).substr(start));
+    });
   });
 }
 

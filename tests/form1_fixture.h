@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -14,9 +15,12 @@
 #include "app/list_pane.h"
 #include "batch/list_file.h"
 
-// GoogleTest shows a QString that differs as its text, not as its code units.
+// GoogleTest shows a QString that differs as its text, not as its code units, and a long one
+// by its start and length.
 inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
+  constexpr qsizetype SHOWN = 200;
+  *os << '"' << text.left(SHOWN).toStdString() << '"';
+  if (text.size() > SHOWN) *os << "... (" << text.size() << " units)";
 }
 
 namespace idn::test {
@@ -56,8 +60,10 @@ class ScriptedDialogs : public Dialogs {
   }
   AfterFailure lineFailed(const QString& message) override {
     errors << message;
+    if (whileReporting) whileReporting();
     return failureAnswer;
   }
+  std::function<void()> whileReporting;  // runs while a failing line's report is up
 };
 
 inline QByteArray readBytes(const QString& path) {
