@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/background.h"
+
 namespace idn {
 
 namespace {
@@ -31,6 +33,8 @@ void forEachLine(QStringView text, Take take) {
 // Undo keeps at most about this many UTF-16 units of replaced text, and always the last change:
 // a million names converted again and again must not pile up their old lists.
 constexpr qsizetype UNDO_UNITS = qsizetype{32} << 20;
+// Text at least this long is split into lines off the window's thread.
+constexpr qsizetype SPLIT_APART_UNITS = qsizetype{1} << 20;
 
 qsizetype unitsOf(const ListPane::Lines& lines) {
   qsizetype units = 0;
@@ -49,7 +53,7 @@ ListPane::Lines ListPane::split(QStringView text) {
 QString ListPane::toPlainText() const { return textBetween({}, documentEnd()); }
 
 void ListPane::setPlainText(const QString& text) {
-  replace({}, documentEnd(), text);
+  lines = split(text);
   cursor = anchor = {};
   undoStack.clear();
   redoStack.clear();
@@ -199,13 +203,11 @@ QString ListPane::textBetween(Position from, Position to) const {
 }
 
 // Puts `text` between `from` and `to`; returns where it ends.
-ListPane::Position ListPane::replace(Position from, Position to, QStringView text) {
+ListPane::Position ListPane::replace(Position from, Position to, Lines added) {
   const auto first = static_cast<std::size_t>(from.line);
   const auto last = static_cast<std::size_t>(to.line) + 1;
   const QString head = lines[first].text.left(from.column);
   const QString tail = lines[last - 1].text.mid(to.column);
-  std::vector<Line> added;
-  forEachLine(text, [&](QStringView part) { added.push_back(Line{part.toString()}); });
   added.front().marked = lines[first].marked;
   added.front().text.prepend(head);
   const Position end{from.line + static_cast<qsizetype>(added.size()) - 1,
@@ -227,6 +229,15 @@ ListPane::Position ListPane::replace(Position from, Position to, QStringView tex
 
 void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
   if (from == to && text.isEmpty()) return;
+  // A long paste or drop is split on a worker thread while the pane goes on painting.
+  Lines added = text.size() < SPLIT_APART_UNITS
+                    ? split(text)
+                    : InBackground([&](Progress&) { return split(text); }, [](double) {});
+  if (from == Position{} && to == documentEnd() && from != to) {
+    replaceLines(std::move(added));
+    setCursorPosition(documentEnd());
+    return;
+  }
   Edit change{.from = from,
               .other = textBetween(from, to),
               .cursorBefore = cursor,
@@ -234,7 +245,7 @@ void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
               .typing = typing};
   change.units = change.other.size();
   announce(from, change.other, text);
-  change.to = replace(from, to, text);
+  change.to = replace(from, to, std::move(added));
   cursor = anchor = change.to;
   redoStack.clear();
   Edit* previous = undoStack.empty() ? nullptr : &undoStack.back();
@@ -286,7 +297,7 @@ void ListPane::applyUndo(std::vector<Edit>& from, std::vector<Edit>& to) {
   } else {
     reverse.other = textBetween(change.from, change.to);
     reverse.units = reverse.other.size();
-    reverse.to = replace(change.from, change.to, change.other);
+    reverse.to = replace(change.from, change.to, split(change.other));
   }
   cursor = clamp(change.cursorBefore);
   anchor = clamp(change.anchorBefore);

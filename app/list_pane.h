@@ -30,6 +30,7 @@ class ListPane : public QAbstractScrollArea {
     friend auto operator<=>(const Position&, const Position&) = default;
   };
 
+  // A line as the pane holds it; a mark moves with its line while the user edits around it.
   struct Line {
     QString text;
     bool marked = false;
@@ -43,7 +44,7 @@ class ListPane : public QAbstractScrollArea {
   QString toPlainText() const;
   // Replaces the text and forgets what undo could bring back.
   void setPlainText(const QString& text);
-  // Replaces the whole text as one edit, so undo brings the old text back.
+  // Replaces the whole text as one edit, so undo brings the old text back; drops every mark.
   void replaceLines(Lines replacement);
   // The lines of `text`, broken where the list core breaks lines: at CR LF, a lone CR or a lone
   // LF. Touches no pane, so a worker thread may split a long text.
@@ -81,6 +82,8 @@ class ListPane : public QAbstractScrollArea {
   Position positionAt(qsizetype offset) const;
   // The first visual line's rectangle of a position's character, in the pane's coordinates.
   QRect cursorRect(Position at) const;
+  // The position nearest to a point of the viewport.
+  Position positionAtPoint(QPoint viewportPoint) const;
 
  signals:
   void textChanged();
@@ -126,7 +129,7 @@ class ListPane : public QAbstractScrollArea {
 
   // The text model.
   QString textBetween(Position from, Position to) const;
-  Position replace(Position from, Position to, QStringView text);
+  Position replace(Position from, Position to, Lines added);
   void edit(Position from, Position to, QStringView text, bool typing = false);
   void applyUndo(std::vector<Edit>& from, std::vector<Edit>& to);
   void pushUndo(Edit change);
@@ -144,7 +147,6 @@ class ListPane : public QAbstractScrollArea {
   int wrapWidth() const;
   int marginWidth() const;
   int firstLine() const;
-  Position positionAtPoint(QPoint viewportPoint) const;
   void updateScrollBars();
   void paintMargin(QPaintEvent* event);
   Position moved(int key, Qt::KeyboardModifiers modifiers) const;
@@ -163,7 +165,8 @@ class ListPane : public QAbstractScrollArea {
   QPoint pressPoint;  // where a press on the selection may start a drag
   bool maybeDrag = false;
   std::optional<Position> dropCaret;
-  QWidget* margin;  // a Margin
+  mutable std::optional<qreal> verticalX;  // where Up and Down keep the cursor, once moving
+  QWidget* margin;                         // a Margin
   // Layouts of the lines painted lately; any edit or resize drops them all.
   mutable std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts;
 };

@@ -67,6 +67,10 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
   const Position end = std::max(cursor, anchor);
   const int key = event->key();
   const bool shift = event->modifiers() & Qt::ShiftModifier;
+  if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
+      key != Qt::Key_PageDown) {
+    verticalX.reset();
+  }
   if (key == Qt::Key_F8 && !(event->modifiers() & ~Qt::ShiftModifier)) {
     moveToMark(!shift);
   } else if (event->matches(QKeySequence::Copy)) {
@@ -82,8 +86,19 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
   } else if (event->matches(QKeySequence::SelectAll)) {
     selectAll();
   } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    const bool word = event->matches(QKeySequence::DeleteStartOfWord) ||
+                      event->matches(QKeySequence::DeleteEndOfWord);
+    const int column = shownColumn(cursor);
     if (start != end) {
       edit(start, end, QString());
+    } else if (word && key == Qt::Key_Backspace && column > 0) {
+      edit({cursor.line,
+            layoutOf(cursor.line).previousCursorPosition(column, QTextLayout::SkipWords)},
+           cursor, QString());
+    } else if (word && key == Qt::Key_Delete && cursor.column < shownUnits(cursor.line)) {
+      edit(cursor,
+           {cursor.line, layoutOf(cursor.line).nextCursorPosition(column, QTextLayout::SkipWords)},
+           QString());
     } else if (key == Qt::Key_Backspace && cursor != Position{}) {
       const Position from =
           cursor.column == 0
@@ -178,7 +193,9 @@ qsizetype ListPane::stepped(Position at, bool forward) const {
 ListPane::Position ListPane::visualLineMove(Position at, int count) const {
   const QTextLayout* layout = &layoutOf(at.line);
   QTextLine visual = layout->lineForTextPosition(shownColumn(at));
-  const qreal x = visual.isValid() ? visual.cursorToX(shownColumn(at)) : 0;
+  // Through a short line and past it, the cursor keeps the column it set out from.
+  if (!verticalX) verticalX = visual.isValid() ? visual.cursorToX(shownColumn(at)) : 0;
+  const qreal x = *verticalX;
   int row = visual.isValid() ? visual.lineNumber() : 0;
   for (; count > 0; --count) {
     if (row + 1 < layout->lineCount()) {
@@ -217,6 +234,7 @@ void ListPane::moveToMark(bool forward) {
 void ListPane::mousePressEvent(QMouseEvent* event) {
   // A word half composed is finished where it stands before the cursor leaves it.
   if (!preedit.isEmpty()) QGuiApplication::inputMethod()->commit();
+  verticalX.reset();
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   const Position at = positionAtPoint(event->position().toPoint());
   const bool shift = event->modifiers() & Qt::ShiftModifier;
@@ -310,6 +328,10 @@ QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
       return lines[static_cast<std::size_t>(cursor.line)].text;
     case Qt::ImCurrentSelection:
       return selectedText();
+    case Qt::ImTextBeforeCursor:
+      return lines[static_cast<std::size_t>(cursor.line)].text.left(cursor.column);
+    case Qt::ImTextAfterCursor:
+      return lines[static_cast<std::size_t>(cursor.line)].text.mid(cursor.column);
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
   }

@@ -47,6 +47,7 @@ ListPane::ListPane(QWidget* parent) : QAbstractScrollArea(parent), margin(new Ma
   InstallListPaneAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  setInputMethodHints(Qt::ImhMultiLine);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -65,6 +66,7 @@ int ListPane::marginWidth() const {
 
 void ListPane::changed() {
   layouts.clear();
+  verticalX.reset();
   setViewportMargins(marginWidth(), 0, 0, 0);
   updateScrollBars();
   ensureCursorVisible();

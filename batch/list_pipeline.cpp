@@ -12,6 +12,7 @@
 
 #include "batch/chunk_conversion.h"
 #include "batch/list_file_decoder.h"
+#include "batch/system_encoding.h"
 
 namespace idn {
 
@@ -208,7 +209,7 @@ class Pipeline {
 
 bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool, ListSink& sink) {
   const std::string& fileName = input.name();
-  ListFileDecoder decoder(fileName);
+  ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
   Pipeline pipeline(fileName, decoder, options, pool, sink);
   std::vector<char> buffer(READ_SIZE);
   std::string text;

@@ -209,10 +209,10 @@ say "standards mode (--uts46) beside plain mode, $runs interleaved runs (medians
 # -k in both modes: the standard rules refuse a few of the generated names.
 "$idnlist" encode --uts46 -k "$work/unicode.txt" >"$work/ace-uts46.txt" 2>/dev/null || true
 uts46_commands=(
-  "\"$idnlist\" encode -k \"$work/unicode.txt\" >/dev/null"
-  "\"$idnlist\" encode --uts46 -k \"$work/unicode.txt\" >/dev/null"
-  "\"$idnlist\" decode -k \"$work/ace-uts46.txt\" >/dev/null"
-  "\"$idnlist\" decode --uts46 -k \"$work/ace-uts46.txt\" >/dev/null"
+  "\"$idnlist\" encode -k \"$work/unicode.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" encode --uts46 -k \"$work/unicode.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" decode -k \"$work/ace-uts46.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" decode --uts46 -k \"$work/ace-uts46.txt\" >/dev/null 2>&1"
 )
 uts46_labels=("encode unicode.txt" "encode --uts46 unicode.txt" "decode ace-uts46.txt"
               "decode --uts46 ace-uts46.txt")
@@ -292,7 +292,7 @@ for case in "${text_hostile[@]}"; do
     text_ms[$bytes]=$(cut -d' ' -f1 "$work/text.times" | median)
   done
   growth=$(awk -v a="${text_ms[$((4 << 20))]}" -v b="${text_ms[$((1 << 20))]}" \
-    'BEGIN { printf "%.1f", b > 0 ? a / b : 0 }')
+    'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
   worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print (b > a) ? b : a }')
   if awk -v a="$worst_text_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_text_growth=$growth worst_text_kind=$kind
@@ -449,9 +449,11 @@ row "uts46 ToUnicode < ICU on every name" "$uts46_unicode" "$(met "${uts46_unico
 if ((${#window[@]})); then
   for entry in "${window[@]}"; do
     read -r name ms <<<"$entry"
-    # 100,000 names within 0.3 s, a million within 2 s.
+    # A command on 100,000 names within 0.3 s, on a million within 2 s; a key typed into a long
+    # list or line, repaint included, within 0.2 s, the longest the window may stop repainting.
     limit=300
     [[ $name == */1000000* ]] && limit=2000
+    [[ $name == BM_Type* ]] && limit=200
     row "window $name <= $limit ms" "$(one "$ms") ms" "$(met "$ms" "$limit")"
   done
 else

@@ -118,6 +118,9 @@ TEST_F(ListPaneTest, KeysMoveAndSelect) {
   EXPECT_FALSE(pane->hasSelection());
   key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(pane->selectedText(), QStringLiteral("first.de\nfirst.com"));
+  key(Qt::Key_End, Qt::ControlModifier);
+  key(Qt::Key_Backspace, Qt::ControlModifier);  // a word at a time
+  EXPECT_EQ(pane->lineText(2), QStringLiteral("third."));
   key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(pane->selectedText(), pane->toPlainText());
   key(Qt::Key_Delete);
@@ -140,6 +143,19 @@ TEST_F(ListPaneTest, ArrowsFollowARightToLeftLine) {
 TEST_F(ListPaneTest, ClickGivesThePaneFocus) {
   QTest::mouseClick(right()->viewport(), Qt::LeftButton, {}, {10, 5});
   EXPECT_EQ(QApplication::focusWidget(), right());
+}
+
+TEST_F(ListPaneTest, UpAndDownKeepTheirColumnThroughAShortLine) {
+  pane->setPlainText(QStringLiteral("long.example.de\nx\nlong.example.de"));
+  pane->setCursorPosition({0, 10});
+  key(Qt::Key_Down);
+  EXPECT_EQ(pane->cursorPosition(), (Position{1, 1}));
+  key(Qt::Key_Down);
+  EXPECT_EQ(pane->cursorPosition(), (Position{2, 10}));
+  key(Qt::Key_Left);  // any other key sets out anew
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 9}));
 }
 
 TEST_F(ListPaneTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
@@ -168,6 +184,26 @@ TEST_F(ListPaneTest, ClipboardCutCopyPaste) {
   QApplication::clipboard()->setText(QStringLiteral("x.de\r\ny.de"));
   key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(pane->toPlainText(), QStringLiteral("x.de\ny.de\nb.de"));
+}
+
+// A paste of a long list is split apart on a worker thread, into the middle of a line too.
+TEST_F(ListPaneTest, LongPasteArrivesWholeAndUndoes) {
+  QString list;
+  for (int i = 0; i < 70000; ++i)
+    list += QStringLiteral("name%1.example\n").arg(i, 6, 10, QChar(u'0'));
+  ASSERT_GT(list.size(), 1 << 20);
+  pane->setPlainText(QStringLiteral("ab"));
+  pane->setCursorPosition({0, 1});
+  QApplication::clipboard()->setText(list);
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(pane->toPlainText() == QStringLiteral("a") + list + QStringLiteral("b"));
+  EXPECT_EQ(pane->cursorPosition(), (Position{70000, 0}));
+  key(Qt::Key_A, Qt::ControlModifier);
+  key(Qt::Key_V, Qt::ControlModifier);  // over everything
+  EXPECT_TRUE(pane->toPlainText() == list);
+  key(Qt::Key_Z, Qt::ControlModifier);
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(pane->toPlainText(), QStringLiteral("ab"));
 }
 
 TEST_F(ListPaneTest, DroppedTextGoesWhereItFalls) {
@@ -220,6 +256,8 @@ TEST_F(ListPaneTest, InputMethodComposesThenCommits) {
   EXPECT_EQ(pane->toPlainText(), q(u"例.jp"));
   EXPECT_EQ(query(Qt::ImSurroundingText).toString(), q(u"例.jp"));
   EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), 1);
+  EXPECT_EQ(query(Qt::ImTextAfterCursor).toString(), QStringLiteral(".jp"));
+  EXPECT_TRUE(query(Qt::ImHints).toInt() & Qt::ImhMultiLine);
 }
 
 // A long name wraps onto several visual lines but stays one line: one number, one name.
@@ -315,6 +353,8 @@ TEST_F(ListPaneTest, AssistiveToolsReadAndEditTheText) {
   int start = 0, end = 0;
   text->selection(0, &start, &end);
   EXPECT_EQ(std::pair(start, end), std::pair(2, 6));
+  const QRect x = text->characterRect(10);
+  EXPECT_EQ(text->offsetAtPoint(x.center() + QPoint(1, 0)), 10);
   access->editableTextInterface()->insertText(10, QStringLiteral("new.de\n"));
   EXPECT_EQ(pane->toPlainText(), QStringLiteral("bücher.de\nnew.de\nx.de"));
   // An offset inside a pair stands before the pair.
