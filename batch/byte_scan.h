@@ -62,7 +62,7 @@ inline unsigned high(__m128i block) { return static_cast<unsigned>(_mm_movemask_
 // before; a shorter one is read in words, the last filled up with zeros, which no mask marks.
 // (A byte at or past the end is never marked: the zeros match nothing.)
 template <typename Mask>
-std::size_t find(const char* data, std::size_t size, Mask mask) {
+[[gnu::always_inline]] inline std::size_t find(const char* data, std::size_t size, Mask mask) {
   std::size_t i = 0;
 #ifdef IDN_HAVE_SSE2
   if (size >= 16) {
