@@ -166,7 +166,14 @@ class Pipeline {
   }
 
   void write(Job& job) {
-    if (job.failure) std::rethrow_exception(job.failure);
+    if (job.failure) {
+      stop = true;
+      try {
+        std::rethrow_exception(job.failure);
+      } catch (const std::bad_alloc&) {
+        throw outOfMemory(linesBefore + 1, 0);  // before the chunk's first line was converted
+      }
+    }
     ConvertedChunk& chunk = job.result;
     const std::string_view output = chunk.output;
     std::size_t at = 0;
@@ -211,10 +218,11 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
   const std::string& fileName = input.name();
   ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
   Pipeline pipeline(fileName, decoder, options, pool, sink);
-  std::vector<char> buffer(READ_SIZE);
+  std::vector<char> buffer;
   std::string text;
   std::size_t checked = 0;  // bytes at the start of `text` known to hold no line break
   try {
+    buffer.resize(READ_SIZE);
     while (!pipeline.stopped()) {
       const std::size_t got = input.read(buffer.data(), buffer.size());
       try {
