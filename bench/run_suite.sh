@@ -131,6 +131,80 @@ text_encode_ratio=$(awk -v a="${process[4]}" -v b="${process[0]}" 'BEGIN { print
 text_decode_ratio=$(awk -v a="${process[5]}" -v b="${process[2]}" 'BEGIN { printf "%.2f", a / b }')
 printf '  ratio text mode/line mode: encode %s, decode %s\n' "$text_encode_ratio" "$text_decode_ratio"
 
+# The same on one CPU and on two, idnlist and the floor pinned alike: users run it on small
+# machines, and in pipelines whose other stages want the other CPUs. On a shared machine the two
+# CPUs this script may use that were the least busy over the last second.
+allowed_cpus=$(awk '/^Cpus_allowed_list/ { n = split($2, r, ","); for (i = 1; i <= n; ++i) {
+    if (split(r[i], ab, "-") == 2) for (c = ab[1]; c <= ab[2]; ++c) print c; else print r[i] } }' \
+  /proc/self/status | tr '\n' ' ')
+grep '^cpu[0-9]' /proc/stat >"$work/stat.before"
+sleep 1
+grep '^cpu[0-9]' /proc/stat >"$work/stat.after"
+read -r pair_first pair_last <<<"$(awk -v allowed=" $allowed_cpus" '
+    FNR == NR { idle[$1] = $5 + $6; for (i = 2; i <= NF; ++i) all[$1] += $i; next }
+    { cpu = substr($1, 4); if (index(allowed, " " cpu " ") == 0) next
+      total = 0; for (i = 2; i <= NF; ++i) total += $i
+      printf "%f %s\n", (total - all[$1]) ? 1 - ($5 + $6 - idle[$1]) / (total - all[$1]) : 0, cpu }
+  ' "$work/stat.before" "$work/stat.after" | sort -g | head -n 2 | cut -d' ' -f2 | sort -n |
+  tr '\n' ' ')"
+declare -A pinned_sets=([1]="${pair_last:-$pair_first}" [2]="$pair_first${pair_last:+,$pair_last}")
+declare -A pinned
+for width in 1 2; do
+  cpus=${pinned_sets[$width]}
+  say "whole process on $width CPU (taskset -c $cpus), $runs interleaved runs (medians, ms)"
+  pinned_commands=(
+    "taskset -c $cpus \"$idnlist\" encode \"$work/unicode.txt\" >/dev/null"
+    "taskset -c $cpus \"$floor\" <\"$work/unicode.txt\" >/dev/null"
+    "taskset -c $cpus \"$idnlist\" decode \"$work/ace.txt\" >/dev/null"
+    "taskset -c $cpus \"$floor\" <\"$work/ace.txt\" >/dev/null"
+  )
+  for command in "${pinned_commands[@]}"; do eval "$command"; done
+  for ((run = 0; run < runs; ++run)); do
+    for i in "${!pinned_commands[@]}"; do time_ms "${pinned_commands[$i]}" >>"$work/pinned$width.$i"; done
+  done
+  for i in "${!pinned_commands[@]}"; do
+    pinned[$width.$i]=$(cut -d' ' -f1 "$work/pinned$width.$i" | median)
+    printf '  %-28s wall %7.1f  cpu %7.1f   wall of each run: %s\n' "${labels[$i]}" \
+      "${pinned[$width.$i]}" "$(cut -d' ' -f2 "$work/pinned$width.$i" | median)" \
+      "$(cut -d' ' -f1 "$work/pinned$width.$i" | tr '\n' ' ')"
+  done
+  pinned[$width.encode]=$(awk -v a="${pinned[$width.0]}" -v b="${pinned[$width.1]}" 'BEGIN { printf "%.2f", a / b }')
+  pinned[$width.decode]=$(awk -v a="${pinned[$width.2]}" -v b="${pinned[$width.3]}" 'BEGIN { printf "%.2f", a / b }')
+  printf '  ratio encode/floor %s, decode/floor %s\n' "${pinned[$width.encode]}" "${pinned[$width.decode]}"
+done
+
+say "through pipes: bulk, and the answer to one line while the input stays open (medians, ms)"
+# Waiting for input that pauses must not slow a bulk run down: idnlist and the floor both read
+# the list through a pipe, on every CPU.
+pipe_commands=(
+  "cat \"$work/unicode.txt\" | \"$idnlist\" encode >/dev/null"
+  "cat \"$work/unicode.txt\" | \"$floor\" >/dev/null"
+)
+for ((run = 0; run < runs; ++run)); do
+  for i in "${!pipe_commands[@]}"; do time_ms "${pipe_commands[$i]}" >>"$work/pipe.$i"; done
+done
+pipe_bulk=$(cut -d' ' -f1 "$work/pipe.0" | median)
+pipe_floor=$(cut -d' ' -f1 "$work/pipe.1" | median)
+pipe_ratio=$(awk -v a="$pipe_bulk" -v b="$pipe_floor" 'BEGIN { printf "%.2f", a / b }')
+printf '  cat unicode.txt | idnlist encode %.1f, | floor_copy %.1f: ratio %s (from the file %.1f)\n' \
+  "$pipe_bulk" "$pipe_floor" "$pipe_ratio" "${process[0]}"
+# A co-process: one name written, its answer awaited, the pipe left open; 21 names.
+coproc answering { "$idnlist" encode; }
+for ((j = 0; j < 21; ++j)); do
+  start=$(date +%s%N)
+  printf 'm\303\274nchen%d.de\n' "$j" >&"${answering[1]}"
+  if IFS= read -r -t 10 _ <&"${answering[0]}"; then
+    echo $((($(date +%s%N) - start) / 1000))
+  else
+    echo 10000000
+  fi
+done >"$work/answers"
+exec {answering[1]}>&-
+wait "$answering_PID" 2>/dev/null || true
+answer_ms=$(median <"$work/answers" | awk '{ printf "%.2f", $1 / 1000 }')
+printf '  answer to a line on an open pipe: median %s ms of %s\n' "$answer_ms" \
+  "$(awk '{ printf "%.2f ", $1 / 1000 }' "$work/answers")"
+
 say "standards mode (--uts46) beside plain mode, $runs interleaved runs (medians, ms)"
 # -k in both modes: the standard rules refuse a few of the generated names.
 "$idnlist" encode --uts46 -k "$work/unicode.txt" >"$work/ace-uts46.txt" 2>/dev/null || true
@@ -180,7 +254,7 @@ for case in "${hostile[@]}"; do
     time_ms "\"$idnlist\" $direction \"$input\""
   done >"$work/line.times"
   ms=$(cut -d' ' -f1 "$work/line.times" | median)
-  worst_line=$(awk -v a="$worst_line" -v b="$ms" 'BEGIN { print (b > a) ? b : a }')
+  worst_line=$(awk -v a="$worst_line" -v b="$ms" 'BEGIN { print ((b > a) ? b : a) }')
   note=""
   [ "$status" -eq 0 ] || note="exit $status: $(head -c 100 "$work/stderr" | head -n 1)"
   printf '  %-32s %8s bytes %8.1f  %s\n' "$direction $file" "$(bytes_of "$input")" "$ms" "$note"
@@ -219,7 +293,7 @@ for case in "${text_hostile[@]}"; do
   done
   growth=$(awk -v a="${text_ms[$((4 << 20))]}" -v b="${text_ms[$((1 << 20))]}" \
     'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-  worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print (b > a) ? b : a }')
+  worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print ((b > a) ? b : a) }')
   if awk -v a="$worst_text_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_text_growth=$growth worst_text_kind=$kind
   fi
@@ -287,7 +361,7 @@ for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeogr
       x = log(n); y = log($4 * f); sx += x; sy += y; sxx += x * x; sxy += x * y; m++
     } END { if (m >= 3) printf "%.2f", (m * sxy - sx * sy) / (m * sxx - sx * sx) }' "$codec")
   if [ -z "$large" ] || [ -z "$growth" ]; then continue; fi
-  worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print (b > a) ? b : a }')
+  worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print ((b > a) ? b : a) }')
   if awk -v a="$worst_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_growth=$growth worst_kind=$kind
   fi
@@ -324,10 +398,22 @@ row "per label decode <= 50 ns" "$(one "$decode_ns") ns" "$(met "$decode_ns" 50)
 row "no allocation with a reused buffer" \
   "labels that allocate: encode ${encode_allocating:-?}, decode ${decode_allocating:-?} of 4096" \
   "$(met "$allocating" 0)"
-row "idnlist encode <= 1.25 x floor" \
+row "all CPUs: idnlist encode <= 1.25 x floor" \
   "$encode_ratio x ($(one "${process[0]}") / $(one "${process[1]}") ms)" "$(met "$encode_ratio" 1.25)"
-row "idnlist decode <= 1.25 x floor" \
+row "all CPUs: idnlist decode <= 1.25 x floor" \
   "$decode_ratio x ($(one "${process[2]}") / $(one "${process[3]}") ms)" "$(met "$decode_ratio" 1.25)"
+for width in 1 2; do
+  limit=$([ "$width" = 1 ] && echo 1.25 || echo 1.0)
+  for direction in encode decode; do
+    i=$([ "$direction" = encode ] && echo 0 || echo 2)
+    row "$width CPU: idnlist $direction <= $limit x floor" \
+      "${pinned[$width.$direction]} x ($(one "${pinned[$width.$i]}") / $(one "${pinned[$width.$((i + 1))]}") ms)" \
+      "$(met "${pinned[$width.$direction]}" "$limit")"
+  done
+done
+row "through a pipe: idnlist <= 1.0 x floor" \
+  "$pipe_ratio x ($(one "$pipe_bulk") / $(one "$pipe_floor") ms)" "$(met "$pipe_ratio" 1.0)"
+row "answer on an open pipe <= 50 ms" "$answer_ms ms (median of 21)" "$(met "$answer_ms" 50)"
 row "any 1 MB line <= 50 ms: idnlist" "worst $(one "$worst_line") ms (whole process)" \
   "$(met "$worst_line" 50)"
 row "text mode encode <= 1.5 x line mode" \
