@@ -265,6 +265,9 @@ one() { awk -v v="$1" 'BEGIN { if (v == "") print "?"; else printf "%.1f", v }';
 codec=$work/codec_bench.csv
 encode_ns=$(csv_median "$codec" "perItem/EncodeLabel" 3)
 decode_ns=$(csv_median "$codec" "perItem/DecodeLabel" 3)
+per_label() {  # NAME: the median ns of a per-label benchmark, to one place
+  one "$(csv_median "$codec" "perItem/$1" 3)"
+}
 encode_allocating=$(csv_counter "$codec" "perItem/EncodeLabel" allocating)
 decode_allocating=$(csv_counter "$codec" "perItem/DecodeLabel" allocating)
 allocating=$(awk -v a="${encode_allocating:-1}" -v b="${decode_allocating:-1}" 'BEGIN { print a + b }')
@@ -319,8 +322,12 @@ echo "times: medians of 5 Google Benchmark repetitions${BENCH_ARGS:+ (with $BENC
   "and of $runs whole-process runs (wall clock)"
 echo
 row "target" "measured" "verdict"
-row "per label encode <= 75 ns" "$(one "$encode_ns") ns" "$(met "$encode_ns" 75)"
-row "per label decode <= 50 ns" "$(one "$decode_ns") ns" "$(met "$decode_ns" 50)"
+row "per label encode <= 75 ns" \
+  "$(one "$encode_ns") ns (UTF-8: $(per_label EncodeLabelUtf8); learned: $(per_label EncodeLabelLearned))" \
+  "$(met "$encode_ns" 75)"
+row "per label decode <= 50 ns" \
+  "$(one "$decode_ns") ns (UTF-8: $(per_label DecodeLabelUtf8); learned: $(per_label DecodeLabelLearned))" \
+  "$(met "$decode_ns" 50)"
 row "no allocation with a reused buffer" \
   "labels that allocate: encode ${encode_allocating:-?}, decode ${decode_allocating:-?} of 4096" \
   "$(met "$allocating" 0)"
@@ -373,7 +380,9 @@ else
 fi
 cat <<EOF
 
-per name: EncodingDomain $(one "$encode_domain_ns") ns, DecodingDomain $(one "$decode_domain_ns") ns
+per label, "learned": each label of the stream 64 times in a row, so the branch predictor knows it:
+  what is left is the work; the rest of the realistic figure is the branches the data decides
+per name: EncodingDomain $(one "$encode_domain_ns") ns, DecodingDomain $(one "$decode_domain_ns") ns; on UTF-8 $(per_label EncodingDomainUtf8) / $(per_label DecodingDomainUtf8) ns
 whole process, cpu time (threads included): idnlist encode $(one "${cpu[0]}") ms, decode $(one "${cpu[2]}") ms; floor $(one "${cpu[1]}") / $(one "${cpu[3]}") ms
 list core: EncodeList $(names_per_s wholeList/Encode); DecodeList $(names_per_s wholeList/Decode)
            in pieces, UTF-8 to UTF-8: encode $(names_per_s streamInPieces/Encode); decode $(names_per_s streamInPieces/Decode)
