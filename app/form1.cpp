@@ -108,6 +108,9 @@ void Form1::InitializeComponent() {
   checkBox1 = new QCheckBox(QStringLiteral("IDNA 2008 rules (UTS #46)"), groupBox3);
   checkBox1->setObjectName(QStringLiteral("checkBox1"));
   checkBox1->setGeometry(x(10), y(174), x(169), y(17));
+  checkBox2 = new QCheckBox(QStringLiteral("Names inside text"), groupBox3);
+  checkBox2->setObjectName(QStringLiteral("checkBox2"));
+  checkBox2->setGeometry(x(10), y(195), x(169), y(17));
   // The frame's foot: the band between it and the buttons is left for options.
   statusLine = new QLabel(groupBox3);
   statusLine->setObjectName(QStringLiteral("statusLine"));
@@ -156,6 +159,7 @@ void Form1::InitializeComponent() {
   setTabOrder(button2, button3);
   setTabOrder(button3, button4);
   setTabOrder(button4, checkBox1);
+  setTabOrder(checkBox1, checkBox2);
   textBox1->setFocus();
   showCounts();
 

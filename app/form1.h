@@ -10,6 +10,7 @@
 #include "app/list_pane.h"
 #include "batch/list_conversion.h"
 
+class QCheckBox;
 class QGridLayout;
 class QGroupBox;
 class QCheckBox;
@@ -58,6 +59,9 @@ class Form1 : public QWidget {
   };
 
   Converted convertInBackground(Direction direction, OnError onError, const QString& text);
+  bool namesInText() const;
+  // "3 names", or in text mode "3 lines": what a conversion went through.
+  QString converted(std::ptrdiff_t count) const;
   void convertAll(ListPane* source, ListPane* target, Direction direction);
   void skipFailingLines(ListPane* source, ListPane* target, Direction direction,
                         const QString& text);
@@ -102,6 +106,7 @@ class Form1 : public QWidget {
   QPushButton* button3 = nullptr;
   QPushButton* button4 = nullptr;
   QCheckBox* checkBox1 = nullptr;  // the standard rules instead of plain Punycode
+  QCheckBox* checkBox2 = nullptr;  // names inside text instead of one name a line
   QLabel* statusLine = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "app/form1.h"
 #include "app/list_pane.h"
 #include "batch/list_file.h"
+#include "batch/platform.h"
 #include "batch/quoting.h"
 
 namespace idn {
@@ -46,7 +47,11 @@ QStringView qtView(std::u16string_view text) {
   return {text.data(), static_cast<qsizetype>(text.size())};
 }
 
-std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The list files take names as the platform layer does: UTF-8 on Windows, where encodeName
+// would give the ANSI code page and lose what it lacks.
+std::string fileName(const QString& path) {
+  return NamesAreUtf8() ? path.toStdString() : QFile::encodeName(path).toStdString();
+}
 
 // The lines holding more than white space, as the core counts names.
 qsizetype countNames(const ListPane& pane) {
@@ -61,6 +66,12 @@ qsizetype countNames(const ListPane& pane) {
 QString names(qsizetype count) {
   return QLocale().toString(count) +
          (count == 1 ? QStringLiteral(" name") : QStringLiteral(" names"));
+}
+
+// "Line 3", or for a name inside text "Line 3, column 9".
+QString where(const LineError& error) {
+  const QString line = QStringLiteral("Line %1").arg(error.number);
+  return error.column == 0 ? line : line + QStringLiteral(", column %1").arg(error.column);
 }
 
 QString seconds(const QElapsedTimer& timer) {
@@ -103,10 +114,10 @@ Form1::Converted Form1::convertInBackground(Direction direction, OnError onError
   const QString doing =
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
   // Read here, on the window's thread, before the work leaves it.
-  const ListOptions options{
-      .direction = direction,
-      .onError = onError,
-      .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
+  const ListOptions options{.direction = direction,
+                            .onError = onError,
+                            .lines = namesInText() ? LineHolds::Text : LineHolds::OneName,
+                            .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
   return busyWith(doing, [&](Progress& progress) {
     Converted result;
     std::u16string out;
@@ -117,10 +128,22 @@ Form1::Converted Form1::convertInBackground(Direction direction, OnError onError
       progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());
     }
     converter.finish(out, result.errors);
-    result.names = std::count(out.begin(), out.end(), u'\n');
+    // Text keeps its lines, and may end them with a lone CR or with nothing.
+    result.names =
+        options.lines == LineHolds::Text
+            ? static_cast<std::ptrdiff_t>(converter.lines() - (converter.stopped() ? 1 : 0))
+            : std::count(out.begin(), out.end(), u'\n');
     result.lines = ListPane::split(qtView(out));
     return result;
   });
+}
+
+bool Form1::namesInText() const { return checkBox2->isChecked(); }
+
+QString Form1::converted(std::ptrdiff_t count) const {
+  if (!namesInText()) return names(count);
+  return QLocale().toString(count) +
+         (count == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
 }
 
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
@@ -134,7 +157,8 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     Converted result = convertInBackground(direction, OnError::Stop, text);
     if (result.errors.empty()) {
       target->replaceLines(std::move(result.lines));
-      lastCommand = QStringLiteral("%1 %2 in %3").arg(names(result.names), verb, seconds(timer));
+      lastCommand =
+          QStringLiteral("%1 %2 in %3").arg(converted(result.names), verb, seconds(timer));
       showCounts();
       return;
     }
@@ -144,10 +168,12 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     source->markLine(error.number);
     source->selectLine(error.number);
     source->setFocus();
-    const AfterFailure choice =
-        dialogs.lineFailed(QStringLiteral("Line %1 could not be converted: %2\n\n%3")
-                               .arg(QString::number(error.number), quoted(error.text),
-                                    QString::fromStdString(error.message)));
+    // The progress line must not go on saying "Decoding..." behind the report.
+    lastCommand = QStringLiteral("%1 failed").arg(where(error));
+    showCounts();
+    const AfterFailure choice = dialogs.lineFailed(
+        QStringLiteral("%1 could not be converted: %2\n\n%3")
+            .arg(where(error), quoted(error.text), QString::fromStdString(error.message)));
     if (choice == AfterFailure::SkipFailingLines) {
       skipFailingLines(source, target, direction, text);
       return;
@@ -155,7 +181,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     target->replaceLines(std::move(result.lines));
     lastCommand = QStringLiteral("Stopped at line %1; %2 before it %3")
                       .arg(QLocale().toString(static_cast<qulonglong>(error.number)),
-                           names(result.names), verb);
+                           converted(result.names), verb);
     showCounts();
     if (choice == AfterFailure::Quit) {
       close();
@@ -174,23 +200,30 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   target->replaceLines(std::move(result.lines));
   for (const LineError& error : errors) source->markLine(error.number);
   source->selectLine(errors.front().number);
-  const QString failed = errors.size() == 1
-                             ? QStringLiteral("1 line failed")
-                             : QStringLiteral("%1 lines failed")
-                                   .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
+  // In text a failing name is kept as it was, and the rest of its line converted.
+  const bool inText = namesInText();
+  const QString failed =
+      errors.size() == 1
+          ? (inText ? QStringLiteral("1 name failed") : QStringLiteral("1 line failed"))
+          : (inText ? QStringLiteral("%1 names failed") : QStringLiteral("%1 lines failed"))
+                .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
   lastCommand = QStringLiteral("%1; %2 %3 in %4")
-                    .arg(failed, names(result.names),
+                    .arg(failed, converted(result.names),
                          direction == Direction::Encode ? QStringLiteral("encoded")
                                                         : QStringLiteral("decoded"),
                          seconds(timer));
   showCounts();
 
-  QString summary =
-      QStringLiteral("%1 and were skipped; %2 converted.\n\n").arg(failed, names(result.names));
+  QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")
+                        .arg(failed,
+                             errors.size() == 1 ? (inText ? QStringLiteral("was left as it was")
+                                                          : QStringLiteral("was skipped"))
+                                                : (inText ? QStringLiteral("were left as they were")
+                                                          : QStringLiteral("were skipped")),
+                             converted(result.names));
   for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
     summary +=
-        QStringLiteral("Line %1: %2\n")
-            .arg(QString::number(errors[i].number), QString::fromStdString(errors[i].message));
+        QStringLiteral("%1: %2\n").arg(where(errors[i]), QString::fromStdString(errors[i].message));
   }
   if (errors.size() > LISTED_FAILURES) {
     summary += QStringLiteral("... and %1 more.\n").arg(errors.size() - LISTED_FAILURES);

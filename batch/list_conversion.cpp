@@ -1,5 +1,6 @@
 #include "batch/list_conversion.h"
 
+#include "batch/names_in_text.h"
 #include "batch/standard_names.h"
 #include "codec/punycode.h"
 
@@ -29,7 +30,11 @@ std::u16string_view trim(std::u16string_view line) {
 
 }  // namespace
 
-ListConverter::ListConverter(const ListOptions& options) : options(options) {}
+ListConverter::ListConverter(const ListOptions& options)
+    : options(options),
+      names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {}
+
+ListConverter::~ListConverter() = default;
 
 void ListConverter::feed(std::u16string_view text, std::u16string& out,
                          std::vector<LineError>& errors) {
@@ -37,24 +42,29 @@ void ListConverter::feed(std::u16string_view text, std::u16string& out,
   // piece before it, or the LF after it counts as one more line.
   if (halted || text.empty()) return;
   std::size_t begin = 0;
-  if (afterCr && text.front() == u'\n') begin = 1;
+  if (afterCr && text.front() == u'\n') {
+    begin = 1;
+    if (options.lines == LineHolds::Text) out.push_back(u'\n');
+  }
   afterCr = false;
   for (std::size_t j = begin; j < text.size(); ++j) {
     const char16_t c = text[j];
     if (c != u'\n' && c != u'\r') continue;
-    if (pending.empty()) {
-      convertLine(text.substr(begin, j - begin), out, errors);
-    } else {
-      pending.append(text.substr(begin, j - begin));
-      convertLine(pending, out, errors);
-      pending.clear();
-    }
+    const std::size_t lineEnd = j;
     if (c == u'\r') {
       if (j + 1 == text.size()) {
         afterCr = true;
       } else if (text[j + 1] == u'\n') {
         ++j;
       }
+    }
+    const std::u16string_view lineBreak = text.substr(lineEnd, j + 1 - lineEnd);
+    if (pending.empty()) {
+      convertLine(text.substr(begin, lineEnd - begin), lineBreak, out, errors);
+    } else {
+      pending.append(text.substr(begin, lineEnd - begin));
+      convertLine(pending, lineBreak, out, errors);
+      pending.clear();
     }
     begin = j + 1;
     if (halted) return;
@@ -64,13 +74,25 @@ void ListConverter::feed(std::u16string_view text, std::u16string& out,
 
 void ListConverter::finish(std::u16string& out, std::vector<LineError>& errors) {
   if (halted || pending.empty()) return;
-  convertLine(pending, out, errors);
+  convertLine(pending, {}, out, errors);
   pending.clear();
 }
 
-void ListConverter::convertLine(std::u16string_view line, std::u16string& out,
-                                std::vector<LineError>& errors) {
+void ListConverter::convertLine(std::u16string_view line, std::u16string_view lineBreak,
+                                std::u16string& out, std::vector<LineError>& errors) {
   ++lineNumber;
+  if (options.lines == LineHolds::Text) {
+    const std::size_t start = out.size();
+    const std::size_t failed = errors.size();
+    if (ConvertTextLine(line, lineBreak, lineNumber, options.direction, *names, out, errors) ||
+        options.onError == OnError::KeepGoing) {
+      return;
+    }
+    out.resize(start);
+    errors.resize(failed + 1);
+    halted = true;
+    return;
+  }
   const std::u16string_view name = trim(line);
   if (name.empty()) return;
   std::string message;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,8 @@
 #include "batch/list_options.h"
 
 namespace idn {
+
+class NameConverter;
 
 // A line the codec could not convert.
 struct LineError {
@@ -19,12 +22,14 @@ struct LineError {
 
 // Converts a list of UTF-16 text, as a window holds it, line by line: lines end at CR LF, a lone
 // CR or a lone LF; each line is trimmed of white space at both ends and of a byte-order mark at
-// its start; blank lines give nothing; every converted name ends with "\n". Text may arrive in
+// its start; blank lines give nothing; every converted name ends with "\n". Lines that hold text
+// come out whole, breaks included, with the names inside them converted. Text may arrive in
 // pieces of any size, even with a CR LF split between two pieces.
 class ListConverter {
  public:
   // Under OnError::Stop the converter stops at the first failing line and ignores the rest.
   explicit ListConverter(const ListOptions& options);
+  ~ListConverter();
 
   // Converts every line completed by `text`, appending names to `out` and failures to `errors`.
   void feed(std::u16string_view text, std::u16string& out, std::vector<LineError>& errors);
@@ -37,9 +42,11 @@ class ListConverter {
   std::size_t lines() const { return lineNumber; }
 
  private:
-  void convertLine(std::u16string_view line, std::u16string& out, std::vector<LineError>& errors);
+  void convertLine(std::u16string_view line, std::u16string_view lineBreak, std::u16string& out,
+                   std::vector<LineError>& errors);
 
   ListOptions options;
+  std::unique_ptr<NameConverter> names;  // for names inside text
   bool halted = false;
   bool afterCr = false;  // the last piece ended in CR: an LF opening the next one belongs to it
   std::size_t lineNumber = 0;

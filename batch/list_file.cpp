@@ -53,7 +53,7 @@ void WriteListFile(const std::string& path, std::u16string_view text) {
 }
 
 void WriteListFile(const std::string& path, std::u16string_view text, const std::string& encoding) {
-  ReplaceFile(path, encodeText(path, text, encoding));
+  ReplaceFileContents(path, encodeText(path, text, encoding));
 }
 
 }  // namespace idn

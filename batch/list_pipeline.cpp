@@ -1,12 +1,8 @@
 #include "batch/list_pipeline.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -16,6 +12,7 @@
 
 #include "batch/chunk_conversion.h"
 #include "batch/list_file_decoder.h"
+#include "batch/system_encoding.h"
 
 namespace idn {
 
@@ -34,18 +31,10 @@ std::size_t lastLineEnd(std::string_view text, std::size_t from) {
   return 0;
 }
 
-// True if a read of `fd` would not block: more input is there, or its end.
-bool inputWaiting(int fd) {
-  pollfd entry{fd, POLLIN, 0};
-  int ready;
-  do {
-    ready = ::poll(&entry, 1, 0);
-  } while (ready < 0 && errno == EINTR);
-  return ready != 0;
-}
-
 struct Job {
   std::string text;
+  std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
+  bool last = false;             // it ends where the file ends
   ConvertedChunk result;
   std::exception_ptr failure;
   bool done = false;  // guarded by Shared::mutex
@@ -72,9 +61,10 @@ void convert(Job& job, const ListOptions& options, NameConverter& names) {
 
 class Pipeline {
  public:
-  Pipeline(const std::string& fileName, const ListOptions& options, WorkerPool& pool,
-           ListSink& sink)
+  Pipeline(const std::string& fileName, const ListFileDecoder& decoder, const ListOptions& options,
+           WorkerPool& pool, ListSink& sink)
       : fileName(fileName),
+        decoder(decoder),
         pool(pool),
         sink(sink),
         shared(std::make_shared<Shared>(options)),
@@ -107,9 +97,15 @@ class Pipeline {
     }
   }
 
-  void send(std::string text) {
+  // Sends the rest of the text once the file has ended.
+  void sendLast(std::string text) { send(std::move(text), true); }
+
+  void send(std::string text, bool last = false) {
     if (stop || text.empty()) return;
     auto job = std::make_shared<Job>();
+    job->textOffset = textSent;
+    job->last = last;
+    textSent += text.size();
     job->text = std::move(text);
     if (limit == 0) {
       convert(*job, shared->options, *names);
@@ -173,6 +169,11 @@ class Pipeline {
       anyFailed = true;
     }
     if (at < output.size()) sink.write(output.substr(at));
+    if (chunk.badBytes) {
+      stop = true;
+      throw decoder.uncheckedFault(job.textOffset + chunk.badBytes->at,
+                                   chunk.badBytes->cutOff && job.last);
+    }
     if (chunk.outOfMemory) {
       stop = true;
       throw outOfMemory(linesBefore + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
@@ -182,6 +183,7 @@ class Pipeline {
   }
 
   const std::string& fileName;
+  const ListFileDecoder& decoder;
   WorkerPool& pool;
   ListSink& sink;
   std::shared_ptr<Shared> shared;
@@ -189,31 +191,28 @@ class Pipeline {
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
   std::size_t linesBefore = 0;
+  std::uint64_t textSent = 0;
   bool anyFailed = false;
   bool stop = false;
 };
 
 }  // namespace
 
-bool ConvertStream(int fd, const std::string& fileName, const ListOptions& options,
-                   WorkerPool& pool, ListSink& sink) {
-  ListFileDecoder decoder(fileName);
-  Pipeline pipeline(fileName, options, pool, sink);
+bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool, ListSink& sink) {
+  const std::string& fileName = input.name();
+  ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
+  Pipeline pipeline(fileName, decoder, options, pool, sink);
   std::vector<char> buffer(READ_SIZE);
   std::string text;
   try {
     while (!pipeline.stopped()) {
-      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw ListFileError(fileName + ": " + std::strerror(errno));
-      }
+      const std::size_t got = input.read(buffer.data(), buffer.size());
       const std::size_t checked = text.size();
       try {
         if (got == 0) {
           decoder.finish(text);
         } else {
-          decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), text);
+          decoder.feed(std::string_view(buffer.data(), got), text);
         }
       } catch (const ListFileError&) {
         // The whole lines before the bad bytes are converted and stay written; the line holding
@@ -226,12 +225,12 @@ bool ConvertStream(int fd, const std::string& fileName, const ListOptions& optio
         throw;
       }
       if (got == 0) {
-        pipeline.send(std::move(text));
+        pipeline.sendLast(std::move(text));
         break;
       }
       pipeline.sendWholeLines(text, checked);
       // Someone typing names, or a program that waits for each answer, gets it now.
-      if (!inputWaiting(fd)) pipeline.drain();
+      if (!input.inputWaiting()) pipeline.drain();
     }
   } catch (const std::bad_alloc&) {
     // Only the unfinished line is still held: let it go, then say how far it got.

@@ -4,6 +4,7 @@
 
 #include "batch/list_conversion.h"
 #include "batch/list_options.h"
+#include "batch/platform.h"
 #include "batch/worker_pool.h"
 
 namespace idn {
@@ -18,7 +19,7 @@ class ListSink {
   virtual void report(const LineError& error) = 0;
 };
 
-// Reads the list from `fd` to its end, in the encoding its byte-order mark or the system names,
+// Reads the list from `input` to its end, in the encoding its byte-order mark or the system names,
 // converts it in whole-line chunks on `pool` and the calling thread, and hands `sink` the names
 // and failing lines in order. Whatever has been read in whole lines is converted and handed on
 // as soon as no more input is waiting, so a pipe fed slowly gets its answers at once.
@@ -26,7 +27,7 @@ class ListSink {
 // Returns false if a line failed. Throws ListFileError when the file cannot be read, holds
 // invalid bytes (the whole lines before them are converted first) or holds a line too long for
 // the memory there is; what the sink throws passes through.
-bool ConvertStream(int fd, const std::string& fileName, const ListOptions& options,
-                   WorkerPool& pool, ListSink& sink);
+bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
+                   ListSink& sink);
 
 }  // namespace idn

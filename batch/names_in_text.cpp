@@ -124,6 +124,12 @@ class ColumnCounter {
   std::size_t column = 1;
 };
 
+LineError asLineError(NameError& error, std::size_t number) {
+  std::u16string name;
+  AppendUtf16FromUtf8(error.name, name, Utf8Input::Whole);
+  return LineError{number, std::move(name), std::move(error.message), error.column};
+}
+
 }  // namespace
 
 bool NameFinder::next(NameSpan& span) {
@@ -277,12 +283,33 @@ void ConvertTextLine(std::string_view line, std::size_t number, const ListOption
     errors.resize(1);
     chunk.stopped = true;
   }
-  for (NameError& error : errors) {
-    std::u16string name;
-    AppendUtf16FromUtf8(error.name, name, Utf8Input::Whole);
-    chunk.errors.push_back(
-        {LineError{number, std::move(name), std::move(error.message), error.column}, start});
+  for (NameError& error : errors) chunk.errors.push_back({asLineError(error, number), start});
+}
+
+bool ConvertTextLine(std::u16string_view line, std::u16string_view lineBreak, std::size_t number,
+                     Direction direction, NameConverter& names, std::u16string& out,
+                     std::vector<LineError>& errors) {
+  const std::size_t lone = FindLoneSurrogate(line);
+  if (lone != std::u16string_view::npos) {
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string value;
+    for (int shift = 12; shift >= 0; shift -= 4) value += DIGITS[(line[lone] >> shift) & 0xF];
+    std::string before;
+    AppendUtf8FromUtf16(line.substr(0, lone), before);
+    errors.push_back(LineError{number, std::u16string(line),
+                               "holds a lone surrogate U+" + value + ", which is not text",
+                               ColumnCounter(before).columnAt(before.size())});
+    out.append(line).append(lineBreak);
+    return false;
   }
+  std::string bytes, converted;
+  AppendUtf8FromUtf16(line, bytes);
+  std::vector<NameError> failed;
+  ConvertNamesInLine(bytes, direction, names, converted, failed);
+  AppendUtf16FromUtf8(converted, out, Utf8Input::Whole);
+  out.append(lineBreak);
+  for (NameError& error : failed) errors.push_back(asLineError(error, number));
+  return failed.empty();
 }
 
 }  // namespace idn

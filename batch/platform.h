@@ -1,8 +1,8 @@
 #pragma once
 // What the list files and idnlist need of the operating system: POSIX in platform_posix.cpp,
-// Win32 in platform_windows.cpp; no other file includes a system header. On Windows every name
-// of a file is UTF-8, so names outside the ANSI code page work; elsewhere names are the bytes the
-// system uses.
+// Win32 in platform_windows.cpp and, for its code pages, platform_windows_text.cpp; no other file
+// includes a system header. On Windows every name of a file is UTF-8, so names outside the ANSI
+// code page work; elsewhere names are the bytes the system uses.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,30 +16,61 @@
 
 namespace idn {
 
+// Which file a stream reads or writes, to tell whether two are one.
+struct FileIdentity {
+  std::uint64_t device, file;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // A file or standard input open for reading, closed when it goes. `name` names it in errors,
 // which are ListFileError "name: the system's reason".
 class InputFile {
  public:
   // Throws for a file that cannot be opened, a folder included.
   InputFile(const std::string& path, std::string name);
-  static InputFile StandardInput(std::string name);
   ~InputFile();
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&&) = delete;
 
-  // Reads up to `size` bytes; 0 at the end. An interrupted read is tried again.
+  // Reads up to `size` bytes, at least 4 (room for any character); 0 at the end. An interrupted
+  // read is tried again.
   std::size_t read(char* buffer, std::size_t size);
+  // Its bytes are UTF-8 whatever the system's encoding: on Windows, what a console gives, which
+  // comes as UTF-16 and whatever its code page.
+  bool givesUtf8() const;
   // The size of a regular file, to reserve room for its text; nothing for a pipe or terminal.
   std::optional<std::uint64_t> regularFileSize() const;
   // Someone may be typing into it.
   bool isTerminal() const;
+  // True if a read would not block: more input is there, or its end.
+  bool inputWaiting() const;
+  const std::string& name() const { return shownName; }
 
  private:
+  friend class StandardStreams;
   InputFile(std::intptr_t handle, std::string name, bool owned);
+  std::optional<FileIdentity> identity() const;
 
   std::intptr_t handle;  // a file descriptor, or a Windows HANDLE
-  std::string name;
+  std::string shownName;
   bool owned;
+};
+
+// The standard streams as the process found them. Made first, before any file is opened: a closed
+// one then gets a stand-in, so that no file opened later takes its place and is read as standard
+// input, or written as standard output.
+class StandardStreams {
+ public:
+  StandardStreams();
+
+  // Throws ListFileError "name: reason" if standard input was closed.
+  InputFile input(std::string name) const;
+  // True if `file` is the regular file standard output writes to.
+  bool isOutput(const InputFile& file) const;
+
+ private:
+  bool inputClosed = false;
+  std::optional<FileIdentity> outputFile;
 };
 
 // Standard output refused bytes; what() is the system's reason.
@@ -63,7 +94,7 @@ void WriteStandardError(std::string_view bytes);
 // Replaces `path` with `bytes` through a temporary file beside it, so the old file stays as it
 // was unless the whole new one was written. Keeps the old file's permissions; a symbolic link
 // stays a link and its target is replaced. Throws ListFileError "path: reason".
-void ReplaceFile(const std::string& path, std::string_view bytes);
+void ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // The program's arguments after its name: on Windows read as UTF-16 and given as UTF-8.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
@@ -73,8 +104,38 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // system names it: "ANSI_X3.4-1968" in the C locale.
 std::string LocaleEncoding();
 
-// How many processors this process may run on: its affinity mask, not the machine's count.
+// Whether file names, and messages about them, are UTF-8 whatever the locale: on Windows, where
+// this layer takes and gives UTF-16 at the system's edge.
+bool NamesAreUtf8();
+
+// Sets the process's locale from the environment, so that the system gives its reasons for errors
+// in the user's language, and in UTF-8 like every message here.
+void UseTheEnvironmentsLocale();
+
+// How many processors this process may run on (its affinity, which `taskset` and containers
+// narrow), not the machine's count; at least 1.
 unsigned ProcessorCount();
+
+// A thread whose stack holds `stackBytes`, which std::thread gives no say in: a thread per CPU
+// with the default 8 MB each would not fit a small address-space limit. Joined when it goes.
+class SystemThread {
+ public:
+  // Runs `work(context)`; started() is false if the system gave no thread.
+  SystemThread(void (*work)(void*), void* context, std::size_t stackBytes);
+  ~SystemThread();
+  SystemThread(SystemThread&&) noexcept;
+  SystemThread& operator=(SystemThread&&) = delete;
+
+  bool started() const { return native != nullptr; }
+
+ private:
+  struct Native;
+  std::unique_ptr<Native> native;
+};
+
+// Lets threads that allocate share the C library's allocator: glibc would give each its own
+// arena of 64 MB of address space, and a pool per CPU would not fit a limit of a few hundred MB.
+void ShareOneAllocatorArena();
 
 // What a decoder made of the bytes at the start of a piece.
 struct DecodedBytes {

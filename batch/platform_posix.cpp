@@ -2,14 +2,23 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if __has_include(<libintl.h>)
+#include <libintl.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -90,21 +99,25 @@ std::string replacedTarget(const std::string& path, mode_t& mode) {
   return target;
 }
 
+// Which regular file `fd` reads or writes; nothing for a pipe, terminal or device.
+std::optional<FileIdentity> identityOf(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
 }  // namespace
 
 InputFile::InputFile(std::intptr_t handle, std::string name, bool owned)
-    : handle(handle), name(std::move(name)), owned(owned) {}
+    : handle(handle), shownName(std::move(name)), owned(owned) {}
 
 InputFile::InputFile(const std::string& path, std::string name)
     : InputFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), std::move(name), true) {
-  if (handle < 0) fail(this->name, errno);
+  if (handle < 0) fail(shownName, errno);
   struct stat status;
-  if (::fstat(static_cast<int>(handle), &status) != 0) fail(this->name, errno);
-  if (S_ISDIR(status.st_mode)) fail(this->name, EISDIR);
-}
-
-InputFile InputFile::StandardInput(std::string name) {
-  return InputFile(STDIN_FILENO, std::move(name), false);
+  if (::fstat(static_cast<int>(handle), &status) != 0) fail(shownName, errno);
+  if (S_ISDIR(status.st_mode)) fail(shownName, EISDIR);
 }
 
 InputFile::~InputFile() {
@@ -112,7 +125,7 @@ InputFile::~InputFile() {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : handle(other.handle), name(std::move(other.name)), owned(other.owned) {
+    : handle(other.handle), shownName(std::move(other.shownName)), owned(other.owned) {
   other.owned = false;
 }
 
@@ -120,7 +133,7 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(static_cast<int>(handle), buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) fail(name, errno);
+    if (errno != EINTR) fail(shownName, errno);
   }
 }
 
@@ -132,6 +145,40 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
 
 bool InputFile::isTerminal() const { return ::isatty(static_cast<int>(handle)) == 1; }
 
+bool InputFile::inputWaiting() const {
+  pollfd entry{static_cast<int>(handle), POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&entry, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready != 0;
+}
+
+bool InputFile::givesUtf8() const { return false; }
+
+std::optional<FileIdentity> InputFile::identity() const { return identityOf(static_cast<int>(handle)); }
+
+StandardStreams::StandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDIN_FILENO) inputClosed = true;
+    // Read-only: a write to a standard output that was closed still fails as it did. The lowest
+    // free descriptor is `fd` itself, those below it being open by now.
+    const int placeholder = ::open("/dev/null", O_RDONLY);
+    if (placeholder != fd && placeholder >= 0) ::close(placeholder);
+  }
+  outputFile = identityOf(STDOUT_FILENO);
+}
+
+InputFile StandardStreams::input(std::string name) const {
+  if (inputClosed) fail(name, EBADF);
+  return InputFile(STDIN_FILENO, std::move(name), false);
+}
+
+bool StandardStreams::isOutput(const InputFile& file) const {
+  return outputFile && file.identity() == outputFile;
+}
+
 void WriteStandardOutput(std::string_view bytes) {
   if (const int error = writeAll(STDOUT_FILENO, bytes)) {
     throw OutputError(reason(error), error == EPIPE);
@@ -140,7 +187,7 @@ void WriteStandardOutput(std::string_view bytes) {
 
 void WriteStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+void ReplaceFileContents(const std::string& path, std::string_view bytes) {
   mode_t mode;
   const std::string target = replacedTarget(path, mode);
   std::string temporary = target + ".XXXXXX";
@@ -178,12 +225,60 @@ std::string LocaleEncoding() {
   return name;
 }
 
+bool NamesAreUtf8() { return false; }
+
+void UseTheEnvironmentsLocale() {
+  std::setlocale(LC_ALL, "");
+#if __has_include(<libintl.h>)
+  // The C library's reasons ("No such file or directory") then come in UTF-8 like the rest of a
+  // message, which is turned into the locale's encoding as a whole.
+  ::bind_textdomain_codeset("libc", "UTF-8");
+#endif
+}
+
 unsigned ProcessorCount() {
   cpu_set_t set;
   if (::sched_getaffinity(0, sizeof set, &set) == 0) {
     return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
   }
   return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+struct SystemThread::Native {
+  pthread_t thread;
+  void (*work)(void*);
+  void* context;
+};
+
+SystemThread::SystemThread(void (*work)(void*), void* context, std::size_t stackBytes)
+    : native(std::make_unique<Native>()) {
+  native->work = work;
+  native->context = context;
+  pthread_attr_t attributes;
+  bool started = ::pthread_attr_init(&attributes) == 0;
+  if (started) {
+    ::pthread_attr_setstacksize(&attributes, stackBytes);
+    const auto run = [](void* self) -> void* {
+      const Native& start = *static_cast<Native*>(self);
+      start.work(start.context);
+      return nullptr;
+    };
+    started = ::pthread_create(&native->thread, &attributes, run, native.get()) == 0;
+    ::pthread_attr_destroy(&attributes);
+  }
+  if (!started) native.reset();
+}
+
+SystemThread::~SystemThread() {
+  if (native) ::pthread_join(native->thread, nullptr);
+}
+
+SystemThread::SystemThread(SystemThread&&) noexcept = default;
+
+void ShareOneAllocatorArena() {
+#ifdef __GLIBC__
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 struct SystemDecoder::Converter : Iconv {

@@ -5,19 +5,19 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <thread>
 
 #include "batch/platform.h"
+#include "batch/platform_windows.h"
 #include "batch/utf8.h"
 
 namespace idn {
 
 namespace {
 
-// What one call to the system takes at most: its counts are 32 bits wide.
-constexpr std::size_t CALL_LIMIT = std::size_t{1} << 24;
+using windows::CALL_LIMIT;
+using windows::Fail;
 
 HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -43,10 +43,6 @@ std::string reason(DWORD error) {
   return words.empty() ? "error " + std::to_string(error) : utf8(words);
 }
 
-[[noreturn]] void fail(const std::string& name, DWORD error) {
-  throw ListFileError(name + ": " + reason(error));
-}
-
 // A folder where a file should be: Windows says only "Access is denied".
 [[noreturn]] void failFolder(const std::string& name) {
   throw ListFileError(name + ": Is a directory");
@@ -63,6 +59,16 @@ std::wstring wide(const std::string& name) {
 bool isFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Which file on a disk `handle` reads or writes; nothing for a pipe, console or device.
+std::optional<FileIdentity> identityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) {
+    return {};
+  }
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
 bool isConsole(HANDLE handle) {
@@ -105,6 +111,24 @@ DWORD writeConsole(HANDLE handle, std::string_view bytes) {
 DWORD writeStandard(DWORD which, std::string_view bytes) {
   const HANDLE handle = GetStdHandle(which);
   return isConsole(handle) ? writeConsole(handle, bytes) : writeAll(handle, bytes);
+}
+
+// What is typed at a console, as UTF-8: ReadFile would give it in the console's OEM code page,
+// which is not even the ANSI one. A line that opens with Ctrl+Z ends the input, as for every
+// console program.
+std::size_t readConsole(HANDLE console, const std::string& name, char* buffer, std::size_t size) {
+  // A unit takes at most 3 bytes in UTF-8, and a pair 4.
+  std::u16string units(std::max<std::size_t>(std::min(size, CALL_LIMIT) / 3, 1), u'\0');
+  DWORD got = 0;
+  if (!ReadConsoleW(console, units.data(), static_cast<DWORD>(units.size()), &got, nullptr)) {
+    Fail(name, GetLastError());
+  }
+  units.resize(got);
+  if (!units.empty() && units[0] == u'\x1A') return 0;
+  std::string bytes;
+  AppendUtf8FromUtf16(units, bytes);
+  std::copy(bytes.begin(), bytes.end(), buffer);
+  return bytes.size();
 }
 
 // Where a symbolic link points; the path itself for anything else.
@@ -165,53 +189,14 @@ DWORD moveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
   return error;
 }
 
-// A code page's number from its name: "CP1252", "WINDOWS-1252", or one of a few common names.
-UINT codePageOf(const std::string& encoding) {
-  std::string name;
-  for (char c : encoding) name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  struct Alias {
-    std::string_view name;
-    UINT codePage;
-  };
-  static constexpr Alias ALIASES[] = {
-      {"ASCII", 20127},       {"US-ASCII", 20127},    {"ISO-8859-1", 28591},
-      {"ISO-8859-2", 28592},  {"ISO-8859-5", 28595},  {"ISO-8859-7", 28597},
-      {"ISO-8859-9", 28599},  {"ISO-8859-15", 28605}, {"SHIFT_JIS", 932},
-      {"EUC-JP", 20932},      {"GBK", 936},           {"EUC-KR", 51949},
-      {"BIG5", 950},          {"KOI8-R", 20866},
-  };
-  for (const Alias& alias : ALIASES) {
-    if (name == alias.name) return alias.codePage;
-  }
-  for (std::string_view prefix : {"CP", "WINDOWS-"}) {
-    const std::string_view number = std::string_view(name).substr(prefix.size());
-    if (name.starts_with(prefix) && !number.empty() && number.size() <= 5 &&
-        number.find_first_not_of("0123456789") == std::string_view::npos) {
-      return static_cast<UINT>(std::stoul(std::string(number)));
-    }
-  }
-  return 0;
-}
-
-// The code page of `encoding`, if Windows has it and its characters take one or two bytes, as
-// every ANSI code page's do: the others need state or flags that these conversions lack.
-UINT usableCodePage(const std::string& encoding, CPINFO& info, std::string& why) {
-  const UINT codePage = codePageOf(encoding);
-  if (codePage == 0 || !IsValidCodePage(codePage) || !GetCPInfo(codePage, &info)) {
-    why = "no such code page on this system";
-    return 0;
-  }
-  if (info.MaxCharSize > 2) {
-    why = "only code pages of one or two bytes a character are read and written";
-    return 0;
-  }
-  return codePage;
-}
-
 }  // namespace
 
+void windows::Fail(const std::string& name, unsigned long error) {
+  throw ListFileError(name + ": " + reason(error));
+}
+
 InputFile::InputFile(std::intptr_t handle, std::string name, bool owned)
-    : handle(handle), name(std::move(name)), owned(owned) {}
+    : handle(handle), shownName(std::move(name)), owned(owned) {}
 
 InputFile::InputFile(const std::string& path, std::string name)
     : InputFile(-1, std::move(name), true) {
@@ -221,15 +206,10 @@ InputFile::InputFile(const std::string& path, std::string name)
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (isFolder(widePath)) failFolder(this->name);
-    fail(this->name, error);
+    if (isFolder(widePath)) failFolder(shownName);
+    Fail(shownName, error);
   }
   handle = reinterpret_cast<std::intptr_t>(file);
-}
-
-InputFile InputFile::StandardInput(std::string name) {
-  return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)),
-                   std::move(name), false);
 }
 
 InputFile::~InputFile() {
@@ -237,11 +217,12 @@ InputFile::~InputFile() {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : handle(other.handle), name(std::move(other.name)), owned(other.owned) {
+    : handle(other.handle), shownName(std::move(other.shownName)), owned(other.owned) {
   other.owned = false;
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size) {
+  if (givesUtf8()) return readConsole(native(handle), shownName, buffer, size);
   DWORD got = 0;
   if (ReadFile(native(handle), buffer, static_cast<DWORD>(std::min(size, CALL_LIMIT)), &got,
                nullptr)) {
@@ -250,7 +231,7 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
   const DWORD error = GetLastError();
   // A pipe whose writer has closed it has ended.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-  fail(name, error);
+  Fail(shownName, error);
 }
 
 std::optional<std::uint64_t> InputFile::regularFileSize() const {
@@ -263,6 +244,43 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
 
 bool InputFile::isTerminal() const { return isConsole(native(handle)); }
 
+bool InputFile::givesUtf8() const { return isConsole(native(handle)); }
+
+bool InputFile::inputWaiting() const {
+  const HANDLE input = native(handle);
+  switch (GetFileType(input)) {
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      // A pipe whose writer has gone has its end waiting.
+      return !PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+    }
+    case FILE_TYPE_CHAR:
+      return !isConsole(input);  // at a console, someone is typing
+    default:
+      return true;
+  }
+}
+
+std::optional<FileIdentity> InputFile::identity() const { return identityOf(native(handle)); }
+
+// A process started without a standard stream has no handle for it, and no file opened later
+// can take its place: nothing needs a stand-in.
+StandardStreams::StandardStreams() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  inputClosed = input == nullptr || input == INVALID_HANDLE_VALUE;
+  outputFile = identityOf(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+InputFile StandardStreams::input(std::string name) const {
+  if (inputClosed) Fail(name, ERROR_INVALID_HANDLE);
+  return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)),
+                   std::move(name), false);
+}
+
+bool StandardStreams::isOutput(const InputFile& file) const {
+  return outputFile && file.identity() == outputFile;
+}
+
 void WriteStandardOutput(std::string_view bytes) {
   if (const DWORD error = writeStandard(STD_OUTPUT_HANDLE, bytes)) {
     throw OutputError(reason(error), error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE);
@@ -271,12 +289,12 @@ void WriteStandardOutput(std::string_view bytes) {
 
 void WriteStandardError(std::string_view bytes) { writeStandard(STD_ERROR_HANDLE, bytes); }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
+void ReplaceFileContents(const std::string& path, std::string_view bytes) {
   const std::wstring target = linkTarget(wide(path));
   if (isFolder(target)) failFolder(path);
   std::wstring temporary;
   const HANDLE file = createTemporary(target, temporary);
-  if (file == INVALID_HANDLE_VALUE) fail(path, GetLastError());
+  if (file == INVALID_HANDLE_VALUE) Fail(path, GetLastError());
   DWORD error = writeAll(file, bytes);
   // Move into place only once the whole list is on disk: a crash or full disk must not leave the
   // user with half a file.
@@ -285,7 +303,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
   if (!error) error = moveIntoPlace(temporary, target);
   if (error) {
     DeleteFileW(temporary.c_str());
-    fail(path, error);
+    Fail(path, error);
   }
 }
 
@@ -303,6 +321,11 @@ std::string LocaleEncoding() {
   return codePage == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(codePage);
 }
 
+bool NamesAreUtf8() { return true; }
+
+// FormatMessage speaks the user's language already, and the C library's locale serves nothing.
+void UseTheEnvironmentsLocale() {}
+
 unsigned ProcessorCount() {
   DWORD_PTR process = 0, system = 0;
   if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
@@ -311,112 +334,35 @@ unsigned ProcessorCount() {
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-struct SystemDecoder::Converter {
-  UINT codePage = 0;
-  std::array<bool, 256> lead{};  // bytes that open a two-byte character
-  std::string fileName;
-
-  std::size_t characterSize(char byte) const { return lead[static_cast<unsigned char>(byte)] ? 2 : 1; }
-
-  // The end of the last whole character in `bytes`.
-  std::size_t wholeCharacters(std::string_view bytes) const {
-    std::size_t i = 0;
-    while (i < bytes.size() && i + characterSize(bytes[i]) <= bytes.size()) {
-      i += characterSize(bytes[i]);
-    }
-    return i;
-  }
-
-  // Appends the text of `bytes`, whole characters; false if one of them is invalid.
-  bool convert(std::string_view bytes, std::u16string& out) const {
-    if (bytes.empty()) return true;
-    const int size = static_cast<int>(bytes.size());
-    const int units =
-        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
-    if (units == 0) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_NO_UNICODE_TRANSLATION) return false;
-      fail(fileName, error);
-    }
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(units));
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size,
-                        reinterpret_cast<wchar_t*>(out.data() + start), units);
-    return true;
-  }
-
-  // Where the first invalid character of `bytes` starts. The system does not say, so the error
-  // path asks it one character at a time.
-  std::size_t firstInvalid(std::string_view bytes) const {
-    std::u16string scratch;
-    std::size_t i = 0;
-    while (i < bytes.size() && convert(bytes.substr(i, characterSize(bytes[i])), scratch)) {
-      i += characterSize(bytes[i]);
-    }
-    return i;
-  }
+struct SystemThread::Native {
+  HANDLE thread = nullptr;
+  void (*work)(void*);
+  void* context;
 };
 
-SystemDecoder::SystemDecoder(const std::string& encoding, const std::string& fileName)
-    : converter(std::make_unique<Converter>()) {
-  CPINFO info;
-  std::string why;
-  converter->codePage = usableCodePage(encoding, info, why);
-  if (converter->codePage == 0) {
-    throw ListFileError(fileName + ": cannot read text in " + encoding + ": " + why);
-  }
-  for (int j = 0; j + 1 < MAX_LEADBYTES && info.LeadByte[j] != 0; j += 2) {
-    for (int b = info.LeadByte[j]; b <= info.LeadByte[j + 1]; ++b) converter->lead[b] = true;
-  }
-  converter->fileName = fileName;
+SystemThread::SystemThread(void (*work)(void*), void* context, std::size_t stackBytes)
+    : native(std::make_unique<Native>()) {
+  native->work = work;
+  native->context = context;
+  const auto run = [](void* self) -> DWORD {
+    const Native& start = *static_cast<Native*>(self);
+    start.work(start.context);
+    return 0;
+  };
+  native->thread = CreateThread(nullptr, stackBytes, run, native.get(),
+                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!native->thread) native.reset();
 }
 
-SystemDecoder::~SystemDecoder() = default;
-
-DecodedBytes SystemDecoder::decode(std::string_view bytes, std::u16string& out) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::string_view rest = bytes.substr(done);
-    const std::string_view slice = rest.substr(0, converter->wholeCharacters(rest.substr(0, CALL_LIMIT)));
-    if (slice.empty()) break;  // a character the next piece completes
-    if (!converter->convert(slice, out)) {
-      const std::size_t valid = converter->firstInvalid(slice);
-      converter->convert(slice.substr(0, valid), out);
-      return {done + valid, true};
-    }
-    done += slice.size();
-  }
-  return {done, false};
+SystemThread::~SystemThread() {
+  if (!native) return;
+  WaitForSingleObject(native->thread, INFINITE);
+  CloseHandle(native->thread);
 }
 
-// The code pages read here hold no state between characters.
-void SystemDecoder::finish(std::u16string&) {}
+SystemThread::SystemThread(SystemThread&&) noexcept = default;
 
-bool AppendInSystemEncoding(std::u16string_view text, const std::string& encoding,
-                            const std::string& fileName, std::string& out) {
-  CPINFO info;
-  std::string why;
-  const UINT codePage = usableCodePage(encoding, info, why);
-  if (codePage == 0) {
-    throw ListFileError(fileName + ": cannot write text in " + encoding + ": " + why);
-  }
-  while (!text.empty()) {
-    std::size_t size = std::min(text.size(), CALL_LIMIT);
-    // A slice must not part a surrogate pair.
-    if (size < text.size() && text[size - 1] >= 0xD800 && text[size - 1] < 0xDC00) --size;
-    const auto* units = reinterpret_cast<const wchar_t*>(text.data());
-    BOOL lacking = FALSE;
-    const int bytes = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, units,
-                                          static_cast<int>(size), nullptr, 0, nullptr, &lacking);
-    if (bytes == 0) fail(fileName, GetLastError());
-    if (lacking) return false;
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(bytes));
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, units, static_cast<int>(size),
-                        out.data() + start, bytes, nullptr, nullptr);
-    text.remove_prefix(size);
-  }
-  return true;
-}
+// Windows' heap serves every thread from one heap already.
+void ShareOneAllocatorArena() {}
 
 }  // namespace idn

@@ -19,7 +19,11 @@ std::string localeCodeset() {
   return name;
 }
 
-bool systemIsUtf8() { return SystemEncoding() == "UTF-8" || SystemEncoding() == "utf8"; }
+// Names and messages: on Windows UTF-8 whatever the code page, as the platform layer speaks
+// UTF-16 to the system.
+bool systemIsUtf8() {
+  return NamesAreUtf8() || SystemEncoding() == "UTF-8" || SystemEncoding() == "utf8";
+}
 
 // "\u00FC" for U+00FC, "\U0001F600" for U+1F600, given its one or two UTF-16 units.
 std::string escaped(std::u16string_view units) {

@@ -1,6 +1,4 @@
 #pragma once
-#include <pthread.h>
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -8,11 +6,9 @@
 #include <mutex>
 #include <vector>
 
-namespace idn {
+#include "batch/platform.h"
 
-// The CPUs this process may run on (its affinity, which `taskset` and containers narrow), at
-// least 1.
-std::size_t UsableCpus();
+namespace idn {
 
 // A fixed set of threads that run posted tasks in the order they were posted, for the whole life
 // of the pool. The threads get small stacks, so a pool fits a small address space.
@@ -33,13 +29,13 @@ class WorkerPool {
   bool runOne();
 
  private:
-  static void* work(void* pool);
+  static void work(void* pool);
 
   std::mutex mutex;
   std::condition_variable posted;
   std::deque<std::function<void()>> tasks;
   bool closing = false;
-  std::vector<pthread_t> workers;
+  std::vector<SystemThread> workers;
 };
 
 }  // namespace idn

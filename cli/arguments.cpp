@@ -84,12 +84,11 @@ Request refusal(std::string error) {
 
 }  // namespace
 
-Request ParseArguments(int argc, const char* const* argv) {
+Request ParseArguments(const std::vector<std::string>& arguments) {
   Request request;
   bool haveCommand = false;
   bool optionsEnded = false;
-  for (int j = 1; j < argc; ++j) {
-    const std::string_view argument = argv[j];
+  for (const std::string_view argument : arguments) {
     if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       if (argument == "--") {
         optionsEnded = true;

@@ -27,7 +27,8 @@ struct Request {
   std::string error;  // why the arguments are refused, for Action::Refuse
 };
 
-Request ParseArguments(int argc, const char* const* argv);
+// `arguments` are those after the program's name.
+Request ParseArguments(const std::vector<std::string>& arguments);
 
 // The usage lines, shown after a refusal and at the head of the help.
 extern const std::string_view USAGE;

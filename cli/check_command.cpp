@@ -1,15 +1,12 @@
 #include "cli/check_command.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <deque>
 #include <vector>
 
 #include "batch/chunk_conversion.h"
 #include "batch/list_file.h"
 #include "batch/quoting.h"
+#include "batch/system_encoding.h"
 #include "batch/utf8.h"
 #include "cli/file_conversion.h"
 #include "cli/messages.h"
@@ -97,7 +94,7 @@ class Check {
         ConvertLines(text, ListOptions{.onError = OnError::KeepGoing}, names);
     std::size_t written = 0;
     for (const ChunkError& error : chunk.errors) {
-      WriteOutput(std::string_view(chunk.output).substr(written, error.outputAt - written));
+      WriteStandardOutput(std::string_view(chunk.output).substr(written, error.outputAt - written));
       written = error.outputAt;
       const Verdict verdict = std::move(names.verdicts.front());
       names.verdicts.pop_front();
@@ -118,7 +115,7 @@ class Check {
                  finding);
       }
     }
-    WriteOutput(std::string_view(chunk.output).substr(written));
+    WriteStandardOutput(std::string_view(chunk.output).substr(written));
     linesBefore += chunk.lines;
   }
 
@@ -133,24 +130,21 @@ class Check {
 
 }  // namespace
 
-CheckOutcome CheckFile(int fd, const std::string& fileName, const Options& options) {
-  ListFileDecoder decoder(fileName);
+CheckOutcome CheckFile(InputFile& input, const Options& options) {
+  const std::string& fileName = input.name();
+  ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
   Check check(fileName, options);
   std::vector<char> buffer(READ_SIZE);
   std::string text;
   try {
     while (!check.stopped()) {
-      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw ListFileError(fileName + ": " + std::strerror(errno));
-      }
+      const std::size_t got = input.read(buffer.data(), buffer.size());
       if (got == 0) {
         decoder.finish(text);
         check.lines(text);
         break;
       }
-      decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), text);
+      decoder.feed(std::string_view(buffer.data(), got), text);
       check.wholeLines(text);
     }
   } catch (const ListFileError&) {

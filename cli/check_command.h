@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "batch/platform.h"
 #include "cli/arguments.h"
 
 namespace idn::cli {
@@ -10,13 +11,13 @@ struct CheckOutcome {
   bool failed = false;   // a name could not be read
 };
 
-// `idnlist check`: reads the list from `fd` and writes each name that is clean to standard
+// `idnlist check`: reads the list from `input` and writes each name that is clean to standard
 // output, in order; for a name that could pass for another, a warning on standard error for each
 // finding, "FILE:LINE: аррӏе.com (xn--80ak6aa92e.com): label 1 is all Cyrillic ...", and for a
 // name that cannot be read, a failing line's message. Flagged names never stop the check; a
 // name that cannot be read does, unless options.keepGoing. Throws ListFileError when the file
 // cannot be read or holds invalid bytes (the whole lines before them are checked first), and
-// WriteFailure.
-CheckOutcome CheckFile(int fd, const std::string& fileName, const Options& options);
+// OutputError.
+CheckOutcome CheckFile(InputFile& input, const Options& options);
 
 }  // namespace idn::cli

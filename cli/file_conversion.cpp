@@ -1,9 +1,5 @@
 #include "cli/file_conversion.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "batch/list_pipeline.h"
 
 namespace idn::cli {
@@ -13,7 +9,7 @@ namespace {
 class StandardOutput final : public ListSink {
  public:
   explicit StandardOutput(const LineReport& report) : reportLine(report) {}
-  void write(std::string_view bytes) override { WriteOutput(bytes); }
+  void write(std::string_view bytes) override { WriteStandardOutput(bytes); }
   void report(const LineError& error) override { reportLine(error); }
 
  private:
@@ -22,21 +18,10 @@ class StandardOutput final : public ListSink {
 
 }  // namespace
 
-void WriteOutput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw WriteFailure{errno};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-bool ConvertFile(int fd, const std::string& fileName, const ListOptions& options, WorkerPool& pool,
+bool ConvertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,
                  const LineReport& report) {
   StandardOutput output(report);
-  return ConvertStream(fd, fileName, options, pool, output);
+  return ConvertStream(input, options, pool, output);
 }
 
 }  // namespace idn::cli

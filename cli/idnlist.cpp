@@ -1,11 +1,10 @@
 // idnlist: converts lists of domain names between Unicode and ACE form, for scripts and pipes.
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "batch/list_file.h"
+#include "batch/platform.h"
 #include "cli/arguments.h"
 #include "cli/check_command.h"
 #include "cli/file_conversion.h"
@@ -17,31 +16,28 @@ namespace {
 using idn::cli::Options;
 using idn::cli::Request;
 using idn::cli::SayError;
-using idn::cli::WriteFailure;
-using idn::cli::WriteOutput;
 
 constexpr int EXIT_CONVERTED = 0;
 constexpr int EXIT_LINE_FAILED = 1;
 constexpr int EXIT_TROUBLE = 2;
 
 // The status once standard output refused what was written to it after `status` so far.
-int writeFailed(const WriteFailure& failure, int status) {
+int writeFailed(const idn::OutputError& failure, int status) {
   // A reader that has gone away (idnlist ... | head) wants no more, and no complaint. Most
   // often SIGPIPE ends the process quietly first; this is for a parent that ignores it.
-  if (failure.error == EPIPE) return status;
-  SayError(std::string("cannot write the output: ") + std::strerror(failure.error));
+  if (failure.readerGone()) return status;
+  SayError(std::string("cannot write the output: ") + failure.what());
   return EXIT_TROUBLE;
 }
 
 enum class FileResult { Done, Flagged, LineFailed };
 
 FileResult convertPath(const std::string& path, const Options& options,
-                       const idn::cli::StandardStreams& streams, idn::WorkerPool& pool) {
-  const idn::cli::InputFile input(path, streams);
+                       const idn::StandardStreams& streams, idn::WorkerPool& pool) {
+  idn::InputFile input = idn::cli::OpenInput(path, streams);
 #ifdef IDN_ICU
   if (options.work == Options::Work::CheckLookalikes) {
-    const idn::cli::CheckOutcome outcome =
-        idn::cli::CheckFile(input.descriptor(), input.name(), options);
+    const idn::cli::CheckOutcome outcome = idn::cli::CheckFile(input, options);
     return outcome.failed    ? FileResult::LineFailed
            : outcome.flagged ? FileResult::Flagged
                              : FileResult::Done;
@@ -51,16 +47,16 @@ FileResult convertPath(const std::string& path, const Options& options,
                               options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
                               options.lines, options.rules};
   return idn::cli::ConvertFile(
-             input.descriptor(), input.name(), list, pool,
+             input, list, pool,
              [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); })
              ? FileResult::Done
              : FileResult::LineFailed;
 }
 
-int convertAll(const Options& options, const idn::cli::StandardStreams& streams) {
+int convertAll(const Options& options, const idn::StandardStreams& streams) {
   int status = EXIT_CONVERTED;
   // One pool for the whole run; the calling thread is one of its CPUs.
-  idn::WorkerPool pool(idn::UsableCpus() - 1);
+  idn::WorkerPool pool(idn::ProcessorCount() - 1);
   try {
     for (const std::string& file : options.files) {
       try {
@@ -74,7 +70,7 @@ int convertAll(const Options& options, const idn::cli::StandardStreams& streams)
         if (!options.keepGoing) break;
       }
     }
-  } catch (const WriteFailure& failure) {
+  } catch (const idn::OutputError& failure) {
     return writeFailed(failure, status);
   } catch (const std::exception& error) {
     // Out of memory on a line of gigabytes, say: still a message and a failing status.
@@ -86,8 +82,8 @@ int convertAll(const Options& options, const idn::cli::StandardStreams& streams)
 
 int show(std::string_view text) {
   try {
-    WriteOutput(text);
-  } catch (const WriteFailure& failure) {
+    idn::WriteStandardOutput(text);
+  } catch (const idn::OutputError& failure) {
     return writeFailed(failure, EXIT_SUCCESS);
   }
   return EXIT_SUCCESS;
@@ -96,9 +92,11 @@ int show(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const idn::cli::StandardStreams streams;
-  idn::cli::UseTheLocale();
-  const Request request = idn::cli::ParseArguments(argc, argv);
+  const idn::StandardStreams streams;
+  // Once, before anything is read or said: every message then comes in one language, and in the
+  // locale's encoding.
+  idn::UseTheEnvironmentsLocale();
+  const Request request = idn::cli::ParseArguments(idn::CommandLineArguments(argc, argv));
   switch (request.action) {
     case Request::Action::Refuse:
       SayError(request.error);

@@ -1,11 +1,8 @@
 #include "cli/messages.h"
 
-#include <clocale>
 #include <cstdio>
-#if __has_include(<libintl.h>)
-#include <libintl.h>
-#endif
 
+#include "batch/platform.h"
 #include "batch/quoting.h"
 #include "batch/system_encoding.h"
 
@@ -19,19 +16,7 @@ constexpr std::size_t SHOWN_ARGUMENT_UNITS = 4096;
 
 }  // namespace
 
-void UseTheLocale() {
-  std::setlocale(LC_ALL, "");
-#if __has_include(<libintl.h>)
-  // The C library's reasons ("No such file or directory") then come in UTF-8 like the rest of a
-  // message, which Say turns into the locale's encoding as a whole.
-  ::bind_textdomain_codeset("libc", "UTF-8");
-#endif
-}
-
-void Say(std::string_view text) {
-  const std::string shown = MessageInSystemEncoding(text);
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
-}
+void Say(std::string_view text) { WriteStandardError(MessageInSystemEncoding(text)); }
 
 void SayError(std::string_view message) { Say("idnlist: " + std::string(message) + "\n"); }
 

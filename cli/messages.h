@@ -6,10 +6,6 @@
 
 namespace idn::cli {
 
-// Sets the locale from the environment, once, before anything is read or said: every message
-// then comes in one language, and in the locale's encoding.
-void UseTheLocale();
-
 // Writes UTF-8 `text` on standard error in the locale's encoding; characters it lacks are
 // escaped.
 void Say(std::string_view text);

@@ -1,6 +1,7 @@
 // Text mode on any bytes: the names found stand in order inside the line, hold only name
 // characters and no full stop at either end, and everything between them comes out as it was;
-// and text cut into whole-line chunks, as idnlist cuts what it reads, converts as the whole does.
+// and text cut into whole-line chunks, as idnlist cuts what it reads, or fed to the window's
+// converter in pieces, converts as the whole does.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "batch/chunk_conversion.h"
+#include "batch/list_conversion.h"
 #include "batch/name_converter.h"
 #include "batch/names_in_text.h"
+#include "batch/utf8.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -158,12 +161,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const idn::OnError onError : {idn::OnError::Stop, idn::OnError::KeepGoing}) {
       const idn::ListOptions options{direction, onError, idn::LineHolds::Text};
       const idn::ConvertedChunk whole = idn::ConvertLines(text, options, *codec);
+      // The list core takes unchecked text: bytes that are not UTF-8 end it at their line.
+      if (idn::CheckUtf8(text, idn::Utf8Input::Whole).invalid) {
+        check(whole.badBytes.has_value() || whole.stopped);
+        continue;
+      }
       const idn::ConvertedChunk pieces = inChunks(text, sizes, options);
       check(pieces.output == whole.output);
       check(sameErrors(pieces.errors, whole.errors));
       check(pieces.stopped == whole.stopped);
       // Without failures the whole text is the converted lines, line breaks and all.
       if (whole.errors.empty()) check(whole.output == out);
+
+      // The window's converter, fed UTF-16 in pieces, gives the same.
+      std::u16string wide;
+      const idn::Utf8Decoded decoded = idn::AppendUtf16FromUtf8(text, wide, idn::Utf8Input::Whole);
+      if (decoded.invalid || decoded.consumed != text.size()) continue;
+      idn::ListConverter converter(options);
+      std::u16string wideOut;
+      std::vector<idn::LineError> wideErrors;
+      std::size_t at = 0;
+      for (const std::size_t piece : idn::fuzz::pieceSizes(wide.size(), data[0])) {
+        converter.feed(std::u16string_view(wide).substr(at, piece), wideOut, wideErrors);
+        at += piece;
+      }
+      converter.finish(wideOut, wideErrors);
+      std::string bytes;
+      idn::AppendUtf8FromUtf16(wideOut, bytes);
+      check(bytes == whole.output);
+      check(wideErrors.size() == whole.errors.size());
+      for (std::size_t j = 0; j < wideErrors.size(); ++j) {
+        const idn::LineError& a = wideErrors[j];
+        const idn::LineError& b = whole.errors[j].line;
+        check(a.number == b.number && a.column == b.column && a.text == b.text &&
+              a.message == b.message);
+      }
+      check(converter.stopped() == whole.stopped);
     }
   }
   return 0;

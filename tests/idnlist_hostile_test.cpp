@@ -2,9 +2,9 @@
 // correctly or fails with a message that says what and where, and none crashes or hangs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +14,7 @@
 
 #include "tests/named_case.h"
 #include "tests/scratch_folder.h"
+#include "tests/shell_command.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ class IdnlistHostile : public idn::test::ScratchFolderTest {
   Outcome run(const std::string& command, const std::string& file) {
     const std::string errPath = (dir / "err").string();
     const std::string line = std::string("'") + IDNLIST_PATH + "' " + command + " '" + file +
-                             "' > '" + outPath + "' 2> '" + errPath + "' < /dev/null";
-    const int raw = std::system(line.c_str());
-    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(errPath)};
+                             "' > '" + outPath + "' 2> '" + errPath + "' < " +
+                             idn::test::NULL_DEVICE;
+    return Outcome{idn::test::RunShellCommand(line), slurp(errPath)};
   }
 
   std::string out() const { return slurp(outPath); }
@@ -103,6 +104,7 @@ TEST_P(IdnlistFile, ConvertsOrSaysWhatAndWhere) {
 INSTANTIATE_TEST_SUITE_P(Hostile, IdnlistFile, testing::ValuesIn(FILES),
                          testing::PrintToStringParamName());
 
+#ifndef _WIN32
 TEST_F(IdnlistHostile, UnreadableFileSaysPermissionDenied) {
   // root reads any file whatever its mode, so there is nothing to refuse.
   if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may read any file";
@@ -113,6 +115,7 @@ TEST_F(IdnlistHostile, UnreadableFileSaysPermissionDenied) {
   EXPECT_EQ(r.err, "idnlist: " + path + ": Permission denied\n");
   EXPECT_EQ(out(), "");
 }
+#endif
 
 TEST_F(IdnlistHostile, BinaryFileStopsAtItsFirstInvalidByte) {
   // idnlist's own executable: NULs, control bytes, and soon a byte UTF-8 does not allow.

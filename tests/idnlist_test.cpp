@@ -1,9 +1,10 @@
 // Runs the real idnlist binary, as a script or pipeline would.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "tests/named_case.h"
 #include "tests/scratch_folder.h"
+#include "tests/shell_command.h"
 
 namespace {
 
@@ -39,8 +41,7 @@ class Idnlist : public idn::test::ScratchFolderTest {
     const std::string command = std::string("'") + IDNLIST_PATH + "' " + args + " < '" + in +
                                 "' 2> '" + err.string() + "'" +
                                 (tail.empty() ? " > '" + out.string() + "'" : " " + tail);
-    const int raw = std::system(command.c_str());
-    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
   }
 };
 
@@ -150,12 +151,17 @@ const UsageCase USAGE_CASES[] = {
     {"NoCommand", "", 2, "idnlist: missing command\nUsage:"},
     {"UnknownCommand", "convert", 2, "idnlist: unknown command 'convert'"},
     {"UnknownOption", "encode -x", 2, "idnlist: unknown option '-x'"},
+#ifdef _WIN32
+    // Windows words its reasons itself, in the user's language; and cmd passes no line break.
+    {"MissingFile", "encode /nonexistent/names.txt", 2, "idnlist: /nonexistent/names.txt: "},
+#else
     // Escaped as a quoted line is: raw, they drove the terminal or forged a second message.
     {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\x1B[2J'\n"},
     {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\x0Acode'"},
     {"DashDashEndsTheOptions", "encode -- -k", 2, "idnlist: -k: No such file or directory"},
     {"MissingFile", "encode /nonexistent/names.txt", 2,
      "idnlist: /nonexistent/names.txt: No such file or directory"},
+#endif
     {"Directory", "encode /", 2, "idnlist: /:"},
 };
 
@@ -170,6 +176,8 @@ TEST_P(IdnlistUsage, FailsWithStatusTwoAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Errors, IdnlistUsage, testing::ValuesIn(USAGE_CASES),
                          testing::PrintToStringParamName());
 
+// What follows needs a POSIX shell, its devices, limits and locales.
+#ifndef _WIN32
 TEST_F(Idnlist, HelpAndVersionOnAFullDiskAreWriteErrors) {
   for (const char* args : {"--help", "--version"}) {
     const Outcome r = run(args, "", "> /dev/full");
@@ -177,6 +185,8 @@ TEST_F(Idnlist, HelpAndVersionOnAFullDiskAreWriteErrors) {
     EXPECT_EQ(r.err, "idnlist: cannot write the output: No space left on device\n") << args;
   }
 }
+
+#endif
 
 TEST_F(Idnlist, HelpAndVersion) {
   const Outcome help = run("--help");
@@ -187,6 +197,7 @@ TEST_F(Idnlist, HelpAndVersion) {
   EXPECT_THAT(version.out, StartsWith("idnlist "));
 }
 
+#ifndef _WIN32
 TEST_F(Idnlist, InputFileThatIsTheOutputFileIsRefused) {
   // Appending to the file being read once read back its own output until the disk was full.
   std::string list;
@@ -317,5 +328,7 @@ TEST_F(IdnlistInLocale, EveryMessageIsInTheLocalesLanguage) {
             "idnlist: /nonexistent: Datei oder Verzeichnis nicht gefunden\n"
             "idnlist: /nonexistent: Datei oder Verzeichnis nicht gefunden\n");
 }
+
+#endif
 
 }  // namespace

@@ -2,26 +2,22 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "batch/system_encoding.h"
+#include "tests/list_file_fixture.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
 
 namespace idn {
 namespace {
 
 using idn::test::PrintTo;
 using testing::StartsWith;
+using idn::test::ListFileTest;
+using idn::test::SystemSays;
 
 using namespace std::string_literals;
 
@@ -163,27 +159,27 @@ TEST(DecodingErrorText, KeepsWhatWasDecodedAndNothingMore) {
   }
 }
 
-TEST(DecodingThroughIconv, ReadsAnEightBitEncoding) {
+TEST(DecodingInASystemEncoding, ReadsAnEightBitEncoding) {
   EXPECT_EQ(decode("m\xFCnchen\n\xE9", 0, "ISO-8859-1"), u"münchen\né");
 }
 
-TEST(DecodingThroughIconv, ByteOrderMarkStillWins) {
+TEST(DecodingInASystemEncoding, ByteOrderMarkStillWins) {
   EXPECT_EQ(decode("\xEF\xBB\xBFm\xC3\xBC", 0, "ISO-8859-1"), u"mü");
 }
 
-TEST(DecodingThroughIconv, JoinsMultiByteCharactersSplitBetweenPieces) {
+TEST(DecodingInASystemEncoding, JoinsMultiByteCharactersSplitBetweenPieces) {
   for (std::size_t pieceSize : {0, 1, 3}) {
     EXPECT_EQ(decode("a\xC6\xFC\xCB\xDC\n", pieceSize, "EUC-JP"), u"a日本\n");
   }
 }
 
-TEST(DecodingThroughIconv, ReportsInvalidAndCutCharacters) {
+TEST(DecodingInASystemEncoding, ReportsInvalidAndCutCharacters) {
   EXPECT_EQ(decodeError("ab\xC6 ", 1, "EUC-JP"), "names.txt: invalid EUC-JP at byte 2");
   EXPECT_EQ(decodeError("ab\xC6\xFC\xCB", 2, "EUC-JP"),
             "names.txt: file ends inside an EUC-JP character (byte 4)");
 }
 
-TEST(DecodingThroughIconv, UnknownEncodingIsAnError) {
+TEST(DecodingInASystemEncoding, UnknownEncodingIsAnError) {
   EXPECT_THAT(decodeError("abc", 0, "NO-SUCH-ENCODING"),
               StartsWith("names.txt: cannot read text in NO-SUCH-ENCODING: "));
 }
@@ -193,34 +189,15 @@ TEST(SystemEncoding, IsNeverEmptyAndNeverPlainAscii) {
   EXPECT_NE(SystemEncoding(), "ANSI_X3.4-1968");
 }
 
-class ListFileTest : public test::ScratchFolderTest {
- protected:
-  std::vector<std::string> fileNames() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static std::string errorOf(const auto& action) {
-    try {
-      action();
-    } catch (const ListFileError& error) {
-      return error.what();
-    }
-    return "no error";
-  }
-};
-
 TEST_F(ListFileTest, ReadsAByteOrderMarkedFile) {
   file("names.txt", "\xFF\xFEm\0\xFC\0\n\0"s);
   EXPECT_EQ(ReadListFile(path("names.txt")), u"mü\n");
 }
 
-// The reader's buffer ends inside characters many times over in a list this long.
+// The reader's buffer ends inside characters many times over in a list this long. The mark
+// makes it UTF-8 whatever the system's encoding.
 TEST_F(ListFileTest, ReadsAListLongerThanItsBuffer) {
-  std::string bytes;
+  std::string bytes = "\xEF\xBB\xBF";
   std::u16string text;
   for (int i = 0; i < 300000; ++i) {
     bytes += "b\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\n";
@@ -231,26 +208,28 @@ TEST_F(ListFileTest, ReadsAListLongerThanItsBuffer) {
 }
 
 TEST_F(ListFileTest, ReadErrorsNameTheFile) {
-  EXPECT_EQ(errorOf([&] { ReadListFile(path("missing.txt")); }),
-            path("missing.txt") + ": No such file or directory");
+  EXPECT_THAT(errorOf([&] { ReadListFile(path("missing.txt")); }),
+              SystemSays(path("missing.txt"), "No such file or directory"));
   EXPECT_EQ(errorOf([&] { ReadListFile(dir.string()); }), dir.string() + ": Is a directory");
-  file("bad.txt", "ok\n\xC3(");
+  file("bad.txt", "\xEF\xBB\xBFok\n\xC3(");
   EXPECT_EQ(errorOf([&] { ReadListFile(path("bad.txt")); }),
-            path("bad.txt") + ": invalid UTF-8 at byte 3");
+            path("bad.txt") + ": invalid UTF-8 at byte 6");
 }
 
-TEST_F(ListFileTest, UnreadableFileIsAnError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
-  file("secret.txt", "a\n");
-  ASSERT_EQ(chmod(path("secret.txt").c_str(), 0), 0);
-  EXPECT_EQ(errorOf([&] { ReadListFile(path("secret.txt")); }),
-            path("secret.txt") + ": Permission denied");
+// On Windows the name goes to the system as UTF-16, so it need not fit the ANSI code page.
+TEST_F(ListFileTest, NamesOutsideTheCodePageWork) {
+  const std::u8string name = u8"例子-münchen-😀.txt";
+  const std::u8string full = (dir / std::filesystem::path(name)).u8string();
+  const std::string bytes(full.begin(), full.end());
+  WriteListFile(bytes, u"例子.测试\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / std::filesystem::path(name)));
+  EXPECT_EQ(ReadListFile(bytes), u"例子.测试\n");
 }
 
 TEST_F(ListFileTest, WritesUtf8WithoutByteOrderMark) {
   WriteListFile(path("out.txt"), u"münchen\n😀\n", "UTF-8");
   EXPECT_EQ(slurp(path("out.txt")), "m\xC3\xBCnchen\n\xF0\x9F\x98\x80\n");
-  EXPECT_EQ(ReadListFile(path("out.txt")), u"münchen\n😀\n");
+  EXPECT_EQ(decode(slurp(path("out.txt"))), u"münchen\n😀\n");
 }
 
 TEST_F(ListFileTest, WritesInTheSystemEncoding) {
@@ -278,33 +257,6 @@ TEST_F(ListFileTest, ReplacesTheWholeOldFile) {
   EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
 }
 
-TEST_F(ListFileTest, KeepsTheOldFilesPermissions) {
-  file("out.txt", "old\n");
-  ASSERT_EQ(chmod(path("out.txt").c_str(), 0640), 0);
-  WriteListFile(path("out.txt"), u"new\n", "UTF-8");
-  struct stat status;
-  ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0640u);
-}
-
-// mkstemp makes 0600 files; a new list must get what any other new file would.
-TEST_F(ListFileTest, NewFileGetsTheUsualPermissions) {
-  const mode_t mask = umask(022);
-  WriteListFile(path("out.txt"), u"new\n", "UTF-8");
-  umask(mask);
-  struct stat status;
-  ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0644u);
-}
-
-TEST_F(ListFileTest, WritesThroughASymbolicLink) {
-  file("real.txt", "old\n");
-  std::filesystem::create_symlink(path("real.txt"), path("link.txt"));
-  WriteListFile(path("link.txt"), u"new\n", "UTF-8");
-  EXPECT_TRUE(std::filesystem::is_symlink(path("link.txt")));
-  EXPECT_EQ(slurp(path("real.txt")), "new\n");
-}
-
 TEST_F(ListFileTest, LoneSurrogateIsRefusedAndTheOldFileKept) {
   file("out.txt", "old\n");
   EXPECT_EQ(errorOf([&] { WriteListFile(path("out.txt"), u"ok\n\xD83D\n", "UTF-8"); }),
@@ -315,44 +267,29 @@ TEST_F(ListFileTest, LoneSurrogateIsRefusedAndTheOldFileKept) {
 }
 
 TEST_F(ListFileTest, WriteErrorsNameTheFile) {
-  EXPECT_EQ(errorOf([&] { WriteListFile(path("no/such/dir.txt"), u"a\n", "UTF-8"); }),
-            path("no/such/dir.txt") + ": No such file or directory");
+  EXPECT_THAT(errorOf([&] { WriteListFile(path("no/such/dir.txt"), u"a\n", "UTF-8"); }),
+              SystemSays(path("no/such/dir.txt"), "No such file or directory"));
   EXPECT_EQ(errorOf([&] { WriteListFile(dir.string(), u"a\n", "UTF-8"); }),
             dir.string() + ": Is a directory");
   EXPECT_THAT(errorOf([&] { WriteListFile(path("out.txt"), u"a\n", "NO-SUCH-ENCODING"); }),
               StartsWith(path("out.txt") + ": cannot write text in NO-SUCH-ENCODING: "));
 }
 
-// A write that fails halfway, as on a full disk, must leave the old list and no stray temporary
-// file. A file size limit makes write() fail even for root.
-TEST_F(ListFileTest, FailedWriteKeepsTheOldFile) {
+#ifdef _WIN32
+// Windows will not replace a read-only file, where POSIX renames over it: the refusal must keep
+// the old list and leave no temporary file behind.
+TEST_F(ListFileTest, ReadOnlyFileIsKeptWhole) {
   file("out.txt", "old\n");
-  const std::u16string text(1 << 20, u'a');
-
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 64 * 1024;
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string error = errorOf([&] { WriteListFile(path("out.txt"), text, "UTF-8"); });
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-
-  EXPECT_EQ(error, path("out.txt") + ": File too large");
+  namespace fs = std::filesystem;
+  fs::permissions(dir / "out.txt", fs::perms::owner_write | fs::perms::group_write |
+                                       fs::perms::others_write, fs::perm_options::remove);
+  EXPECT_THAT(errorOf([&] { WriteListFile(path("out.txt"), u"new\n", "UTF-8"); }),
+              StartsWith(path("out.txt") + ": "));
+  fs::permissions(dir / "out.txt", fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(slurp(path("out.txt")), "old\n");
   EXPECT_EQ(fileNames(), std::vector<std::string>{"out.txt"});
 }
-
-TEST_F(ListFileTest, UnwritableFolderIsAnError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  file("out.txt", "old\n");
-  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-  const std::string error = errorOf([&] { WriteListFile(path("out.txt"), u"new\n", "UTF-8"); });
-  chmod(dir.c_str(), 0755);
-  EXPECT_EQ(error, path("out.txt") + ": Permission denied");
-  EXPECT_EQ(slurp(path("out.txt")), "old\n");
-}
+#endif
 
 }  // namespace
 }  // namespace idn

@@ -108,6 +108,36 @@ TEST(TextLines, KeepGoingWritesFailingNamesAsTheyWere) {
   EXPECT_EQ(chunk.errors[1].outputAt, 0u);
 }
 
+// The window's converter takes UTF-16 in pieces: a CR LF may be cut between two of them.
+TEST(TextLines, WindowConverterKeepsBreaksAcrossPieces) {
+  const std::u16string text = u"a bücher.de\r\n\r\n\rcafé.fr\n\n  # x\ncafé.fr";
+  for (std::size_t size = 1; size <= text.size(); ++size) {
+    ListConverter converter({Direction::Encode, OnError::Stop, LineHolds::Text});
+    std::u16string out;
+    std::vector<LineError> errors;
+    for (std::size_t at = 0; at < text.size(); at += size) {
+      converter.feed(std::u16string_view(text).substr(at, size), out, errors);
+    }
+    converter.finish(out, errors);
+    EXPECT_EQ(out, u"a xn--bcher-kva.de\r\n\r\n\rxn--caf-dma.fr\n\n  # x\nxn--caf-dma.fr")
+        << "pieces of " << size;
+    EXPECT_EQ(converter.lines(), 7u);
+  }
+}
+
+TEST(TextLines, WindowLineWithLoneSurrogateFailsWhole) {
+  ListConverter converter({Direction::Encode, OnError::KeepGoing, LineHolds::Text});
+  std::u16string out;
+  std::vector<LineError> errors;
+  converter.feed(u"bücher.de\nbücher.de \xD800 x\n", out, errors);
+  converter.finish(out, errors);
+  EXPECT_EQ(out, u"xn--bcher-kva.de\nbücher.de \xD800 x\n");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].number, 2u);
+  EXPECT_EQ(errors[0].column, 11u);
+  EXPECT_THAT(errors[0].message, HasSubstr("lone surrogate U+D800"));
+}
+
 std::size_t namesIn(std::string_view line) {
   NameFinder finder(line, Direction::Encode);
   NameSpan span{};

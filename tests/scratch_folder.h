@@ -1,10 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -16,13 +16,16 @@ class ScratchFolderTest : public testing::Test {
  protected:
   void SetUp() override {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    // Named after the test, to find what a failed one left; made by mkdtemp, so no other run's
-    // folder is ever taken over.
+    // Named after the test, to find what a failed one left; a folder is only taken if this
+    // test made it, so no other run's folder is ever taken over.
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     std::replace(name.begin(), name.end(), '/', '.');
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + ".XXXXXX")).string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
-    dir = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      dir = std::filesystem::temp_directory_path() / (name + "." + std::to_string(random()));
+      if (std::filesystem::create_directory(dir)) return;
+    }
+    FAIL() << "no new scratch folder beside " << dir;
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 

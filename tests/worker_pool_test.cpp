@@ -1,7 +1,9 @@
 #include "batch/worker_pool.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sched.h>
+#endif
 
 #include <atomic>
 
@@ -31,9 +33,10 @@ TEST(WorkerPool, WithoutWorkersTheCallerRunsTheTasks) {
   EXPECT_EQ(ran, 10);
 }
 
+#ifndef _WIN32
 // hardware_concurrency() counts every CPU of the machine; a process pinned to one by taskset
 // once kept a chunk in flight for each of them.
-TEST(UsableCpus, FollowsTheAffinity) {
+TEST(ProcessorCount, FollowsTheAffinity) {
   cpu_set_t all;
   ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
   int first = 0;
@@ -42,10 +45,11 @@ TEST(UsableCpus, FollowsTheAffinity) {
   CPU_ZERO(&one);
   CPU_SET(first, &one);
   ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(UsableCpus(), 1u);
+  EXPECT_EQ(ProcessorCount(), 1u);
   ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
-  EXPECT_EQ(UsableCpus(), static_cast<std::size_t>(CPU_COUNT(&all)));
+  EXPECT_EQ(ProcessorCount(), static_cast<unsigned>(CPU_COUNT(&all)));
 }
+#endif
 
 }  // namespace
 }  // namespace idn
