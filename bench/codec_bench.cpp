@@ -137,6 +137,17 @@ constexpr ConvertUtf8 DECODE_UTF8 = Punycode::Decode;
 constexpr ConvertUtf8 ENCODE_DOMAIN_UTF8 = Punycode::EncodingDomain;
 constexpr ConvertUtf8 DECODE_DOMAIN_UTF8 = Punycode::DecodingDomain;
 
+// What a caller that holds UTF-8 pays without the UTF-8 forms: through UTF-16 and back.
+template <Convert convert>
+void viaUtf16(std::string_view input, std::string& out) {
+  static std::u16string text, result;
+  text.clear();
+  result.clear();
+  idn::AppendUtf16FromUtf8(input, text, idn::Utf8Input::Whole);
+  convert(text, result);
+  idn::AppendUtf8FromUtf16(result, out);
+}
+
 BENCHMARK_CAPTURE(perItem, EncodeLabel, labelStream().unicode, ENCODE);
 BENCHMARK_CAPTURE(perItem, DecodeLabel, labelStream().ace, DECODE);
 BENCHMARK_CAPTURE(perItem, EncodingDomain, nameStream().unicode, ENCODE_DOMAIN);
@@ -145,6 +156,8 @@ BENCHMARK_CAPTURE(perItem, EncodeLabelUtf8, labelStream().unicodeUtf8, ENCODE_UT
 BENCHMARK_CAPTURE(perItem, DecodeLabelUtf8, labelStream().aceUtf8, DECODE_UTF8);
 BENCHMARK_CAPTURE(perItem, EncodingDomainUtf8, nameStream().unicodeUtf8, ENCODE_DOMAIN_UTF8);
 BENCHMARK_CAPTURE(perItem, DecodingDomainUtf8, nameStream().aceUtf8, DECODE_DOMAIN_UTF8);
+BENCHMARK_CAPTURE(perItem, EncodeLabelViaUtf16, labelStream().unicodeUtf8, viaUtf16<ENCODE>);
+BENCHMARK_CAPTURE(perItem, DecodeLabelViaUtf16, labelStream().aceUtf8, viaUtf16<DECODE>);
 
 // The experiment behind the per-label floor: the same labels, each 64 times in a row, so the
 // branch predictor learns every one. What the realistic stream costs beyond this is the price of
