@@ -135,14 +135,14 @@ say "standards mode (--uts46) beside plain mode, $runs interleaved runs (medians
 # -k in both modes: the standard rules refuse a few of the generated names.
 "$idnlist" encode --uts46 -k "$work/unicode.txt" >"$work/ace-uts46.txt" 2>/dev/null || true
 uts46_commands=(
-  "\"$idnlist\" encode -k \"$work/unicode.txt\" >/dev/null"
-  "\"$idnlist\" encode --uts46 -k \"$work/unicode.txt\" >/dev/null"
-  "\"$idnlist\" decode -k \"$work/ace-uts46.txt\" >/dev/null"
-  "\"$idnlist\" decode --uts46 -k \"$work/ace-uts46.txt\" >/dev/null"
+  "\"$idnlist\" encode -k \"$work/unicode.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" encode --uts46 -k \"$work/unicode.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" decode -k \"$work/ace-uts46.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" decode --uts46 -k \"$work/ace-uts46.txt\" >/dev/null 2>&1"
 )
 uts46_labels=("encode unicode.txt" "encode --uts46 unicode.txt" "decode ace-uts46.txt"
               "decode --uts46 ace-uts46.txt")
-for command in "${uts46_commands[@]}"; do eval "$command" 2>/dev/null || true; done
+for command in "${uts46_commands[@]}"; do eval "$command" || true; done
 for ((run = 0; run < runs; ++run)); do
   for i in "${!uts46_commands[@]}"; do time_ms "${uts46_commands[$i]}" >>"$work/uts46.$i"; done
 done
@@ -218,7 +218,7 @@ for case in "${text_hostile[@]}"; do
     text_ms[$bytes]=$(cut -d' ' -f1 "$work/text.times" | median)
   done
   growth=$(awk -v a="${text_ms[$((4 << 20))]}" -v b="${text_ms[$((1 << 20))]}" \
-    'BEGIN { printf "%.1f", b > 0 ? a / b : 0 }')
+    'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
   worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print (b > a) ? b : a }')
   if awk -v a="$worst_text_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_text_growth=$growth worst_text_kind=$kind
