@@ -131,6 +131,80 @@ text_encode_ratio=$(awk -v a="${process[4]}" -v b="${process[0]}" 'BEGIN { print
 text_decode_ratio=$(awk -v a="${process[5]}" -v b="${process[2]}" 'BEGIN { printf "%.2f", a / b }')
 printf '  ratio text mode/line mode: encode %s, decode %s\n' "$text_encode_ratio" "$text_decode_ratio"
 
+# The same on one CPU and on two, idnlist and the floor pinned alike: users run it on small
+# machines, and in pipelines whose other stages want the other CPUs. On a shared machine the two
+# CPUs this script may use that were the least busy over the last second.
+allowed_cpus=$(awk '/^Cpus_allowed_list/ { n = split($2, r, ","); for (i = 1; i <= n; ++i) {
+    if (split(r[i], ab, "-") == 2) for (c = ab[1]; c <= ab[2]; ++c) print c; else print r[i] } }' \
+  /proc/self/status | tr '\n' ' ')
+grep '^cpu[0-9]' /proc/stat >"$work/stat.before"
+sleep 1
+grep '^cpu[0-9]' /proc/stat >"$work/stat.after"
+read -r pair_first pair_last <<<"$(awk -v allowed=" $allowed_cpus" '
+    FNR == NR { idle[$1] = $5 + $6; for (i = 2; i <= NF; ++i) all[$1] += $i; next }
+    { cpu = substr($1, 4); if (index(allowed, " " cpu " ") == 0) next
+      total = 0; for (i = 2; i <= NF; ++i) total += $i
+      printf "%f %s\n", (total - all[$1]) ? 1 - ($5 + $6 - idle[$1]) / (total - all[$1]) : 0, cpu }
+  ' "$work/stat.before" "$work/stat.after" | sort -g | head -n 2 | cut -d' ' -f2 | sort -n |
+  tr '\n' ' ')"
+declare -A pinned_sets=([1]="${pair_last:-$pair_first}" [2]="$pair_first${pair_last:+,$pair_last}")
+declare -A pinned
+for width in 1 2; do
+  cpus=${pinned_sets[$width]}
+  say "whole process on $width CPU (taskset -c $cpus), $runs interleaved runs (medians, ms)"
+  pinned_commands=(
+    "taskset -c $cpus \"$idnlist\" encode \"$work/unicode.txt\" >/dev/null"
+    "taskset -c $cpus \"$floor\" <\"$work/unicode.txt\" >/dev/null"
+    "taskset -c $cpus \"$idnlist\" decode \"$work/ace.txt\" >/dev/null"
+    "taskset -c $cpus \"$floor\" <\"$work/ace.txt\" >/dev/null"
+  )
+  for command in "${pinned_commands[@]}"; do eval "$command"; done
+  for ((run = 0; run < runs; ++run)); do
+    for i in "${!pinned_commands[@]}"; do time_ms "${pinned_commands[$i]}" >>"$work/pinned$width.$i"; done
+  done
+  for i in "${!pinned_commands[@]}"; do
+    pinned[$width.$i]=$(cut -d' ' -f1 "$work/pinned$width.$i" | median)
+    printf '  %-28s wall %7.1f  cpu %7.1f   wall of each run: %s\n' "${labels[$i]}" \
+      "${pinned[$width.$i]}" "$(cut -d' ' -f2 "$work/pinned$width.$i" | median)" \
+      "$(cut -d' ' -f1 "$work/pinned$width.$i" | tr '\n' ' ')"
+  done
+  pinned[$width.encode]=$(awk -v a="${pinned[$width.0]}" -v b="${pinned[$width.1]}" 'BEGIN { printf "%.2f", a / b }')
+  pinned[$width.decode]=$(awk -v a="${pinned[$width.2]}" -v b="${pinned[$width.3]}" 'BEGIN { printf "%.2f", a / b }')
+  printf '  ratio encode/floor %s, decode/floor %s\n' "${pinned[$width.encode]}" "${pinned[$width.decode]}"
+done
+
+say "through pipes: bulk, and the answer to one line while the input stays open (medians, ms)"
+# Waiting for input that pauses must not slow a bulk run down: idnlist and the floor both read
+# the list through a pipe, on every CPU.
+pipe_commands=(
+  "cat \"$work/unicode.txt\" | \"$idnlist\" encode >/dev/null"
+  "cat \"$work/unicode.txt\" | \"$floor\" >/dev/null"
+)
+for ((run = 0; run < runs; ++run)); do
+  for i in "${!pipe_commands[@]}"; do time_ms "${pipe_commands[$i]}" >>"$work/pipe.$i"; done
+done
+pipe_bulk=$(cut -d' ' -f1 "$work/pipe.0" | median)
+pipe_floor=$(cut -d' ' -f1 "$work/pipe.1" | median)
+pipe_ratio=$(awk -v a="$pipe_bulk" -v b="$pipe_floor" 'BEGIN { printf "%.2f", a / b }')
+printf '  cat unicode.txt | idnlist encode %.1f, | floor_copy %.1f: ratio %s (from the file %.1f)\n' \
+  "$pipe_bulk" "$pipe_floor" "$pipe_ratio" "${process[0]}"
+# A co-process: one name written, its answer awaited, the pipe left open; 21 names.
+coproc answering { "$idnlist" encode; }
+for ((j = 0; j < 21; ++j)); do
+  start=$(date +%s%N)
+  printf 'm\303\274nchen%d.de\n' "$j" >&"${answering[1]}"
+  if IFS= read -r -t 10 _ <&"${answering[0]}"; then
+    echo $((($(date +%s%N) - start) / 1000))
+  else
+    echo 10000000
+  fi
+done >"$work/answers"
+exec {answering[1]}>&-
+wait "$answering_PID" 2>/dev/null || true
+answer_ms=$(median <"$work/answers" | awk '{ printf "%.2f", $1 / 1000 }')
+printf '  answer to a line on an open pipe: median %s ms of %s\n' "$answer_ms" \
+  "$(awk '{ printf "%.2f ", $1 / 1000 }' "$work/answers")"
+
 say "standards mode (--uts46) beside plain mode, $runs interleaved runs (medians, ms)"
 # -k in both modes: the standard rules refuse a few of the generated names.
 "$idnlist" encode --uts46 -k "$work/unicode.txt" >"$work/ace-uts46.txt" 2>/dev/null || true
@@ -329,10 +403,22 @@ row "per label decode <= 50 ns" "$(one "$decode_ns") ns (learned: $(per_label De
 row "no allocation with a reused buffer" \
   "labels that allocate: encode ${encode_allocating:-?}, decode ${decode_allocating:-?} of 4096" \
   "$(met "$allocating" 0)"
-row "idnlist encode <= 1.25 x floor" \
+row "all CPUs: idnlist encode <= 1.25 x floor" \
   "$encode_ratio x ($(one "${process[0]}") / $(one "${process[1]}") ms)" "$(met "$encode_ratio" 1.25)"
-row "idnlist decode <= 1.25 x floor" \
+row "all CPUs: idnlist decode <= 1.25 x floor" \
   "$decode_ratio x ($(one "${process[2]}") / $(one "${process[3]}") ms)" "$(met "$decode_ratio" 1.25)"
+for width in 1 2; do
+  limit=$([ "$width" = 1 ] && echo 1.25 || echo 1.0)
+  for direction in encode decode; do
+    i=$([ "$direction" = encode ] && echo 0 || echo 2)
+    row "$width CPU: idnlist $direction <= $limit x floor" \
+      "${pinned[$width.$direction]} x ($(one "${pinned[$width.$i]}") / $(one "${pinned[$width.$((i + 1))]}") ms)" \
+      "$(met "${pinned[$width.$direction]}" "$limit")"
+  done
+done
+row "through a pipe: idnlist <= 1.0 x floor" \
+  "$pipe_ratio x ($(one "$pipe_bulk") / $(one "$pipe_floor") ms)" "$(met "$pipe_ratio" 1.0)"
+row "answer on an open pipe <= 50 ms" "$answer_ms ms (median of 21)" "$(met "$answer_ms" 50)"
 row "any 1 MB line <= 50 ms: idnlist" "worst $(one "$worst_line") ms (whole process)" \
   "$(met "$worst_line" 50)"
 row "text mode encode <= 1.5 x line mode" \
