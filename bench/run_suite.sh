@@ -254,7 +254,7 @@ for case in "${hostile[@]}"; do
     time_ms "\"$idnlist\" $direction \"$input\""
   done >"$work/line.times"
   ms=$(cut -d' ' -f1 "$work/line.times" | median)
-  worst_line=$(awk -v a="$worst_line" -v b="$ms" 'BEGIN { print (b > a) ? b : a }')
+  worst_line=$(awk -v a="$worst_line" -v b="$ms" 'BEGIN { print ((b > a) ? b : a) }')
   note=""
   [ "$status" -eq 0 ] || note="exit $status: $(head -c 100 "$work/stderr" | head -n 1)"
   printf '  %-32s %8s bytes %8.1f  %s\n' "$direction $file" "$(bytes_of "$input")" "$ms" "$note"
@@ -293,7 +293,7 @@ for case in "${text_hostile[@]}"; do
   done
   growth=$(awk -v a="${text_ms[$((4 << 20))]}" -v b="${text_ms[$((1 << 20))]}" \
     'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-  worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print (b > a) ? b : a }')
+  worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print ((b > a) ? b : a) }')
   if awk -v a="$worst_text_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_text_growth=$growth worst_text_kind=$kind
   fi
@@ -364,7 +364,7 @@ for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeogr
       x = log(n); y = log($4 * f); sx += x; sy += y; sxx += x * x; sxy += x * y; m++
     } END { if (m >= 3) printf "%.2f", (m * sxy - sx * sy) / (m * sxx - sx * sx) }' "$codec")
   if [ -z "$large" ] || [ -z "$growth" ]; then continue; fi
-  worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print (b > a) ? b : a }')
+  worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print ((b > a) ? b : a) }')
   if awk -v a="$worst_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_growth=$growth worst_kind=$kind
   fi
