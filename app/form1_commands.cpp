@@ -18,6 +18,7 @@
 #include "app/form1.h"
 #include "app/list_pane.h"
 #include "batch/list_file.h"
+#include "batch/platform.h"
 #include "batch/quoting.h"
 
 namespace idn {
@@ -46,7 +47,11 @@ QStringView qtView(std::u16string_view text) {
   return {text.data(), static_cast<qsizetype>(text.size())};
 }
 
-std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The list files take names as the platform layer does: UTF-8 on Windows, where encodeName
+// would give the ANSI code page and lose what it lacks.
+std::string fileName(const QString& path) {
+  return NamesAreUtf8() ? path.toStdString() : QFile::encodeName(path).toStdString();
+}
 
 // The lines holding more than white space, as the core counts names.
 qsizetype countNames(const ListPane& pane) {
@@ -163,6 +168,9 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     source->markLine(error.number);
     source->selectLine(error.number);
     source->setFocus();
+    // The progress line must not go on saying "Decoding..." behind the report.
+    lastCommand = QStringLiteral("%1 failed").arg(where(error));
+    showCounts();
     const AfterFailure choice = dialogs.lineFailed(
         QStringLiteral("%1 could not be converted: %2\n\n%3")
             .arg(where(error), quoted(error.text), QString::fromStdString(error.message)));
@@ -206,11 +214,13 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
                          seconds(timer));
   showCounts();
 
-  QString summary =
-      QStringLiteral("%1 and %2; %3 converted.\n\n")
-          .arg(failed,
-               inText ? QStringLiteral("were left as they were") : QStringLiteral("were skipped"),
-               converted(result.names));
+  QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")
+                        .arg(failed,
+                             errors.size() == 1 ? (inText ? QStringLiteral("was left as it was")
+                                                          : QStringLiteral("was skipped"))
+                                                : (inText ? QStringLiteral("were left as they were")
+                                                          : QStringLiteral("were skipped")),
+                             converted(result.names));
   for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
     summary +=
         QStringLiteral("%1: %2\n").arg(where(errors[i]), QString::fromStdString(errors[i].message));

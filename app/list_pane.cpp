@@ -1,6 +1,7 @@
 // The pane's text: lines, edits and their undo, the clipboard, marks.
 #include "app/list_pane.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,6 +9,8 @@
 #include <QMimeData>
 #include <algorithm>
 #include <iterator>
+
+#include "app/background.h"
 
 namespace idn {
 
@@ -30,6 +33,8 @@ void forEachLine(QStringView text, Take take) {
 // Undo keeps at most about this many UTF-16 units of replaced text, and always the last change:
 // a million names converted again and again must not pile up their old lists.
 constexpr qsizetype UNDO_UNITS = qsizetype{32} << 20;
+// Text at least this long is split into lines off the window's thread.
+constexpr qsizetype SPLIT_APART_UNITS = qsizetype{1} << 20;
 
 qsizetype unitsOf(const ListPane::Lines& lines) {
   qsizetype units = 0;
@@ -48,15 +53,13 @@ ListPane::Lines ListPane::split(QStringView text) {
 QString ListPane::toPlainText() const { return textBetween({}, documentEnd()); }
 
 void ListPane::setPlainText(const QString& text) {
-  replace({}, documentEnd(), text);
+  lines = split(text);
   cursor = anchor = {};
   undoStack.clear();
   redoStack.clear();
   marked = false;
   changed();
 }
-
-void ListPane::replaceText(QStringView text) { replaceLines(split(text)); }
 
 void ListPane::replaceLines(Lines replacement) {
   Edit change{.cursorBefore = cursor,
@@ -78,6 +81,10 @@ void ListPane::replaceLines(Lines replacement) {
 void ListPane::setCursorPosition(Position at, bool keepAnchor) {
   cursor = clamp(at);
   if (!keepAnchor) anchor = cursor;
+  if (QAccessible::isActive()) {
+    QAccessibleTextCursorEvent event(this, static_cast<int>(offsetOf(cursor)));
+    QAccessible::updateAccessibility(&event);
+  }
   ensureCursorVisible();
   restartBlink();
   viewport()->update();
@@ -196,13 +203,11 @@ QString ListPane::textBetween(Position from, Position to) const {
 }
 
 // Puts `text` between `from` and `to`; returns where it ends.
-ListPane::Position ListPane::replace(Position from, Position to, QStringView text) {
+ListPane::Position ListPane::replace(Position from, Position to, Lines added) {
   const auto first = static_cast<std::size_t>(from.line);
   const auto last = static_cast<std::size_t>(to.line) + 1;
   const QString head = lines[first].text.left(from.column);
   const QString tail = lines[last - 1].text.mid(to.column);
-  std::vector<Line> added;
-  forEachLine(text, [&](QStringView part) { added.push_back(Line{part.toString()}); });
   added.front().marked = lines[first].marked;
   added.front().text.prepend(head);
   const Position end{from.line + static_cast<qsizetype>(added.size()) - 1,
@@ -224,13 +229,23 @@ ListPane::Position ListPane::replace(Position from, Position to, QStringView tex
 
 void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
   if (from == to && text.isEmpty()) return;
+  // A long paste or drop is split on a worker thread while the pane goes on painting.
+  Lines added = text.size() < SPLIT_APART_UNITS
+                    ? split(text)
+                    : InBackground([&](Progress&) { return split(text); }, [](double) {});
+  if (from == Position{} && to == documentEnd() && from != to) {
+    replaceLines(std::move(added));
+    setCursorPosition(documentEnd());
+    return;
+  }
   Edit change{.from = from,
               .other = textBetween(from, to),
               .cursorBefore = cursor,
               .anchorBefore = anchor,
               .typing = typing};
   change.units = change.other.size();
-  change.to = replace(from, to, text);
+  announce(from, change.other, text);
+  change.to = replace(from, to, std::move(added));
   cursor = anchor = change.to;
   redoStack.clear();
   Edit* previous = undoStack.empty() ? nullptr : &undoStack.back();
@@ -240,6 +255,22 @@ void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
     pushUndo(std::move(change));
   }
   changed();
+}
+
+// Tells assistive tools what an edit did, as the toolkit's own text boxes do.
+void ListPane::announce(Position at, const QString& removed, QStringView inserted) {
+  if (!QAccessible::isActive()) return;
+  const auto offset = static_cast<int>(offsetOf(at));
+  if (removed.isEmpty()) {
+    QAccessibleTextInsertEvent event(this, offset, inserted.toString());
+    QAccessible::updateAccessibility(&event);
+  } else if (inserted.isEmpty()) {
+    QAccessibleTextRemoveEvent event(this, offset, removed);
+    QAccessible::updateAccessibility(&event);
+  } else {
+    QAccessibleTextUpdateEvent event(this, offset, removed, inserted.toString());
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void ListPane::pushUndo(Edit change) {
@@ -266,7 +297,7 @@ void ListPane::applyUndo(std::vector<Edit>& from, std::vector<Edit>& to) {
   } else {
     reverse.other = textBetween(change.from, change.to);
     reverse.units = reverse.other.size();
-    reverse.to = replace(change.from, change.to, change.other);
+    reverse.to = replace(change.from, change.to, split(change.other));
   }
   cursor = clamp(change.cursorBefore);
   anchor = clamp(change.anchorBefore);
@@ -274,10 +305,16 @@ void ListPane::applyUndo(std::vector<Edit>& from, std::vector<Edit>& to) {
   changed();
 }
 
+// A position inside the pane's text, and never between the halves of a pair: text typed there
+// would leave two lone surrogates.
 ListPane::Position ListPane::clamp(Position at) const {
   at.line = std::clamp<qsizetype>(at.line, 0, lineCount() - 1);
-  at.column =
-      std::clamp<qsizetype>(at.column, 0, lines[static_cast<std::size_t>(at.line)].text.size());
+  const QString& text = lines[static_cast<std::size_t>(at.line)].text;
+  at.column = std::clamp<qsizetype>(at.column, 0, text.size());
+  if (at.column > 0 && at.column < text.size() && text[at.column].isLowSurrogate() &&
+      text[at.column - 1].isHighSurrogate()) {
+    --at.column;
+  }
   return at;
 }
 

@@ -44,7 +44,6 @@ class ListPane : public QAbstractScrollArea {
   // Replaces the text and forgets what undo could bring back.
   void setPlainText(const QString& text);
   // Replaces the whole text as one edit, so undo brings the old text back.
-  void replaceText(QStringView text);
   void replaceLines(Lines replacement);
   // The lines of `text`, broken where the list core breaks lines: at CR LF, a lone CR or a lone
   // LF. Touches no pane, so a worker thread may split a long text.
@@ -82,7 +81,8 @@ class ListPane : public QAbstractScrollArea {
   Position positionAt(qsizetype offset) const;
   // The first visual line's rectangle of a position's character, in the pane's coordinates.
   QRect cursorRect(Position at) const;
-  int marginWidth() const;
+  // The position nearest to a point of the viewport.
+  Position positionAtPoint(QPoint viewportPoint) const;
 
  signals:
   void textChanged();
@@ -128,10 +128,11 @@ class ListPane : public QAbstractScrollArea {
 
   // The text model.
   QString textBetween(Position from, Position to) const;
-  Position replace(Position from, Position to, QStringView text);
+  Position replace(Position from, Position to, Lines added);
   void edit(Position from, Position to, QStringView text, bool typing = false);
   void applyUndo(std::vector<Edit>& from, std::vector<Edit>& to);
   void pushUndo(Edit change);
+  void announce(Position at, const QString& removed, QStringView inserted);
   void changed();
   Position clamp(Position at) const;
   Position documentEnd() const;
@@ -143,8 +144,8 @@ class ListPane : public QAbstractScrollArea {
   int shownColumn(Position at) const;
   qsizetype stepped(Position at, bool forward) const;
   int wrapWidth() const;
+  int marginWidth() const;
   int firstLine() const;
-  Position positionAtPoint(QPoint viewportPoint) const;
   void updateScrollBars();
   void paintMargin(QPaintEvent* event);
   Position moved(int key, Qt::KeyboardModifiers modifiers) const;

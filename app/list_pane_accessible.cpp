@@ -68,7 +68,11 @@ class ListPaneAccessible : public QAccessibleWidget,
     const QRect local = pane()->cursorRect(pane()->positionAt(offset));
     return {pane()->mapToGlobal(local.topLeft()), local.size()};
   }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = pane()->viewport()->mapFromGlobal(point);
+    if (!pane()->viewport()->rect().contains(local)) return -1;
+    return static_cast<int>(pane()->offsetOf(pane()->positionAtPoint(local)));
+  }
   void scrollToSubstring(int start, int) override { setCursorPosition(start); }
   QString attributes(int offset, int* start, int* end) const override {
     *start = *end = offset;

@@ -1,6 +1,7 @@
 // What the pane does with keys, the mouse, input methods and drops.
 #include <QApplication>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -81,8 +82,19 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
   } else if (event->matches(QKeySequence::SelectAll)) {
     selectAll();
   } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    const bool word = event->matches(QKeySequence::DeleteStartOfWord) ||
+                      event->matches(QKeySequence::DeleteEndOfWord);
+    const int column = shownColumn(cursor);
     if (start != end) {
       edit(start, end, QString());
+    } else if (word && key == Qt::Key_Backspace && column > 0) {
+      edit({cursor.line,
+            layoutOf(cursor.line).previousCursorPosition(column, QTextLayout::SkipWords)},
+           cursor, QString());
+    } else if (word && key == Qt::Key_Delete && cursor.column < shownUnits(cursor.line)) {
+      edit(cursor,
+           {cursor.line, layoutOf(cursor.line).nextCursorPosition(column, QTextLayout::SkipWords)},
+           QString());
     } else if (key == Qt::Key_Backspace && cursor != Position{}) {
       const Position from =
           cursor.column == 0
@@ -214,6 +226,8 @@ void ListPane::moveToMark(bool forward) {
 }
 
 void ListPane::mousePressEvent(QMouseEvent* event) {
+  // A word half composed is finished where it stands before the cursor leaves it.
+  if (!preedit.isEmpty()) QGuiApplication::inputMethod()->commit();
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   const Position at = positionAtPoint(event->position().toPoint());
   const bool shift = event->modifiers() & Qt::ShiftModifier;
@@ -307,6 +321,10 @@ QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
       return lines[static_cast<std::size_t>(cursor.line)].text;
     case Qt::ImCurrentSelection:
       return selectedText();
+    case Qt::ImTextBeforeCursor:
+      return lines[static_cast<std::size_t>(cursor.line)].text.left(cursor.column);
+    case Qt::ImTextAfterCursor:
+      return lines[static_cast<std::size_t>(cursor.line)].text.mid(cursor.column);
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
   }

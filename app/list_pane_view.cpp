@@ -47,6 +47,7 @@ ListPane::ListPane(QWidget* parent) : QAbstractScrollArea(parent), margin(new Ma
   InstallListPaneAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  setInputMethodHints(Qt::ImhMultiLine);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -195,6 +196,8 @@ void ListPane::paintEvent(QPaintEvent* event) {
   QTextCharFormat selected;
   selected.setBackground(palette().brush(QPalette::Highlight));
   selected.setForeground(palette().brush(QPalette::HighlightedText));
+  QTextCharFormat selectedBreak = selected;
+  selectedBreak.setProperty(QTextFormat::FullWidthSelection, true);
   const QColor mark = markColor(palette());
   painter.setPen(palette().color(QPalette::Text));
   qreal y = 0;
@@ -211,6 +214,11 @@ void ListPane::paintEvent(QPaintEvent* event) {
         const qsizetype to =
             i == end.line ? end.column : lines[static_cast<std::size_t>(i)].text.size();
         selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
+        // A selected line break shows as the rest of the line, so a selected empty line shows.
+        if (i < end.line) {
+          const auto size = static_cast<int>(lines[static_cast<std::size_t>(i)].text.size());
+          selections.append({size, 1, selectedBreak});
+        }
       }
       const QPointF at(PADDING, y);
       layout.draw(&painter, at, selections);

@@ -17,7 +17,9 @@ bool isWideSpace(std::string_view s) {
   if (s[0] == '\xE2') {
     const unsigned char second = static_cast<unsigned char>(s[1]);
     const unsigned char third = static_cast<unsigned char>(s[2]);
-    if (second == 0x80) return third <= 0x8A || third == 0xA8 || third == 0xA9 || third == 0xAF;
+    if (second == 0x80) {
+      return (third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF;
+    }
     return second == 0x81 && third == 0x9F;
   }
   return s == "\xE1\x9A\x80" || s == "\xE3\x80\x80";
@@ -70,6 +72,16 @@ bool convertListLine(std::string_view line, NameConverter& names, std::string& o
   return true;
 }
 
+// Marks the chunk's first bytes that are not UTF-8 if `line`, at `lineStart`, holds some;
+// `atEnd` if nothing follows the line, so a character may be cut off by the end of the text.
+bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
+                   ConvertedChunk& chunk) {
+  const Utf8Decoded checked = CheckUtf8(line, Utf8Input::Partial);
+  if (!checked.invalid && checked.consumed == line.size()) return false;
+  chunk.badBytes = BadBytes{lineStart + checked.consumed, !checked.invalid && atEnd};
+  return true;
+}
+
 }  // namespace
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
@@ -81,15 +93,19 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = begin + FindLineBreak(text.data() + begin, text.size() - begin);
+    const std::size_t lineStart = begin;
     const std::string_view line = text.substr(begin, end - begin);
-    const std::size_t lineBegin = begin;
     begin = end + 1;
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++begin;
     ++chunk.lines;
+    const bool atEnd = end == text.size();
+    // Text around the names is copied as it stands, so it is checked first.
+    const bool holdsText = options.lines == LineHolds::Text;
+    if (holdsText && foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
     bool converted = false;
     try {
-      if (options.lines == LineHolds::Text) {
-        ConvertTextLine(text.substr(lineBegin, begin - lineBegin), chunk.lines, options, names,
+      if (holdsText) {
+        ConvertTextLine(text.substr(lineStart, begin - lineStart), chunk.lines, options, names,
                         chunk);
         if (chunk.stopped) return chunk;
         continue;
@@ -100,6 +116,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
       return chunk;
     }
     if (converted) continue;
+    if (foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
     std::u16string shown;
     AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
     chunk.errors.push_back({LineError{chunk.lines, std::move(shown), reason}, chunk.output.size()});

@@ -72,18 +72,28 @@ class ListFileDecoder::State {
       offset += consumed;
       pending.erase(0, consumed);
     }
-    if (!pending.empty()) {
-      throw ListFileError(fileName + ": file ends inside " + withArticle(encodingName()) +
-                          " character (byte " + std::to_string(offset) + ")");
-    }
+    if (!pending.empty()) throw cutOffAt(offset);
     if (system) finishSystem(out);
   }
 
+  // A UTF-8 file's text is its bytes after the byte-order mark.
+  ListFileError uncheckedFault(std::uint64_t position, bool fileEnds) const {
+    return fileEnds ? cutOffAt(markSize + position) : invalidBytesAt(markSize + position);
+  }
+
  private:
+  ListFileError invalidBytesAt(std::uint64_t at, const char* why = nullptr) const {
+    return ListFileError(fileName + ": invalid " + encodingName() + " at byte " +
+                         std::to_string(at) + (why ? std::string(" (") + why + ")" : ""));
+  }
+
+  ListFileError cutOffAt(std::uint64_t at) const {
+    return ListFileError(fileName + ": file ends inside " + withArticle(encodingName()) +
+                         " character (byte " + std::to_string(at) + ")");
+  }
+
   [[noreturn]] void invalidAt(std::size_t position, const char* why = nullptr) const {
-    throw ListFileError(fileName + ": invalid " + encodingName() + " at byte " +
-                        std::to_string(offset + position) +
-                        (why ? std::string(" (") + why + ")" : ""));
+    throw invalidBytesAt(offset + position, why);
   }
 
   std::string encodingName() const { return system ? encoding : UnicodeFormName(form); }
@@ -98,6 +108,7 @@ class ListFileDecoder::State {
       form = sniffed.form;
       pending.erase(0, sniffed.markSize);
       offset += sniffed.markSize;
+      markSize = sniffed.markSize;
     } else if (!IsUtf8Name(encoding)) {
       system = std::make_unique<SystemDecoder>(encoding, fileName);
     }
@@ -132,14 +143,12 @@ class ListFileDecoder::State {
     return decoded.consumed;
   }
 
-  // The same for text kept in UTF-8: a UTF-8 file's bytes are only checked, the others go
+  // The same for text kept in UTF-8: a UTF-8 file's bytes pass as they are, the others go
   // through UTF-16.
   std::size_t decode(std::string_view bytes, std::string& out) {
     if (!system && form == UnicodeForm::Utf8) {
-      const Utf8Decoded checked = CheckUtf8(bytes, Utf8Input::Partial);
-      out.append(bytes.substr(0, checked.consumed));
-      if (checked.invalid) invalidAt(checked.consumed);
-      return checked.consumed;
+      out.append(bytes);
+      return bytes.size();
     }
     wide.clear();
     try {
@@ -167,7 +176,8 @@ class ListFileDecoder::State {
   // Bytes of a byte-order mark or character that the next piece may complete.
   std::string pending;
   std::uint64_t offset = 0;  // where in the file pending[0], or the next byte, stands
-  std::u16string wide;       // text on its way to UTF-8
+  std::uint64_t markSize = 0;
+  std::u16string wide;  // text on its way to UTF-8
 };
 
 ListFileDecoder::ListFileDecoder(std::string fileName)
@@ -185,5 +195,9 @@ void ListFileDecoder::finish(std::u16string& out) { state->finish(out); }
 void ListFileDecoder::feed(std::string_view bytes, std::string& out) { state->feed(bytes, out); }
 
 void ListFileDecoder::finish(std::string& out) { state->finish(out); }
+
+ListFileError ListFileDecoder::uncheckedFault(std::uint64_t position, bool fileEnds) const {
+  return state->uncheckedFault(position, fileEnds);
+}
 
 }  // namespace idn

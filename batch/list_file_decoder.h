@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,9 +27,13 @@ class ListFileDecoder {
   void feed(std::string_view bytes, std::u16string& out);
   // Throws ListFileError if the file ended inside a character.
   void finish(std::u16string& out);
-  // The same with the text in UTF-8, which a UTF-8 file's bytes need not leave.
+  // The same with the text in UTF-8. A UTF-8 file's bytes pass as they are, unchecked: whoever
+  // reads them as characters finds the bad ones, and names them with uncheckedFault.
   void feed(std::string_view bytes, std::string& out);
   void finish(std::string& out);
+  // The error for bytes of that unchecked text that are not UTF-8 at `position` (counted from
+  // the first byte given out), or for a character cut off there by the end of the file.
+  ListFileError uncheckedFault(std::uint64_t position, bool fileEnds) const;
 
  private:
   class State;

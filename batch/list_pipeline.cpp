@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "batch/chunk_conversion.h"
 #include "batch/list_file_decoder.h"
+#include "batch/system_encoding.h"
 
 namespace idn {
 
@@ -31,6 +33,8 @@ std::size_t lastLineEnd(std::string_view text, std::size_t from) {
 
 struct Job {
   std::string text;
+  std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
+  bool last = false;             // it ends where the file ends
   ConvertedChunk result;
   std::exception_ptr failure;
   bool done = false;  // guarded by Shared::mutex
@@ -57,9 +61,10 @@ void convert(Job& job, const ListOptions& options, NameConverter& names) {
 
 class Pipeline {
  public:
-  Pipeline(const std::string& fileName, const ListOptions& options, WorkerPool& pool,
-           ListSink& sink)
+  Pipeline(const std::string& fileName, const ListFileDecoder& decoder, const ListOptions& options,
+           WorkerPool& pool, ListSink& sink)
       : fileName(fileName),
+        decoder(decoder),
         pool(pool),
         sink(sink),
         shared(std::make_shared<Shared>(options)),
@@ -92,9 +97,15 @@ class Pipeline {
     }
   }
 
-  void send(std::string text) {
+  // Sends the rest of the text once the file has ended.
+  void sendLast(std::string text) { send(std::move(text), true); }
+
+  void send(std::string text, bool last = false) {
     if (stop || text.empty()) return;
     auto job = std::make_shared<Job>();
+    job->textOffset = textSent;
+    job->last = last;
+    textSent += text.size();
     job->text = std::move(text);
     if (limit == 0) {
       convert(*job, shared->options, *names);
@@ -158,6 +169,11 @@ class Pipeline {
       anyFailed = true;
     }
     if (at < output.size()) sink.write(output.substr(at));
+    if (chunk.badBytes) {
+      stop = true;
+      throw decoder.uncheckedFault(job.textOffset + chunk.badBytes->at,
+                                   chunk.badBytes->cutOff && job.last);
+    }
     if (chunk.outOfMemory) {
       stop = true;
       throw outOfMemory(linesBefore + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
@@ -167,6 +183,7 @@ class Pipeline {
   }
 
   const std::string& fileName;
+  const ListFileDecoder& decoder;
   WorkerPool& pool;
   ListSink& sink;
   std::shared_ptr<Shared> shared;
@@ -174,17 +191,17 @@ class Pipeline {
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
   std::size_t linesBefore = 0;
+  std::uint64_t textSent = 0;
   bool anyFailed = false;
   bool stop = false;
 };
 
 }  // namespace
 
-bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
-                   ListSink& sink) {
+bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool, ListSink& sink) {
   const std::string& fileName = input.name();
-  ListFileDecoder decoder(fileName);
-  Pipeline pipeline(fileName, options, pool, sink);
+  ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
+  Pipeline pipeline(fileName, decoder, options, pool, sink);
   std::vector<char> buffer(READ_SIZE);
   std::string text;
   try {
@@ -208,7 +225,7 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
         throw;
       }
       if (got == 0) {
-        pipeline.send(std::move(text));
+        pipeline.sendLast(std::move(text));
         break;
       }
       pipeline.sendWholeLines(text, checked);

@@ -1,7 +1,10 @@
 #include "batch/name_converter.h"
 
+#include <algorithm>
+
 #include "batch/byte_scan.h"
 #include "batch/standard_names.h"
+#include "batch/utf8.h"
 #include "codec/punycode.h"
 
 namespace idn {
@@ -20,43 +23,77 @@ bool startsWithAcePrefix(std::string_view label) {
   return true;
 }
 
-bool isAscii(std::string_view name) {
-  return FindNonAscii(name.data(), name.size()) == name.size();
+bool isAscii(std::string_view s) { return FindNonAscii(s.data(), s.size()) == s.size(); }
+
+// An all-ASCII name with no "--", so no ACE label, decodes to itself.
+bool decodesToItself(std::string_view name) {
+  return name.find("--") == std::string_view::npos && isAscii(name);
 }
 
-// An all-ASCII name with no ACE label decodes to itself.
-bool decodesToItself(std::string_view name) {
-  if (!isAscii(name)) return false;
-  for (std::size_t begin = 0;;) {
-    const std::size_t dot = name.find('.', begin);
-    if (startsWithAcePrefix(name.substr(begin, dot - begin))) return false;
-    if (dot == std::string_view::npos) return true;
-    begin = dot + 1;
+// The ideographic, fullwidth and halfwidth ideographic full stops separate labels as the full
+// stop does; each is three bytes in UTF-8, led by E3 or EF.
+bool isWideSeparator(std::string_view three) {
+  return three == "\xE3\x80\x82" || three == "\xEF\xBC\x8E" || three == "\xEF\xBD\xA1";
+}
+
+// Calls `visit(label, ascii)` for every label of `name`, empty ones included, in order. The
+// codec's name functions look at every byte; a vector scan finds where a label may end.
+template <typename Visit>
+void forEachLabel(std::string_view name, Visit visit) {
+  const auto label = [&](std::size_t begin, std::size_t end) {
+    const std::string_view text = name.substr(begin, end - begin);
+    visit(text, isAscii(text));
+  };
+  std::size_t begin = 0;
+  for (std::size_t j = 0;;) {
+    j += FindLabelEnd(name.data() + j, name.size() - j);
+    if (j == name.size()) return label(begin, j);
+    const std::size_t separator = name[j] == '.' ? 1 : isWideSeparator(name.substr(j, 3)) ? 3 : 0;
+    if (separator == 0) {
+      ++j;
+      continue;
+    }
+    label(begin, j);
+    j += separator;
+    begin = j;
   }
 }
 
-// Plain Punycode. A name that needs no codec, the ASCII names of most lists, goes from input
-// bytes to output bytes after one vector scan.
+// Plain Punycode, label by label as the codec's name functions do it. A name that needs no codec,
+// most of a real list, goes from input bytes to output bytes after one vector scan.
 class PunycodeNames final : public NameConverter {
  public:
   explicit PunycodeNames(Direction direction) : direction(direction) {}
 
   bool convert(std::string_view name, std::string& out, std::string& reason) override {
+    const bool encode = direction == Direction::Encode;
+    if (encode ? isAscii(name) : decodesToItself(name)) {
+      out.append(name);
+      return true;
+    }
+    // The codec checks what it reads as characters: every label it encodes, but no label that
+    // decoding copies.
+    if (!encode && CheckUtf8(name, Utf8Input::Whole).invalid) {
+      reason = "not UTF-8";
+      return false;
+    }
+    const std::size_t start = out.size();
     try {
-      if (direction == Direction::Encode) {
-        if (isAscii(name)) {
-          out.append(name);
+      bool first = true;
+      forEachLabel(name, [&](std::string_view label, bool ascii) {
+        if (!first) out.push_back('.');
+        first = false;
+        if (encode && !ascii) {
+          out.append(ACE_PREFIX);
+          Punycode::Encode(label, out);
+        } else if (!encode && startsWithAcePrefix(label)) {
+          Punycode::Decode(label.substr(ACE_PREFIX.size()), out);
         } else {
-          Punycode::EncodingDomain(name, out);
+          out.append(label);
         }
-      } else {
-        if (decodesToItself(name)) {
-          out.append(name);
-        } else {
-          Punycode::DecodingDomain(name, out);
-        }
-      }
+      });
     } catch (const PunycodeError& error) {
+      out.resize(start);
       reason = error.what();
       return false;
     }

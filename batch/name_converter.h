@@ -15,6 +15,7 @@ class NameConverter {
 
   // Appends the converted form of `name` (trimmed, not empty) to `out` and returns true; or
   // leaves `out` as it was, sets `reason` to what is wrong with the name and returns false.
+  // `name` may hold bytes that are not UTF-8: such a name must fail, however it reads.
   virtual bool convert(std::string_view name, std::string& out, std::string& reason) = 0;
 };
 

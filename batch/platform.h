@@ -32,8 +32,12 @@ class InputFile {
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&&) = delete;
 
-  // Reads up to `size` bytes; 0 at the end. An interrupted read is tried again.
+  // Reads up to `size` bytes, at least 4 (room for any character); 0 at the end. An interrupted
+  // read is tried again.
   std::size_t read(char* buffer, std::size_t size);
+  // Its bytes are UTF-8 whatever the system's encoding: on Windows, what a console gives, which
+  // comes as UTF-16 and whatever its code page.
+  bool givesUtf8() const;
   // The size of a regular file, to reserve room for its text; nothing for a pipe or terminal.
   std::optional<std::uint64_t> regularFileSize() const;
   // Someone may be typing into it.

@@ -154,6 +154,8 @@ bool InputFile::inputWaiting() const {
   return ready != 0;
 }
 
+bool InputFile::givesUtf8() const { return false; }
+
 std::optional<FileIdentity> InputFile::identity() const { return identityOf(static_cast<int>(handle)); }
 
 StandardStreams::StandardStreams() {

@@ -117,6 +117,24 @@ DWORD writeStandard(DWORD which, std::string_view bytes) {
   return isConsole(handle) ? writeConsole(handle, bytes) : writeAll(handle, bytes);
 }
 
+// What is typed at a console, as UTF-8: ReadFile would give it in the console's OEM code page,
+// which is not even the ANSI one. A line that opens with Ctrl+Z ends the input, as for every
+// console program.
+std::size_t readConsole(HANDLE console, const std::string& name, char* buffer, std::size_t size) {
+  // A unit takes at most 3 bytes in UTF-8, and a pair 4.
+  std::u16string units(std::max<std::size_t>(std::min(size, CALL_LIMIT) / 3, 1), u'\0');
+  DWORD got = 0;
+  if (!ReadConsoleW(console, units.data(), static_cast<DWORD>(units.size()), &got, nullptr)) {
+    fail(name, GetLastError());
+  }
+  units.resize(got);
+  if (!units.empty() && units[0] == u'\x1A') return 0;
+  std::string bytes;
+  AppendUtf8FromUtf16(units, bytes);
+  std::copy(bytes.begin(), bytes.end(), buffer);
+  return bytes.size();
+}
+
 // Where a symbolic link points; the path itself for anything else.
 std::wstring linkTarget(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -248,6 +266,7 @@ InputFile::InputFile(InputFile&& other) noexcept
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size) {
+  if (givesUtf8()) return readConsole(native(handle), shownName, buffer, size);
   DWORD got = 0;
   if (ReadFile(native(handle), buffer, static_cast<DWORD>(std::min(size, CALL_LIMIT)), &got,
                nullptr)) {
@@ -268,6 +287,8 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
 }
 
 bool InputFile::isTerminal() const { return isConsole(native(handle)); }
+
+bool InputFile::givesUtf8() const { return isConsole(native(handle)); }
 
 bool InputFile::inputWaiting() const {
   const HANDLE input = native(handle);

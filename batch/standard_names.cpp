@@ -1,5 +1,7 @@
 #include "batch/standard_names.h"
 
+#include "batch/utf8.h"
+
 #ifdef IDN_ICU
 #include "idna/uts46.h"
 #endif
@@ -42,6 +44,11 @@ class StandardNames final : public NameConverter {
   explicit StandardNames(Direction direction) : direction(direction) {}
 
   bool convert(std::string_view name, std::string& out, std::string& reason) override {
+    // The list core leaves checking a UTF-8 file's bytes to the converter.
+    if (CheckUtf8(name, Utf8Input::Whole).invalid) {
+      reason = "not UTF-8";
+      return false;
+    }
     return standard<std::string>(direction, name, out, reason);
   }
 

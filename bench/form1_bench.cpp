@@ -141,8 +141,29 @@ void BM_TypeIntoHugeLine(benchmark::State& state) {
         left->insertText(QStringLiteral("b"));
         left->viewport()->repaint();
       });
+  state.SetItemsProcessed(state.iterations());  // keys
 }
 BENCHMARK(BM_TypeIntoHugeLine)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A key typed in the middle of a long list, and the repaint: the pane's work must not grow
+// with the list.
+void BM_TypeIntoLongList(benchmark::State& state) {
+  const Lists& list = lists(static_cast<std::size_t>(state.range(0)));
+  inWindow(
+      state,
+      [&](idn::Form1& form, SilentDialogs&) {
+        idn::ListPane* left = pane(form, "textBox1");
+        left->setPlainText(list.unicode);
+        left->setCursorPosition({left->lineCount() / 2, 3});
+      },
+      [](idn::Form1& form) {
+        idn::ListPane* left = pane(form, "textBox1");
+        left->insertText(QStringLiteral("b"));
+        left->viewport()->repaint();
+      });
+  state.SetItemsProcessed(state.iterations());  // keys
+}
+BENCHMARK(BM_TypeIntoLongList)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define WINDOW_BENCHMARK(name) \
   BENCHMARK(name)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()

@@ -363,9 +363,11 @@ row "uts46 ToUnicode < ICU on every name" "$uts46_unicode" "$(met "${uts46_unico
 if ((${#window[@]})); then
   for entry in "${window[@]}"; do
     read -r name ms <<<"$entry"
-    # 100,000 names within 0.3 s, a million within 2 s.
+    # A command on 100,000 names within 0.3 s, on a million within 2 s; a key typed into a long
+    # list or line, repaint included, within 0.2 s, the longest the window may stop repainting.
     limit=300
     [[ $name == */1000000* ]] && limit=2000
+    [[ $name == BM_Type* ]] && limit=200
     row "window $name <= $limit ms" "$(one "$ms") ms" "$(met "$ms" "$limit")"
   done
 else

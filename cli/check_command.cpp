@@ -6,6 +6,7 @@
 #include "batch/chunk_conversion.h"
 #include "batch/list_file.h"
 #include "batch/quoting.h"
+#include "batch/system_encoding.h"
 #include "batch/utf8.h"
 #include "cli/file_conversion.h"
 #include "cli/messages.h"
@@ -131,7 +132,7 @@ class Check {
 
 CheckOutcome CheckFile(InputFile& input, const Options& options) {
   const std::string& fileName = input.name();
-  ListFileDecoder decoder(fileName);
+  ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
   Check check(fileName, options);
   std::vector<char> buffer(READ_SIZE);
   std::string text;

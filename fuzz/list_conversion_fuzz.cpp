@@ -1,6 +1,7 @@
 // ListConverter fed in pieces of random size gives what EncodeList and DecodeList give for the
 // whole text; with OnError::KeepGoing, every line is tried alike however the text arrives; and
-// the UTF-8 line core gives what the UTF-16 one gives.
+// the UTF-8 line core gives what the UTF-16 one gives, and finds bytes that are not UTF-8 in
+// the line where they stand.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,35 @@ bool sameErrors(const std::vector<idn::LineError>& a, const std::vector<idn::Lin
     }
   }
   return true;
+}
+
+std::vector<idn::LineError> linesOf(const std::vector<idn::ChunkError>& errors) {
+  std::vector<idn::LineError> lines;
+  for (const idn::ChunkError& error : errors) lines.push_back(error.line);
+  return lines;
+}
+
+// The same bytes as unchecked UTF-8 text: the lines before the first bad byte convert as if
+// the text ended before that byte's line, which then ends the chunk unless a line before it
+// stopped the conversion.
+void checkUncheckedBytes(std::string_view bytes, const idn::ListOptions& options) {
+  const idn::ConvertedChunk chunk =
+      idn::ConvertLines(bytes, options, *idn::MakeNameConverter(options));
+  const idn::Utf8Decoded valid = idn::CheckUtf8(bytes, idn::Utf8Input::Whole);
+  if (!valid.invalid) {
+    check(!chunk.badBytes);
+    return;
+  }
+  const std::size_t lineStart = bytes.substr(0, valid.consumed).find_last_of("\r\n") + 1;
+  const idn::ConvertedChunk before =
+      idn::ConvertLines(bytes.substr(0, lineStart), options, *idn::MakeNameConverter(options));
+  check(chunk.output == before.output);
+  check(sameErrors(linesOf(chunk.errors), linesOf(before.errors)));
+  check(chunk.badBytes.has_value() == !before.stopped);
+  if (chunk.badBytes) {
+    check(chunk.badBytes->at == valid.consumed);
+    check(chunk.badBytes->cutOff == !idn::CheckUtf8(bytes, idn::Utf8Input::Partial).invalid);
+  }
 }
 
 }  // namespace
@@ -65,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (whole.error) check(sameErrors(errors, {*whole.error}));
       }
 
+      checkUncheckedBytes(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
+                          options);
+
       // The UTF-8 core that idnlist streams through gives the same names and failures.
       if (idn::FindLoneSurrogate(text) == std::u16string::npos) {
         std::string bytes;
@@ -74,9 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string expected;
         idn::AppendUtf8FromUtf16(onceOut, expected);
         check(chunk.output == expected);
-        std::vector<idn::LineError> chunkErrors;
-        for (const idn::ChunkError& error : chunk.errors) chunkErrors.push_back(error.line);
-        check(sameErrors(chunkErrors, onceErrors));
+        check(sameErrors(linesOf(chunk.errors), onceErrors));
         check(chunk.stopped == converter.stopped());
       }
     }

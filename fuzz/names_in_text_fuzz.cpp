@@ -161,6 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const idn::OnError onError : {idn::OnError::Stop, idn::OnError::KeepGoing}) {
       const idn::ListOptions options{direction, onError, idn::LineHolds::Text};
       const idn::ConvertedChunk whole = idn::ConvertLines(text, options, *codec);
+      // The list core takes unchecked text: bytes that are not UTF-8 end it at their line.
+      if (idn::CheckUtf8(text, idn::Utf8Input::Whole).invalid) {
+        check(whole.badBytes.has_value() || whole.stopped);
+        continue;
+      }
       const idn::ConvertedChunk pieces = inChunks(text, sizes, options);
       check(pieces.output == whole.output);
       check(sameErrors(pieces.errors, whole.errors));

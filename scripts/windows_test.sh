@@ -41,12 +41,18 @@ echo "== Windows build ($build)"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DIDN_WARNINGS_AS_ERRORS=ON -DIDN_GUI=OFF -DIDN_BENCH=OFF \
   -DCMAKE_PREFIX_PATH="$googletest" >/dev/null
-# One wine server for the whole run, rather than one started and stopped per test.
+# One wine server for the whole run, rather than one started and stopped per test (a server
+# left running says so and fails, which is as good). Then wine's own start-up: a test program
+# that came first once hung as it ended, while wine's services were still starting. Its status
+# tells of the 32-bit half of wine, which these 64-bit programs do not need.
 mkdir -p "$WINEPREFIX"
-wineserver -p
 trap 'wineserver -k || true' EXIT
-# Its status tells of the 32-bit half of wine, which these 64-bit programs do not need.
-[ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init || true
+# Neither may hold on to this script's output: CMake and CTest wait for its end.
+start_wine() {
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  wine wineboot --init </dev/null >/dev/null 2>&1 || true
+}
+start_wine
 cmake --build "$build" -j"$jobs"
 
 echo "== Windows tests under wine, ANSI code page UTF-8"
@@ -59,5 +65,5 @@ wineserver -k || true
 wineserver -w
 unset LOCPATH
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
-wineserver -p
+start_wine
 wine "$build/tests/list_file_test.exe"

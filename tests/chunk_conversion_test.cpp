@@ -128,5 +128,56 @@ TEST(ConvertLines, LoneSurrogateResultFailsTheName) {
   EXPECT_THAT(chunk.errors[0].line.message, HasSubstr("lone surrogate U+D800"));
 }
 
+struct BadBytesCase {
+  const char* name;
+  Direction direction;
+  std::string input, output;
+  std::size_t at;
+  bool cutOff;
+};
+
+const BadBytesCase BAD_BYTES[] = {
+    {"InAnEncodedLabel", Direction::Encode,
+     "a\nb\xFF"
+     "c.de\n",
+     "a\n", 3, false},
+    {"OverlongInAnEncodedLabel", Direction::Encode, "\xC0\xAF.de", "", 0, false},
+    {"EncodedSurrogate", Direction::Encode, "x.\xED\xA0\x80", "", 2, false},
+    {"AfterTrimmedSpace", Direction::Encode, " \xC2\xA0\xFF", "", 3, false},
+    // Shaped like the lead of a space but for its last byte: once trimmed as one.
+    {"AlmostASpace", Direction::Encode, "a\n\xE2\x80\x1D", "a\n", 2, false},
+    {"InALabelDecodingCopies", Direction::Decode, "xn--caf-dma\nab.\xC0\xAF\n", "caf\xC3\xA9\n", 15,
+     false},
+    {"InAnAceLabel", Direction::Decode, "xn--a\xFF\n", "", 5, false},
+    {"CutOffByALineBreak", Direction::Encode, "b\xC3\nc", "", 1, false},
+    {"CutOffByTheEnd", Direction::Decode, "ok\nb\xC3", "ok\n", 4, true},
+};
+
+class ConvertLinesBadBytes : public testing::TestWithParam<BadBytesCase> {};
+
+// The text is not checked before it is converted: the line that fails is looked at again.
+TEST_P(ConvertLinesBadBytes, EndTheChunkAtTheirLine) {
+  const ConvertedChunk chunk = convert(GetParam().input, GetParam().direction);
+  EXPECT_EQ(chunk.output, GetParam().output);
+  EXPECT_TRUE(chunk.errors.empty());
+  ASSERT_TRUE(chunk.badBytes.has_value());
+  EXPECT_EQ(chunk.badBytes->at, GetParam().at);
+  EXPECT_EQ(chunk.badBytes->cutOff, GetParam().cutOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConvertLinesBadBytes, testing::ValuesIn(BAD_BYTES),
+                         testing::PrintToStringParamName());
+
+TEST(ConvertLines, BadBytesAfterAStoppingLineAreNeverLookedAt) {
+  const ConvertedChunk stopped = convert("xn--9\n\xFF\n", Direction::Decode);
+  EXPECT_EQ(stopped.errors.size(), 1u);
+  EXPECT_FALSE(stopped.badBytes.has_value());
+
+  const ConvertedChunk kept = convert("xn--9\n\xFF\n", Direction::Decode, OnError::KeepGoing);
+  EXPECT_EQ(kept.errors.size(), 1u);
+  ASSERT_TRUE(kept.badBytes.has_value());
+  EXPECT_EQ(kept.badBytes->at, 6u);
+}
+
 }  // namespace
 }  // namespace idn

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -59,8 +60,10 @@ class ScriptedDialogs : public Dialogs {
   }
   AfterFailure lineFailed(const QString& message) override {
     errors << message;
+    if (whileReporting) whileReporting();
     return failureAnswer;
   }
+  std::function<void()> whileReporting;  // runs while a failing line's report is up
 };
 
 inline QByteArray readBytes(const QString& path) {

@@ -86,13 +86,24 @@ TEST_F(Form1Lists, SummaryListsTheFirstFewFailures) {
 
 TEST_F(Form1Lists, ContinueKeepsNamesBeforeAndMarksTheFailingLine) {
   right()->setPlainText(MIXED);
+  QString behindTheReport;
+  dialogs.whileReporting = [&] { behindTheReport = status(); };
   click("button2");
+  EXPECT_THAT(behindTheReport.toStdString(), HasSubstr("\nLine 2 failed"));
   EXPECT_EQ(left()->toPlainText(), QStringLiteral("bücher.de\n"));
   EXPECT_TRUE(dialogs.informations.isEmpty());
   EXPECT_THAT(status().toStdString(), HasSubstr("Stopped at line 2; 1 name before it decoded"));
   moveTo(right(), 5);
   EXPECT_EQ(nextMark(right()), 2);  // only the line that stopped it is marked
   EXPECT_EQ(nextMark(right()), 2);
+}
+
+TEST_F(Form1Lists, OneSkippedLineIsSummedUpInTheSingular) {
+  dialogs.failureAnswer = AfterFailure::SkipFailingLines;
+  right()->setPlainText(QStringLiteral("xn--ab!.de\nx.de"));
+  click("button2");
+  ASSERT_EQ(dialogs.informations.size(), 1);
+  EXPECT_THAT(dialogs.informations[0].toStdString(), StartsWith("1 line failed and was skipped"));
 }
 
 TEST_F(Form1Lists, NextConversionClearsOldMarks) {

@@ -95,7 +95,7 @@ TEST_F(Form1Text, SkippingKeepsTheFailingNameAndConvertsTheRest) {
   EXPECT_EQ(left()->toPlainText(), QStringLiteral("a рф\nb xn--9.de рф\nрф"));
   ASSERT_EQ(dialogs.informations.size(), 1);
   const std::string summary = dialogs.informations[0].toStdString();
-  EXPECT_THAT(summary, StartsWith("1 name failed and were left as they were; 3 lines converted"));
+  EXPECT_THAT(summary, StartsWith("1 name failed and was left as it was; 3 lines converted"));
   EXPECT_THAT(summary, HasSubstr("Line 2, column 3: "));
 }
 

@@ -132,6 +132,43 @@ TEST_F(IdnlistPipeline, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore) {
   EXPECT_THAT(r.err, HasSubstr(" MB read)\n"));
 }
 
+struct BadBytesCase {
+  const char* name;
+  const char* args;
+  std::string input, out;
+  const char* where;
+};
+
+const BadBytesCase BAD_BYTES[] = {
+    {"InAName", "encode", "b\xC3\xBC.de\nx\xFFy\n", "xn--b-eha.de\n", ": invalid UTF-8 at byte 8"},
+    {"InALabelDecodingCopies", "decode", "xn--b-eha.de\nx\xC0\xAF.de\n", "b\xC3\xBC.de\n",
+     ": invalid UTF-8 at byte 14"},
+    {"CutOffByTheEnd", "decode", "a\n\xE2\x82", "a\n",
+     ": file ends inside a UTF-8 character (byte 2)"},
+    {"AfterAByteOrderMark", "encode",
+     "\xEF\xBB\xBF"
+     "a\n\xED\xA0\x80\n",
+     "a\n", ": invalid UTF-8 at byte 5"},
+    {"BetweenNamesInText", "encode --text", "see a.de\nand \xFF b.de\n", "see a.de\n",
+     ": invalid UTF-8 at byte 13"},
+    {"InAStandardName", "encode --uts46", "a.de\n\xF5\n", "a.de\n", ": invalid UTF-8 at byte 5"},
+};
+
+class IdnlistBadBytes : public IdnlistPipeline, public testing::WithParamInterface<BadBytesCase> {};
+
+// A UTF-8 list is not checked ahead of its conversion, only where a line fails or text is
+// copied: the file's fault is still named at its first bad byte, after the lines before it.
+TEST_P(IdnlistBadBytes, AreNamedAtTheFirstOneAfterTheLinesBefore) {
+  const std::string path = file("list.txt", GetParam().input);
+  const Outcome r = shell(std::string("IDNLIST ") + GetParam().args + " '" + path + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, GetParam().out);
+  EXPECT_EQ(r.err, "idnlist: " + path + GetParam().where + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IdnlistBadBytes, testing::ValuesIn(BAD_BYTES),
+                         testing::PrintToStringParamName());
+
 struct MarkCase {
   const char* name;
   std::string input, output;

@@ -1,13 +1,12 @@
 // The real idnlist in text mode, on files as a blocklist maintainer has them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/named_case.h"
 #include "tests/scratch_folder.h"
+#include "tests/shell_command.h"
 #include "tests/text_cases.h"
 
 namespace {
@@ -29,10 +28,10 @@ class IdnlistText : public idn::test::ScratchFolderTest {
   Result convert(const std::string& args, const std::string& text) {
     const std::string input = file("input.txt", text);
     const std::string out = (dir / "out").string(), err = (dir / "err").string();
-    const int raw = std::system((std::string("'") + IDNLIST_PATH + "' " + args + " '" + input +
-                                 "' > '" + out + "' 2> '" + err + "'")
-                                    .c_str());
-    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    const int status = idn::test::RunShellCommand(std::string("'") + IDNLIST_PATH + "' " + args +
+                                                  " '" + input + "' > '" + out + "' 2> '" + err +
+                                                  "'");
+    return Result{status, slurp(out), slurp(err)};
   }
 };
 

@@ -118,10 +118,31 @@ TEST_F(ListPaneTest, KeysMoveAndSelect) {
   EXPECT_FALSE(pane->hasSelection());
   key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(pane->selectedText(), QStringLiteral("first.de\nfirst.com"));
+  key(Qt::Key_End, Qt::ControlModifier);
+  key(Qt::Key_Backspace, Qt::ControlModifier);  // a word at a time
+  EXPECT_EQ(pane->lineText(2), QStringLiteral("third."));
   key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(pane->selectedText(), pane->toPlainText());
   key(Qt::Key_Delete);
   EXPECT_EQ(pane->toPlainText(), QString());
+}
+
+// In a right-to-left line the arrow keys move as the text reads: Left goes on into the line.
+TEST_F(ListPaneTest, ArrowsFollowARightToLeftLine) {
+  pane->setPlainText(q(u"דוגמה.טעסט\nabc"));
+  pane->setCursorPosition({0, 0});
+  key(Qt::Key_Left);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 1}));
+  key(Qt::Key_Right);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 0}));
+  key(Qt::Key_End);
+  key(Qt::Key_Left);  // past the line's end, on to the next line
+  EXPECT_EQ(pane->cursorPosition(), (Position{1, 0}));
+}
+
+TEST_F(ListPaneTest, ClickGivesThePaneFocus) {
+  QTest::mouseClick(right()->viewport(), Qt::LeftButton, {}, {10, 5});
+  EXPECT_EQ(QApplication::focusWidget(), right());
 }
 
 TEST_F(ListPaneTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
@@ -150,6 +171,26 @@ TEST_F(ListPaneTest, ClipboardCutCopyPaste) {
   QApplication::clipboard()->setText(QStringLiteral("x.de\r\ny.de"));
   key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(pane->toPlainText(), QStringLiteral("x.de\ny.de\nb.de"));
+}
+
+// A paste of a long list is split apart on a worker thread, into the middle of a line too.
+TEST_F(ListPaneTest, LongPasteArrivesWholeAndUndoes) {
+  QString list;
+  for (int i = 0; i < 70000; ++i)
+    list += QStringLiteral("name%1.example\n").arg(i, 6, 10, QChar(u'0'));
+  ASSERT_GT(list.size(), 1 << 20);
+  pane->setPlainText(QStringLiteral("ab"));
+  pane->setCursorPosition({0, 1});
+  QApplication::clipboard()->setText(list);
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(pane->toPlainText() == QStringLiteral("a") + list + QStringLiteral("b"));
+  EXPECT_EQ(pane->cursorPosition(), (Position{70000, 0}));
+  key(Qt::Key_A, Qt::ControlModifier);
+  key(Qt::Key_V, Qt::ControlModifier);  // over everything
+  EXPECT_TRUE(pane->toPlainText() == list);
+  key(Qt::Key_Z, Qt::ControlModifier);
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(pane->toPlainText(), QStringLiteral("ab"));
 }
 
 TEST_F(ListPaneTest, DroppedTextGoesWhereItFalls) {
@@ -202,6 +243,8 @@ TEST_F(ListPaneTest, InputMethodComposesThenCommits) {
   EXPECT_EQ(pane->toPlainText(), q(u"例.jp"));
   EXPECT_EQ(query(Qt::ImSurroundingText).toString(), q(u"例.jp"));
   EXPECT_EQ(query(Qt::ImCursorPosition).toInt(), 1);
+  EXPECT_EQ(query(Qt::ImTextAfterCursor).toString(), QStringLiteral(".jp"));
+  EXPECT_TRUE(query(Qt::ImHints).toInt() & Qt::ImhMultiLine);
 }
 
 // A long name wraps onto several visual lines but stays one line: one number, one name.
@@ -297,8 +340,14 @@ TEST_F(ListPaneTest, AssistiveToolsReadAndEditTheText) {
   int start = 0, end = 0;
   text->selection(0, &start, &end);
   EXPECT_EQ(std::pair(start, end), std::pair(2, 6));
+  const QRect x = text->characterRect(10);
+  EXPECT_EQ(text->offsetAtPoint(x.center() + QPoint(1, 0)), 10);
   access->editableTextInterface()->insertText(10, QStringLiteral("new.de\n"));
   EXPECT_EQ(pane->toPlainText(), QStringLiteral("bücher.de\nnew.de\nx.de"));
+  // An offset inside a pair stands before the pair.
+  pane->setPlainText(q(u"😀.de"));
+  access->editableTextInterface()->insertText(1, QStringLiteral("a"));
+  EXPECT_EQ(pane->toPlainText(), q(u"a😀.de"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(right())->role(), QAccessible::EditableText);
 }
 
