@@ -142,7 +142,7 @@ uts46_commands=(
 )
 uts46_labels=("encode unicode.txt" "encode --uts46 unicode.txt" "decode ace-uts46.txt"
               "decode --uts46 ace-uts46.txt")
-for command in "${uts46_commands[@]}"; do eval "$command"; done
+for command in "${uts46_commands[@]}"; do eval "$command" || true; done  # -k: a refused name exits 1
 for ((run = 0; run < runs; ++run)); do
   for i in "${!uts46_commands[@]}"; do time_ms "${uts46_commands[$i]}" >>"$work/uts46.$i"; done
 done
