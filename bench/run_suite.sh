@@ -218,7 +218,7 @@ for case in "${text_hostile[@]}"; do
     text_ms[$bytes]=$(cut -d' ' -f1 "$work/text.times" | median)
   done
   growth=$(awk -v a="${text_ms[$((4 << 20))]}" -v b="${text_ms[$((1 << 20))]}" \
-    'BEGIN { printf "%.1f", b > 0 ? a / b : 0 }')
+    'BEGIN { printf "%.1f", (b > 0) ? a / b : 0 }')
   worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print (b > a) ? b : a }')
   if awk -v a="$worst_text_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_text_growth=$growth worst_text_kind=$kind
