@@ -30,6 +30,7 @@ class ListPane : public QAbstractScrollArea {
     friend auto operator<=>(const Position&, const Position&) = default;
   };
 
+  // A line as the pane holds it; a mark moves with its line while the user edits around it.
   struct Line {
     QString text;
     bool marked = false;
@@ -43,7 +44,7 @@ class ListPane : public QAbstractScrollArea {
   QString toPlainText() const;
   // Replaces the text and forgets what undo could bring back.
   void setPlainText(const QString& text);
-  // Replaces the whole text as one edit, so undo brings the old text back.
+  // Replaces the whole text as one edit, so undo brings the old text back; drops every mark.
   void replaceLines(Lines replacement);
   // The lines of `text`, broken where the list core breaks lines: at CR LF, a lone CR or a lone
   // LF. Touches no pane, so a worker thread may split a long text.
@@ -164,7 +165,8 @@ class ListPane : public QAbstractScrollArea {
   QPoint pressPoint;  // where a press on the selection may start a drag
   bool maybeDrag = false;
   std::optional<Position> dropCaret;
-  QWidget* margin;  // a Margin
+  mutable std::optional<qreal> verticalX;  // where Up and Down keep the cursor, once moving
+  QWidget* margin;                         // a Margin
   // Layouts of the lines painted lately; any edit or resize drops them all.
   mutable std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // What the list files and idnlist need of the operating system: POSIX in platform_posix.cpp,
-// Win32 in platform_windows.cpp; no other file includes a system header. On Windows every name
-// of a file is UTF-8, so names outside the ANSI code page work; elsewhere names are the bytes the
-// system uses.
+// Win32 in platform_windows.cpp and, for its code pages, platform_windows_text.cpp; no other file
+// includes a system header. On Windows every name of a file is UTF-8, so names outside the ANSI
+// code page work; elsewhere names are the bytes the system uses.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,8 +42,9 @@ class InputFile {
   std::optional<std::uint64_t> regularFileSize() const;
   // Someone may be typing into it.
   bool isTerminal() const;
-  // True if a read would not block: more input is there, or its end.
-  bool inputWaiting() const;
+  // True if a read would not block, now or within `milliseconds`: more input is there, or its
+  // end.
+  bool inputWaiting(int milliseconds) const;
   const std::string& name() const { return shownName; }
 
  private:

@@ -5,19 +5,19 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <thread>
 
 #include "batch/platform.h"
+#include "batch/platform_windows.h"
 #include "batch/utf8.h"
 
 namespace idn {
 
 namespace {
 
-// What one call to the system takes at most: its counts are 32 bits wide.
-constexpr std::size_t CALL_LIMIT = std::size_t{1} << 24;
+using windows::CALL_LIMIT;
+using windows::Fail;
 
 HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -41,10 +41,6 @@ std::string reason(DWORD error) {
     words.pop_back();
   }
   return words.empty() ? "error " + std::to_string(error) : utf8(words);
-}
-
-[[noreturn]] void fail(const std::string& name, DWORD error) {
-  throw ListFileError(name + ": " + reason(error));
 }
 
 // A folder where a file should be: Windows says only "Access is denied".
@@ -125,7 +121,7 @@ std::size_t readConsole(HANDLE console, const std::string& name, char* buffer, s
   std::u16string units(std::max<std::size_t>(std::min(size, CALL_LIMIT) / 3, 1), u'\0');
   DWORD got = 0;
   if (!ReadConsoleW(console, units.data(), static_cast<DWORD>(units.size()), &got, nullptr)) {
-    fail(name, GetLastError());
+    Fail(name, GetLastError());
   }
   units.resize(got);
   if (!units.empty() && units[0] == u'\x1A') return 0;
@@ -193,51 +189,11 @@ DWORD moveIntoPlace(const std::wstring& temporary, const std::wstring& target) {
   return error;
 }
 
-// A code page's number from its name: "CP1252", "WINDOWS-1252", or one of a few common names.
-UINT codePageOf(const std::string& encoding) {
-  std::string name;
-  for (char c : encoding) name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  struct Alias {
-    std::string_view name;
-    UINT codePage;
-  };
-  static constexpr Alias ALIASES[] = {
-      {"ASCII", 20127},       {"US-ASCII", 20127},    {"ISO-8859-1", 28591},
-      {"ISO-8859-2", 28592},  {"ISO-8859-5", 28595},  {"ISO-8859-7", 28597},
-      {"ISO-8859-9", 28599},  {"ISO-8859-15", 28605}, {"SHIFT_JIS", 932},
-      {"EUC-JP", 20932},      {"GBK", 936},           {"EUC-KR", 51949},
-      {"BIG5", 950},          {"KOI8-R", 20866},
-  };
-  for (const Alias& alias : ALIASES) {
-    if (name == alias.name) return alias.codePage;
-  }
-  for (std::string_view prefix : {"CP", "WINDOWS-"}) {
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view number = std::string_view(name).substr(prefix.size());
-    if (!number.empty() && number.size() <= 5 &&
-        number.find_first_not_of("0123456789") == std::string_view::npos) {
-      return static_cast<UINT>(std::stoul(std::string(number)));
-    }
-  }
-  return 0;
-}
-
-// The code page of `encoding`, if Windows has it and its characters take one or two bytes, as
-// every ANSI code page's do: the others need state or flags that these conversions lack.
-UINT usableCodePage(const std::string& encoding, CPINFO& info, std::string& why) {
-  const UINT codePage = codePageOf(encoding);
-  if (codePage == 0 || !IsValidCodePage(codePage) || !GetCPInfo(codePage, &info)) {
-    why = "no such code page on this system";
-    return 0;
-  }
-  if (info.MaxCharSize > 2) {
-    why = "only code pages of one or two bytes a character are read and written";
-    return 0;
-  }
-  return codePage;
-}
-
 }  // namespace
+
+void windows::Fail(const std::string& name, unsigned long error) {
+  throw ListFileError(name + ": " + reason(error));
+}
 
 InputFile::InputFile(std::intptr_t handle, std::string name, bool owned)
     : handle(handle), shownName(std::move(name)), owned(owned) {}
@@ -251,7 +207,7 @@ InputFile::InputFile(const std::string& path, std::string name)
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (isFolder(widePath)) failFolder(shownName);
-    fail(shownName, error);
+    Fail(shownName, error);
   }
   handle = reinterpret_cast<std::intptr_t>(file);
 }
@@ -275,7 +231,7 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
   const DWORD error = GetLastError();
   // A pipe whose writer has closed it has ended.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-  fail(shownName, error);
+  Fail(shownName, error);
 }
 
 std::optional<std::uint64_t> InputFile::regularFileSize() const {
@@ -290,13 +246,21 @@ bool InputFile::isTerminal() const { return isConsole(native(handle)); }
 
 bool InputFile::givesUtf8() const { return isConsole(native(handle)); }
 
-bool InputFile::inputWaiting() const {
+bool InputFile::inputWaiting(int milliseconds) const {
   const HANDLE input = native(handle);
   switch (GetFileType(input)) {
     case FILE_TYPE_PIPE: {
-      DWORD available = 0;
-      // A pipe whose writer has gone has its end waiting.
-      return !PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+      // A pipe cannot be waited on with a time limit; it is looked at every millisecond.
+      const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+      for (;;) {
+        DWORD available = 0;
+        // A pipe whose writer has gone has its end waiting.
+        if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+          return true;
+        }
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
+      }
     }
     case FILE_TYPE_CHAR:
       return !isConsole(input);  // at a console, someone is typing
@@ -316,7 +280,7 @@ StandardStreams::StandardStreams() {
 }
 
 InputFile StandardStreams::input(std::string name) const {
-  if (inputClosed) fail(name, ERROR_INVALID_HANDLE);
+  if (inputClosed) Fail(name, ERROR_INVALID_HANDLE);
   return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)),
                    std::move(name), false);
 }
@@ -338,7 +302,7 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (isFolder(target)) failFolder(path);
   std::wstring temporary;
   const HANDLE file = createTemporary(target, temporary);
-  if (file == INVALID_HANDLE_VALUE) fail(path, GetLastError());
+  if (file == INVALID_HANDLE_VALUE) Fail(path, GetLastError());
   DWORD error = writeAll(file, bytes);
   // Move into place only once the whole list is on disk: a crash or full disk must not leave the
   // user with half a file.
@@ -347,7 +311,7 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (!error) error = moveIntoPlace(temporary, target);
   if (error) {
     DeleteFileW(temporary.c_str());
-    fail(path, error);
+    Fail(path, error);
   }
 }
 
@@ -408,113 +372,5 @@ SystemThread::SystemThread(SystemThread&&) noexcept = default;
 
 // Windows' heap serves every thread from one heap already.
 void ShareOneAllocatorArena() {}
-
-struct SystemDecoder::Converter {
-  UINT codePage = 0;
-  std::array<bool, 256> lead{};  // bytes that open a two-byte character
-  std::string fileName;
-
-  std::size_t characterSize(char byte) const { return lead[static_cast<unsigned char>(byte)] ? 2 : 1; }
-
-  // The end of the last whole character in `bytes`.
-  std::size_t wholeCharacters(std::string_view bytes) const {
-    std::size_t i = 0;
-    while (i < bytes.size() && i + characterSize(bytes[i]) <= bytes.size()) {
-      i += characterSize(bytes[i]);
-    }
-    return i;
-  }
-
-  // Appends the text of `bytes`, whole characters; false if one of them is invalid.
-  bool convert(std::string_view bytes, std::u16string& out) const {
-    if (bytes.empty()) return true;
-    const int size = static_cast<int>(bytes.size());
-    const int units =
-        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
-    if (units == 0) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_NO_UNICODE_TRANSLATION) return false;
-      fail(fileName, error);
-    }
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(units));
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size,
-                        reinterpret_cast<wchar_t*>(out.data() + start), units);
-    return true;
-  }
-
-  // Where the first invalid character of `bytes` starts. The system does not say, so the error
-  // path asks it one character at a time.
-  std::size_t firstInvalid(std::string_view bytes) const {
-    std::u16string scratch;
-    std::size_t i = 0;
-    while (i < bytes.size() && convert(bytes.substr(i, characterSize(bytes[i])), scratch)) {
-      i += characterSize(bytes[i]);
-    }
-    return i;
-  }
-};
-
-SystemDecoder::SystemDecoder(const std::string& encoding, const std::string& fileName)
-    : converter(std::make_unique<Converter>()) {
-  CPINFO info;
-  std::string why;
-  converter->codePage = usableCodePage(encoding, info, why);
-  if (converter->codePage == 0) {
-    throw ListFileError(fileName + ": cannot read text in " + encoding + ": " + why);
-  }
-  for (int j = 0; j + 1 < MAX_LEADBYTES && info.LeadByte[j] != 0; j += 2) {
-    for (int b = info.LeadByte[j]; b <= info.LeadByte[j + 1]; ++b) converter->lead[b] = true;
-  }
-  converter->fileName = fileName;
-}
-
-SystemDecoder::~SystemDecoder() = default;
-
-DecodedBytes SystemDecoder::decode(std::string_view bytes, std::u16string& out) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::string_view rest = bytes.substr(done);
-    const std::string_view slice = rest.substr(0, converter->wholeCharacters(rest.substr(0, CALL_LIMIT)));
-    if (slice.empty()) break;  // a character the next piece completes
-    if (!converter->convert(slice, out)) {
-      const std::size_t valid = converter->firstInvalid(slice);
-      converter->convert(slice.substr(0, valid), out);
-      return {done + valid, true};
-    }
-    done += slice.size();
-  }
-  return {done, false};
-}
-
-// The code pages read here hold no state between characters.
-void SystemDecoder::finish(std::u16string&) {}
-
-bool AppendInSystemEncoding(std::u16string_view text, const std::string& encoding,
-                            const std::string& fileName, std::string& out) {
-  CPINFO info;
-  std::string why;
-  const UINT codePage = usableCodePage(encoding, info, why);
-  if (codePage == 0) {
-    throw ListFileError(fileName + ": cannot write text in " + encoding + ": " + why);
-  }
-  while (!text.empty()) {
-    std::size_t size = std::min(text.size(), CALL_LIMIT);
-    // A slice must not part a surrogate pair.
-    if (size < text.size() && text[size - 1] >= 0xD800 && text[size - 1] < 0xDC00) --size;
-    const auto* units = reinterpret_cast<const wchar_t*>(text.data());
-    BOOL lacking = FALSE;
-    const int bytes = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, units,
-                                          static_cast<int>(size), nullptr, 0, nullptr, &lacking);
-    if (bytes == 0) fail(fileName, GetLastError());
-    if (lacking) return false;
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(bytes));
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, units, static_cast<int>(size),
-                        out.data() + start, bytes, nullptr, nullptr);
-    text.remove_prefix(size);
-  }
-  return true;
-}
 
 }  // namespace idn

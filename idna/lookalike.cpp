@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "codec/punycode.h"
 #include "idna/code_points.h"
@@ -50,6 +51,9 @@ constexpr std::array<TldScript, 18> TLD_SCRIPTS = {{
     {u"am", USCRIPT_ARMENIAN},
     {u"ge", USCRIPT_GEORGIAN},
 }};
+
+// A name of a million labels must not give a million warnings.
+constexpr std::size_t MAX_FINDINGS = 12;
 
 constexpr std::array<char16_t, 3> OTHER_FULL_STOPS = {u'\u3002', u'\uFF0E', u'\uFF61'};
 
@@ -135,6 +139,7 @@ std::vector<UScriptCode> scriptsOf(std::u16string_view text) {
 // confusable skeletons; empty if some character reads as nothing of the kind.
 std::u16string asciiReading(std::u16string_view text) {
   std::u16string reading;
+  std::unordered_map<char32_t, std::u16string> known;  // a long label repeats its characters
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t begin = i;
     const char32_t c = NextCodePoint(text, i);
@@ -142,6 +147,11 @@ std::u16string asciiReading(std::u16string_view text) {
       reading.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
       continue;
     }
+    if (const auto k = known.find(c); k != known.end()) {
+      reading += k->second;
+      continue;
+    }
+    const std::size_t readingStart = reading.size();
     std::array<UChar, 16> skeleton;
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length =
@@ -158,6 +168,7 @@ std::u16string asciiReading(std::u16string_view text) {
         return {};
       }
     }
+    known.emplace(c, reading.substr(readingStart));
   }
   return reading;
 }
@@ -298,8 +309,14 @@ LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules) {
   std::size_t count = labels.size();
   if (count > 1 && labels.back().unicode.empty()) --count;
   const std::u16string_view tld = labels[count - 1].unicode;
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t i = 0;
+  for (; i < count && report.findings.size() < MAX_FINDINGS; ++i) {
     checkLabel(i + 1, labels[i], tld, i + 1 == count, report.findings);
+  }
+  if (i < count) {
+    report.findings.push_back(u"labels " + ascii(std::to_string(i + 1)) +
+                              u" and on are not looked at: a name has more findings than a " +
+                              u"warning can hold");
   }
   return report;
 }

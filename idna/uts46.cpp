@@ -23,9 +23,8 @@ constexpr uint32_t OPTIONS = UIDNA_USE_STD3_RULES | UIDNA_CHECK_BIDI | UIDNA_CHE
 // ICU counts in int32_t, and mapping can make a name a few times longer.
 constexpr std::size_t MAX_INPUT_UNITS = INT32_MAX / 8;
 
-constexpr std::size_t MAX_LABEL_BYTES = 63;
-constexpr std::size_t MAX_NAME_BYTES = 253;
-
+using uts46::MAX_LABEL_BYTES;
+using uts46::MAX_NAME_BYTES;
 using uts46::Operation;
 
 void check(UErrorCode status) {
@@ -59,6 +58,12 @@ uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& ou
       capacity = length;
       continue;
     }
+    // ICU's encoder takes labels of a thousand characters or so; far more than a label's 63
+    // bytes, so that is what such a label breaks.
+    if (status == U_INPUT_TOO_LONG_ERROR) {
+      out.resize(start);
+      return UIDNA_ERROR_LABEL_TOO_LONG;
+    }
     if (U_FAILURE(status)) out.resize(start);
     check(status);
     out.resize(start + static_cast<std::size_t>(length));
@@ -66,33 +71,16 @@ uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& ou
   }
 }
 
-constexpr std::array<bool, 128> PLAIN = [] {
-  std::array<bool, 128> plain{};
-  for (char c = 'a'; c <= 'z'; ++c) plain[static_cast<unsigned char>(c)] = true;
-  for (char c = '0'; c <= '9'; ++c) plain[static_cast<unsigned char>(c)] = true;
-  plain['-'] = true;
-  return plain;
-}();
-
-// Lower-case letters, digits and hyphens come out of the mapping unchanged and make no name
-// right-to-left, so such a name needs only the hyphen rules and, for ToASCII, the lengths. Empty
-// labels, a final dot and "xn--" labels are left to ICU, which words their reasons.
+// A name of plain labels comes out as it went in. Empty labels and a final dot are left to ICU,
+// which words their reasons.
 template <typename Unit>
 bool isPlainName(std::basic_string_view<Unit> name, Operation operation) {
-  const bool checkLengths = operation == Operation::ToAscii;
-  if (name.empty() || (checkLengths && name.size() > MAX_NAME_BYTES)) return false;
-  std::size_t labelStart = 0;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    if (i < name.size() && name[i] != '.') {
-      const auto c = static_cast<std::make_unsigned_t<Unit>>(name[i]);
-      if (c >= PLAIN.size() || !PLAIN[c]) return false;
-      continue;
-    }
-    const std::size_t length = i - labelStart;
-    if (length == 0 || (checkLengths && length > MAX_LABEL_BYTES)) return false;
-    if (name[labelStart] == '-' || name[i - 1] == '-') return false;
-    if (length >= 4 && name[labelStart + 2] == '-' && name[labelStart + 3] == '-') return false;
-    labelStart = i + 1;
+  if (operation == Operation::ToAscii && name.size() > uts46::MAX_NAME_BYTES) return false;
+  for (std::size_t begin = 0; begin <= name.size();) {
+    std::size_t end = name.find('.', begin);
+    if (end == std::basic_string_view<Unit>::npos) end = name.size();
+    if (!uts46::IsPlainLabel(name.substr(begin, end - begin), operation)) return false;
+    begin = end + 1;
   }
   return true;
 }
@@ -128,6 +116,7 @@ void convert(Operation operation, std::u16string_view name, std::u16string& out,
       out.append(name);
       return;
     }
+    if (uts46::ConvertLabelByLabel(operation, name, out)) return;
     // ToASCII is ToUnicode's processing with each label encoded after it, and ICU's own encoder
     // takes more time than all the rest of it; the codec's takes a small part of that.
     if (operation == Operation::ToAscii) {
@@ -166,7 +155,7 @@ void convert(Operation operation, std::string_view name, std::string& out,
   check(status);
   wide.resize(static_cast<std::size_t>(length));
   converted.clear();
-  convert(operation, wide, converted, Uts46::Shortcut::Skip);
+  convert(operation, wide, converted, shortcut);
   const std::size_t start = out.size();
   out.resize(start + converted.size() * 3);
   u_strToUTF8(out.data() + start, static_cast<int32_t>(out.size() - start), &length,

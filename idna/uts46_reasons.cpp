@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 #include "codec/punycode.h"
@@ -22,21 +23,32 @@ constexpr uint32_t NAME_ERRORS = UIDNA_ERROR_BIDI | UIDNA_ERROR_DOMAIN_NAME_TOO_
 
 std::string labelName(std::size_t number) { return "label " + std::to_string(number); }
 
+// A message names a few characters and a few broken rules; a hostile line of a million labels
+// or characters must neither take long to explain nor make a message of megabytes.
+constexpr std::size_t MAX_LISTED_CHARACTERS = 8;
+constexpr std::size_t MAX_REASONS = 12;
+
 std::string listed(const std::vector<char32_t>& characters) {
+  const std::size_t shown = std::min(characters.size(), MAX_LISTED_CHARACTERS);
   std::string text;
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    if (i > 0) text += i + 1 == characters.size() ? " and " : ", ";
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += i + 1 == shown && shown == characters.size() ? " and " : ", ";
     text += CodePointName(characters[i]);
   }
-  return text;
+  return shown < characters.size() ? text + " and others" : text;
 }
 
 // The text an ACE label stands for, by the codec, which takes any code point; empty if the
 // label is none or no valid Punycode.
 std::u16string aceText(std::u16string_view label) {
   if (!HasAcePrefix(label)) return {};
+  // The mapping lowers an ASCII label's letters before it is decoded.
+  std::u16string lowered(label.substr(4));
+  for (char16_t& c : lowered) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+  }
   try {
-    return Punycode::Decode(label.substr(4));
+    return Punycode::Decode(lowered);
   } catch (const PunycodeError&) {
     return {};
   }
@@ -47,17 +59,16 @@ bool hasSurrogate(std::u16string_view text) {
                      [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
 }
 
-// The characters of `text` for which `refused` holds, each once, in order.
+// The characters of `text` for which `refused` holds, each once, in order: one more than a
+// message lists at most. Each character is asked about once.
 template <typename Refused>
 std::vector<char32_t> charactersWhere(std::u16string_view text, Refused refused) {
   std::vector<char32_t> found;
-  for (std::size_t i = 0; i < text.size();) {
+  std::unordered_set<char32_t> asked;
+  for (std::size_t i = 0; i < text.size() && found.size() <= MAX_LISTED_CHARACTERS;) {
     const std::size_t begin = i;
     const char32_t c = NextCodePoint(text, i);
-    if (std::find(found.begin(), found.end(), c) == found.end() &&
-        refused(text.substr(begin, i - begin))) {
-      found.push_back(c);
-    }
+    if (asked.insert(c).second && refused(text.substr(begin, i - begin))) found.push_back(c);
   }
   return found;
 }
@@ -143,7 +154,12 @@ void explainLabel(std::size_t number, std::u16string_view text, std::u16string_v
                         ", which the mapping would change");
     }
     if (disallowed.empty() && mapped.empty()) {
-      reasons.push_back("the ACE " + label + " stands for text that is not in its standard form");
+      const bool ascii =
+          std::all_of(decoded.begin(), decoded.end(), [](char16_t c) { return c < 0x80; });
+      reasons.push_back("the ACE " + label +
+                        (!HasAcePrefix(text) || !ascii
+                             ? " stands for text that is not in its standard form"
+                             : " stands for plain ASCII or nothing, which needs no ACE form"));
     }
   }
   if (errors & UIDNA_ERROR_CONTEXTJ) {
@@ -183,7 +199,8 @@ std::string Reasons(Operation operation, std::u16string_view name, uint32_t erro
 
   std::vector<std::string> reasons;
   uint32_t explained = 0;
-  for (std::size_t i = 0; i < labels.size(); ++i) {
+  std::size_t i = 0;
+  for (; i < labels.size() && reasons.size() < MAX_REASONS; ++i) {
     std::u16string converted, shown;
     const uint32_t labelErrors = ProcessLabel(operation, labels[i], converted) & ~NAME_ERRORS;
     ProcessLabel(Operation::ToUnicode, labels[i], shown);
@@ -193,12 +210,13 @@ std::string Reasons(Operation operation, std::u16string_view name, uint32_t erro
     }
     explained |= labelErrors;
   }
+  if (i < labels.size()) reasons.push_back("more in labels " + std::to_string(i + 1) + " and on");
   if (errors & UIDNA_ERROR_DOMAIN_NAME_TOO_LONG) {
     reasons.push_back("the name is longer than 253 bytes");
   }
   // Whatever the labels alone do not show (ICU may learn new rules) still gets a word.
   const uint32_t unexplained = errors & ~explained & ~UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
-  if (unexplained != 0 || reasons.empty()) {
+  if ((unexplained != 0 && i == labels.size()) || reasons.empty()) {
     char bits[16];
     std::snprintf(bits, sizeof bits, "0x%X", static_cast<unsigned>(errors));
     reasons.push_back(std::string("the name breaks a rule of the standard processing (ICU error ") +

@@ -147,6 +147,17 @@ TEST(Lookalike, GivesBothFormsOfTheName) {
   EXPECT_EQ(standard.ace, u"xn--80ak6aa92e.com");
 }
 
+TEST(Lookalike, NameOfEndlessLabelsGetsAFewFindings) {
+  std::u16string name;
+  for (int i = 0; i < 100000; ++i) name += u"аррӏе.";
+  name += u"com";
+  const std::vector<std::u16string> findings = CheckLookalikes(name, NameRules::Plain).findings;
+  ASSERT_EQ(findings.size(), 13u);
+  EXPECT_EQ(findings.back(),
+            u"labels 13 and on are not looked at: a name has more findings than a warning can "
+            u"hold");
+}
+
 TEST(Lookalike, NameThatCannotBeReadThrows) {
   EXPECT_THROW(CheckLookalikes(u"xn--a!b.com", NameRules::Plain), PunycodeError);
   EXPECT_THROW(CheckLookalikes(u"xn--a-rc4g.com", NameRules::Plain), PunycodeError);  // U+D800

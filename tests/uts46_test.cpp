@@ -114,6 +114,10 @@ const MessageCase MESSAGES[] = {
      "label 1 holds the disallowed character U+2488"},
     {"LabelTooLong", Way::ToAscii, std::u16string(64, u'a') + u".de",
      "label 1 is longer than 63 bytes"},
+    // ICU's own encoder refuses a label that maps to more than about a thousand characters;
+    // that once left idnlist with "ICU could not process a name".
+    {"LabelTooLongForIcu", Way::ToAscii, std::u16string(300, u'\u3333'),
+     "label 1 is longer than 63 bytes"},
     {"NameTooLong", Way::ToAscii,
      std::u16string(63, u'a') + u"." + std::u16string(63, u'b') + u"." + std::u16string(63, u'c') +
          u"." + std::u16string(63, u'd') + u".com",
@@ -135,6 +139,10 @@ const MessageCase MESSAGES[] = {
      "label 1 decodes to surrogate code points, which are not characters"},
     {"AceLabelForMappedText", Way::ToUnicode, u"xn--paypalcom-bk3h",
      "the ACE label 1 stands for text with U+3002, which the mapping would change"},
+    {"AceLabelForPlainAscii", Way::ToUnicode, u"XN--ABC-.de",
+     "the ACE label 1 stands for plain ASCII or nothing, which needs no ACE form"},
+    {"EmptyAceLabel", Way::ToAscii, u"www.xn--.com",
+     "the ACE label 2 stands for plain ASCII or nothing, which needs no ACE form"},
     {"EveryRuleOfTheName", Way::ToAscii, u"-a.b_c.d\u200De",
      "label 1 starts with a hyphen; label 2 holds the disallowed character U+005F; "
      "a zero width joiner in label 3 is not allowed there"},
@@ -201,6 +209,24 @@ TEST(Uts46, ShortcutAgreesWithIcuOnEveryShortName) {
   };
   for (std::size_t length = 1; length <= 6; ++length) visit(visit, length);
   EXPECT_GT(compared, 100000);
+}
+
+// A hostile line once made a message of megabytes: a message names a few rules and characters.
+TEST(Uts46, MessageOfAHostileNameStaysShort) {
+  std::u16string labels;
+  for (int i = 0; i < 100000; ++i) labels += u"-a.";
+  const std::string many = failure(Way::ToUnicode, labels);
+  EXPECT_THAT(many, testing::StartsWith("label 1 starts with a hyphen; label 2 starts with"));
+  EXPECT_THAT(many, testing::EndsWith("more in labels 13 and on"));
+
+  std::u16string characters;
+  for (char16_t c = 0x2460; c < 0x24FF; ++c)
+    characters += c;  // parenthesised numbers, among others
+  const std::string listed = failure(Way::ToUnicode, std::u16string(100000, u'a') + characters);
+  EXPECT_THAT(listed,
+              testing::StartsWith("label 1 holds the disallowed characters U+2474, U+2475"));
+  EXPECT_THAT(listed, testing::EndsWith(" and others"));
+  EXPECT_LT(many.size() + listed.size(), 2000u);
 }
 
 TEST(Uts46, ShortcutTakesLongestPlainNames) {
