@@ -80,10 +80,10 @@ gbench() {  # NAME [ARGS...]: a benchmark binary, five repetitions, medians kept
 csv_median() {  # FILE NAME COLUMN
   awk -F, -v want="\"$2_median\"" -v col="$3" '$1 == want { print $col }' "$1" 2>/dev/null
 }
-# A benchmark's median real time in ms, whatever unit it was reported in.
-median_ms() {  # FILE NAME
-  awk -F, -v want="\"$2_median\"" '$1 == want {
-      f = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "ms" ? 1 : 1000; printf "%.3f", $3 * f }' \
+# A benchmark's median real time (or with COLUMN 4, CPU time) in ms, whatever its unit.
+median_ms() {  # FILE NAME [COLUMN]
+  awk -F, -v want="\"$2_median\"" -v col="${3:-3}" '$1 == want {
+      f = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "ms" ? 1 : 1000; printf "%.3f", $col * f }' \
     "$1" 2>/dev/null
 }
 csv_counter() {  # FILE NAME COUNTER: a user counter of the median row
@@ -337,13 +337,16 @@ met() {  # VALUE LIMIT: "met" when VALUE <= LIMIT
 row() { printf '%-40s %-50s %s\n' "$1" "$2" "$3"; }
 one() { awk -v v="$1" 'BEGIN { if (v == "") print "?"; else printf "%.1f", v }'; }
 codec=$work/codec_bench.csv
-encode_ns=$(csv_median "$codec" "perItem/EncodeLabel" 3)
-decode_ns=$(csv_median "$codec" "perItem/DecodeLabel" 3)
+encode_ns=$(csv_median "$codec" "perItem/EncodeLabel" 4)
+decode_ns=$(csv_median "$codec" "perItem/DecodeLabel" 4)
+per_label() {  # NAME: the median ns of a per-label benchmark, to one place
+  one "$(csv_median "$codec" "perItem/$1" 4)"
+}
 encode_allocating=$(csv_counter "$codec" "perItem/EncodeLabel" allocating)
 decode_allocating=$(csv_counter "$codec" "perItem/DecodeLabel" allocating)
 allocating=$(awk -v a="${encode_allocating:-1}" -v b="${decode_allocating:-1}" 'BEGIN { print a + b }')
-encode_domain_ns=$(csv_median "$codec" "perItem/EncodingDomain" 3)
-decode_domain_ns=$(csv_median "$codec" "perItem/DecodingDomain" 3)
+encode_domain_ns=$(csv_median "$codec" "perItem/EncodingDomain" 4)
+decode_domain_ns=$(csv_median "$codec" "perItem/DecodingDomain" 4)
 
 # The slowest 1 MB line in the codec, and how each kind grows with the line's length: the
 # exponent k of time ~ n^k fitted by least squares to the median CPU times of all five sizes
@@ -354,7 +357,7 @@ growth_limit=1.3
 worst_codec=0 worst_growth=0 worst_kind="" growth_rows=""
 for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeographs \
   DecodeDigitsA DecodeDigits9 EncodeShortLabels DecodeShortLabels; do
-  large=$(median_ms "$codec" "hostileLine/$kind/1048576")
+  large=$(median_ms "$codec" "hostileLine/$kind/1048576" 4)
   growth=$(awk -F, -v want="^\"hostileLine/$kind/[0-9]+_median\"$" '$1 ~ want {
       split($1, part, "/"); n = part[3] + 0
       f = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "ms" ? 1 : 1000
@@ -390,11 +393,13 @@ changes=$(git -C "$root" status --porcelain -- codec batch cli 2>/dev/null | wc 
 echo "build: $build ($build_type) at $(git -C "$root" rev-parse --short HEAD 2>/dev/null)," \
   "$changes uncommitted files in codec/ batch/ cli/"
 echo "times: medians of 5 Google Benchmark repetitions${BENCH_ARGS:+ (with $BENCH_ARGS)}" \
-  "and of $runs whole-process runs (wall clock)"
+  "and of $runs whole-process runs (wall clock); the codec's are CPU time on one pinned CPU"
 echo
 row "target" "measured" "verdict"
-row "per label encode <= 75 ns" "$(one "$encode_ns") ns" "$(met "$encode_ns" 75)"
-row "per label decode <= 50 ns" "$(one "$decode_ns") ns" "$(met "$decode_ns" 50)"
+row "per label encode <= 75 ns" "$(one "$encode_ns") ns (learned: $(per_label EncodeLabelLearned))" \
+  "$(met "$encode_ns" 75)"
+row "per label decode <= 50 ns" "$(one "$decode_ns") ns (learned: $(per_label DecodeLabelLearned))" \
+  "$(met "$decode_ns" 50)"
 row "no allocation with a reused buffer" \
   "labels that allocate: encode ${encode_allocating:-?}, decode ${decode_allocating:-?} of 4096" \
   "$(met "$allocating" 0)"
@@ -461,7 +466,10 @@ else
 fi
 cat <<EOF
 
-per name: EncodingDomain $(one "$encode_domain_ns") ns, DecodingDomain $(one "$decode_domain_ns") ns
+per label, "learned": each label of the stream 64 times in a row, so the branch predictor knows it:
+  what is left is the work; the rest of the realistic figure is the branches the data decides
+per label on UTF-8: encode $(per_label EncodeLabelUtf8) ns, decode $(per_label DecodeLabelUtf8) ns (learned $(per_label EncodeLabelUtf8Learned) / $(per_label DecodeLabelUtf8Learned)); through UTF-16 and back: $(per_label EncodeLabelViaUtf16) / $(per_label DecodeLabelViaUtf16) ns
+per name: EncodingDomain $(one "$encode_domain_ns") ns, DecodingDomain $(one "$decode_domain_ns") ns; on UTF-8 $(per_label EncodingDomainUtf8) / $(per_label DecodingDomainUtf8) ns
 whole process, cpu time (threads included): idnlist encode $(one "${cpu[0]}") ms, decode $(one "${cpu[2]}") ms; floor $(one "${cpu[1]}") / $(one "${cpu[3]}") ms
 list core: EncodeList $(names_per_s wholeList/Encode); DecodeList $(names_per_s wholeList/Decode)
            in pieces, UTF-8 to UTF-8: encode $(names_per_s streamInPieces/Encode); decode $(names_per_s streamInPieces/Decode)
