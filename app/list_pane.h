@@ -165,7 +165,8 @@ class ListPane : public QAbstractScrollArea {
   QPoint pressPoint;  // where a press on the selection may start a drag
   bool maybeDrag = false;
   std::optional<Position> dropCaret;
-  QWidget* margin;  // a Margin
+  mutable std::optional<qreal> verticalX;  // where Up and Down keep the cursor, once moving
+  QWidget* margin;                         // a Margin
   // Layouts of the lines painted lately; any edit or resize drops them all.
   mutable std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts;
 };

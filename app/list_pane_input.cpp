@@ -67,6 +67,10 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
   const Position end = std::max(cursor, anchor);
   const int key = event->key();
   const bool shift = event->modifiers() & Qt::ShiftModifier;
+  if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
+      key != Qt::Key_PageDown) {
+    verticalX.reset();
+  }
   if (key == Qt::Key_F8 && !(event->modifiers() & ~Qt::ShiftModifier)) {
     moveToMark(!shift);
   } else if (event->matches(QKeySequence::Copy)) {
@@ -189,7 +193,9 @@ qsizetype ListPane::stepped(Position at, bool forward) const {
 ListPane::Position ListPane::visualLineMove(Position at, int count) const {
   const QTextLayout* layout = &layoutOf(at.line);
   QTextLine visual = layout->lineForTextPosition(shownColumn(at));
-  const qreal x = visual.isValid() ? visual.cursorToX(shownColumn(at)) : 0;
+  // Through a short line and past it, the cursor keeps the column it set out from.
+  if (!verticalX) verticalX = visual.isValid() ? visual.cursorToX(shownColumn(at)) : 0;
+  const qreal x = *verticalX;
   int row = visual.isValid() ? visual.lineNumber() : 0;
   for (; count > 0; --count) {
     if (row + 1 < layout->lineCount()) {
@@ -228,6 +234,7 @@ void ListPane::moveToMark(bool forward) {
 void ListPane::mousePressEvent(QMouseEvent* event) {
   // A word half composed is finished where it stands before the cursor leaves it.
   if (!preedit.isEmpty()) QGuiApplication::inputMethod()->commit();
+  verticalX.reset();
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   const Position at = positionAtPoint(event->position().toPoint());
   const bool shift = event->modifiers() & Qt::ShiftModifier;

@@ -66,6 +66,7 @@ int ListPane::marginWidth() const {
 
 void ListPane::changed() {
   layouts.clear();
+  verticalX.reset();
   setViewportMargins(marginWidth(), 0, 0, 0);
   updateScrollBars();
   ensureCursorVisible();

@@ -1,6 +1,8 @@
 #pragma once
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -10,82 +12,123 @@
 namespace idn {
 
 // Scans of list bytes, sixteen at a time where the processor offers it (SSE2 is in every
-// x86-64): most lines are a few dozen ASCII bytes, and a byte-at-a-time loop over them costs
-// more than the rest of their conversion.
+// x86-64), else and for short texts eight at a time in a 64-bit word: most lines are a few dozen
+// ASCII bytes, and a byte-at-a-time loop over them costs more than the rest of their conversion.
 
 namespace scan {
 
-template <typename IsWanted>
-std::size_t bytewise(const char* data, std::size_t size, IsWanted isWanted) {
-  for (std::size_t i = 0; i < size; ++i) {
-    if (isWanted(static_cast<unsigned char>(data[i]))) return i;
+static_assert(std::endian::native == std::endian::little, "words are read low byte first");
+
+constexpr std::uint64_t ONES = 0x0101010101010101u;
+constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+
+// The high bit of each byte of `word` that is `c`. A byte above a match may be marked too, by
+// the borrow, but never one below it: the lowest mark is always right.
+inline std::uint64_t equal(std::uint64_t word, unsigned char c) {
+  const std::uint64_t v = word ^ (ONES * c);
+  return (v - ONES) & ~v & HIGHS;
+}
+inline std::uint64_t high(std::uint64_t word) { return word & HIGHS; }
+
+inline std::uint64_t load(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The `size` (below 8) bytes at `p` as the low bytes of a word, from overlapping loads.
+inline std::uint64_t loadShort(const char* p, std::size_t size) {
+  const auto byte = [p](std::size_t j) { return std::uint64_t{static_cast<unsigned char>(p[j])}; };
+  if (size >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + size - 4, 4);
+    return first | (std::uint64_t{last} << (8 * (size - 4)));
   }
-  return size;
+  if (size == 0) return 0;
+  return byte(0) | (byte(size / 2) << (8 * (size / 2))) | (byte(size - 1) << (8 * (size - 1)));
 }
 
 #ifdef IDN_HAVE_SSE2
-// The index of the first byte of data[0, size) that `isWanted` accepts, or `size`; `blockMask`
-// gives a bit for each of them in a block of sixteen. A text of sixteen bytes or more ends in a
-// block that overlaps the one before, so no byte is left to the byte-at-a-time loop.
-template <typename BlockMask, typename IsWanted>
-std::size_t find(const char* data, std::size_t size, BlockMask blockMask, IsWanted isWanted) {
-  if (size < 16) return bytewise(data, size, isWanted);
-  const auto at = [data](std::size_t i) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-  };
-  std::size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
-    const unsigned mask = blockMask(at(i));
-    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-  }
-  if (i == size) return size;
-  const std::size_t last = size - 16;
-  const unsigned seen = (1u << (i - last)) - 1;
-  const unsigned mask = blockMask(at(last)) & ~seen;
-  return mask != 0 ? last + static_cast<std::size_t>(std::countr_zero(mask)) : size;
-}
-
 inline unsigned equal(__m128i block, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
 }
 inline unsigned high(__m128i block) { return static_cast<unsigned>(_mm_movemask_epi8(block)); }
 #endif
 
+// The index of the first byte of data[0, size) that the masks mark, or `size`. `mask` is called
+// with blocks of sixteen bytes, giving a bit for each marked byte, and with words of eight,
+// giving its high bit. A text of sixteen bytes or more ends in a block that overlaps the one
+// before; a shorter one is read in words, the last filled up with zeros, which no mask marks.
+// (A byte at or past the end is never marked: the zeros match nothing.)
+template <typename Mask>
+[[gnu::always_inline]] inline std::size_t find(const char* data, std::size_t size, Mask mask) {
+  std::size_t i = 0;
+#ifdef IDN_HAVE_SSE2
+  if (size >= 16) {
+    const auto at = [data](std::size_t j) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+    };
+    for (; i + 16 <= size; i += 16) {
+      const unsigned marks = mask(at(i));
+      if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+    if (i == size) return size;
+    const std::size_t last = size - 16;
+    const unsigned seen = (1u << (i - last)) - 1;
+    const unsigned marks = mask(at(last)) & ~seen;
+    return marks != 0 ? last + static_cast<std::size_t>(std::countr_zero(marks)) : size;
+  }
+#endif
+  const auto firstMarked = [](std::uint64_t marks) {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  };
+  for (; i + 8 <= size; i += 8) {
+    const std::uint64_t marks = mask(load(data + i));
+    if (marks != 0) return i + firstMarked(marks);
+  }
+  if (i == size) return size;
+  // The last bytes in whole loads, never one at a time through memory: a word put together on
+  // the stack byte by byte waits for every store before it can be read.
+  const std::size_t left = size - i;
+  const std::uint64_t tail =
+      size >= 8 ? load(data + size - 8) >> (8 * (8 - left)) : loadShort(data + i, left);
+  const std::uint64_t marks = mask(tail);
+  return marks != 0 ? i + firstMarked(marks) : size;
+}
+
 }  // namespace scan
 
 // Index of the first CR or LF in data[0, size), or `size` if there is none.
 inline std::size_t FindLineBreak(const char* data, std::size_t size) {
-  const auto isBreak = [](unsigned char c) { return c == '\n' || c == '\r'; };
-#ifdef IDN_HAVE_SSE2
-  const auto breaks = [](__m128i b) { return scan::equal(b, '\n') | scan::equal(b, '\r'); };
-  return scan::find(data, size, breaks, isBreak);
-#else
-  return scan::bytewise(data, size, isBreak);
-#endif
+  return scan::find(data, size,
+                    [](auto bytes) { return scan::equal(bytes, '\n') | scan::equal(bytes, '\r'); });
 }
 
 // Index of the first byte at or above 0x80 in data[0, size), or `size` if all are ASCII.
 inline std::size_t FindNonAscii(const char* data, std::size_t size) {
-  const auto isHigh = [](unsigned char c) { return c >= 0x80; };
-#ifdef IDN_HAVE_SSE2
-  return scan::find(data, size, scan::high, isHigh);
-#else
-  return scan::bytewise(data, size, isHigh);
-#endif
+  return scan::find(data, size, [](auto bytes) { return scan::high(bytes); });
 }
 
-// Index of the first byte in data[0, size) that may end a label: a full stop, or E3 or EF,
-// which lead the other dots in UTF-8; or `size`.
-inline std::size_t FindLabelEnd(const char* data, std::size_t size) {
-  const auto mayEnd = [](unsigned char c) { return c == '.' || c == 0xE3 || c == 0xEF; };
-#ifdef IDN_HAVE_SSE2
-  const auto ends = [](__m128i b) {
-    return scan::equal(b, '.') | scan::equal(b, '\xE3') | scan::equal(b, '\xEF');
-  };
-  return scan::find(data, size, ends, mayEnd);
-#else
-  return scan::bytewise(data, size, mayEnd);
-#endif
+// Where a label may end in data[0, size): the index of the first full stop, or of E3 or EF,
+// which lead the other dots in UTF-8, or `size`; and whether a byte before it is not ASCII.
+// One pass finds both, since a label's scan would otherwise be followed by another.
+struct LabelEnd {
+  std::size_t at;
+  bool nonAscii;
+};
+
+inline LabelEnd FindLabelEnd(const char* data, std::size_t size) {
+  bool nonAscii = false;
+  const std::size_t at = scan::find(data, size, [&nonAscii](auto bytes) {
+    const auto stops =
+        scan::equal(bytes, '.') | scan::equal(bytes, '\xE3') | scan::equal(bytes, '\xEF');
+    // Only the bytes below the first stop belong to the label.
+    const decltype(stops) below = stops != 0 ? (stops & (0 - stops)) - 1 : ~decltype(stops){0};
+    nonAscii = nonAscii || (scan::high(bytes) & below) != 0;
+    return stops;
+  });
+  return {at, nonAscii};
 }
 
 }  // namespace idn

@@ -27,16 +27,15 @@ bool isWideSpace(std::string_view s) {
 
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The length of the white space character at the start of `s`, or 0. A byte-order mark counts
-// when `markToo`.
-std::size_t spaceAtStart(std::string_view s, bool markToo) {
+// The length of the white space character, or byte-order mark, at the start of `s`; or 0.
+std::size_t spaceAtStart(std::string_view s) {
   if (isAsciiSpace(s[0])) return 1;
   const unsigned char lead = static_cast<unsigned char>(s[0]);
   if (lead < 0xC2) return 0;
   const std::size_t length = lead < 0xE0 ? 2 : 3;
   if (s.size() < length) return 0;
   const std::string_view c = s.substr(0, length);
-  return isWideSpace(c) || (markToo && c == "\xEF\xBB\xBF") ? length : 0;
+  return isWideSpace(c) || c == "\xEF\xBB\xBF" ? length : 0;
 }
 
 std::size_t spaceAtEnd(std::string_view s) {
@@ -50,7 +49,7 @@ std::size_t spaceAtEnd(std::string_view s) {
 
 std::string_view trim(std::string_view line) {
   while (!line.empty()) {
-    const std::size_t length = spaceAtStart(line, true);
+    const std::size_t length = spaceAtStart(line);
     if (length == 0) break;
     line.remove_prefix(length);
   }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::size_t READ_SIZE = std::size_t{1} << 18;
 constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+// How long input may pause before what has been read is converted and written out.
+constexpr int IDLE_MILLISECONDS = 10;
 
 // Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
 // the byte after it is known, since an LF there would belong to it.
@@ -130,6 +132,11 @@ class Pipeline {
     inFlight.clear();
   }
 
+  // Writes the chunks at the front that are converted already, without waiting for any.
+  void writeFinished() {
+    while (!inFlight.empty() && !stop && isDone(*inFlight.front())) writeFront();
+  }
+
   // Memory ran out while line `line` of `bytes` bytes was read or converted.
   ListFileError outOfMemory(std::size_t line, std::size_t bytes) const {
     const std::string where = fileName + ":" + std::to_string(line) + ": ";
@@ -144,10 +151,7 @@ class Pipeline {
     inFlight.pop_front();
     // Rather than wait, the reader converts a queued chunk itself: it is one more CPU.
     for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        if (job->done) break;
-      }
+      if (isDone(*job)) break;
       if (pool.runOne()) continue;
       std::unique_lock<std::mutex> lock(shared->mutex);
       shared->finished.wait(lock, [&job] { return job->done; });
@@ -156,8 +160,20 @@ class Pipeline {
     write(*job);
   }
 
+  bool isDone(const Job& job) const {
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    return job.done;
+  }
+
   void write(Job& job) {
-    if (job.failure) std::rethrow_exception(job.failure);
+    if (job.failure) {
+      stop = true;
+      try {
+        std::rethrow_exception(job.failure);
+      } catch (const std::bad_alloc&) {
+        throw outOfMemory(linesBefore + 1, 0);  // before the chunk's first line was converted
+      }
+    }
     ConvertedChunk& chunk = job.result;
     const std::string_view output = chunk.output;
     std::size_t at = 0;
@@ -202,12 +218,13 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
   const std::string& fileName = input.name();
   ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
   Pipeline pipeline(fileName, decoder, options, pool, sink);
-  std::vector<char> buffer(READ_SIZE);
+  std::vector<char> buffer;
   std::string text;
+  std::size_t checked = 0;  // bytes at the start of `text` known to hold no line break
   try {
+    buffer.resize(READ_SIZE);
     while (!pipeline.stopped()) {
       const std::size_t got = input.read(buffer.data(), buffer.size());
-      const std::size_t checked = text.size();
       try {
         if (got == 0) {
           decoder.finish(text);
@@ -228,15 +245,27 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
         pipeline.sendLast(std::move(text));
         break;
       }
+      // A pipe gives a few kilobytes a read: chunks of those would cost more to hand out than
+      // to convert. What is read goes out once there is a chunk of it, or input pauses.
+      const bool waiting = input.inputWaiting(0);
+      if (waiting && text.size() < READ_SIZE) continue;
       pipeline.sendWholeLines(text, checked);
-      // Someone typing names, or a program that waits for each answer, gets it now.
-      if (!input.inputWaiting()) pipeline.drain();
+      checked = text.size();
+      if (waiting) continue;
+      // Someone typing names, or a program that waits for each answer, gets it at once. A bulk
+      // producer refills the pipe within moments: draining at every pause would keep only a
+      // chunk or two in flight.
+      pipeline.writeFinished();
+      if (!input.inputWaiting(IDLE_MILLISECONDS)) pipeline.drain();
     }
   } catch (const std::bad_alloc&) {
-    // Only the unfinished line is still held: let it go, then say how far it got.
+    // The chunks in flight give their memory back; the whole lines still held go out, copied
+    // apart from the long one; then the long one goes, and is named.
+    pipeline.drain();
+    pipeline.sendWholeLines(text, checked);
+    pipeline.drain();
     const std::size_t bytes = text.size();
     text = std::string();
-    pipeline.drain();
     throw pipeline.outOfMemory(pipeline.linesWritten() + 1, bytes);
   }
   pipeline.drain();

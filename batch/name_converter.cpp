@@ -40,22 +40,23 @@ bool isWideSeparator(std::string_view three) {
 // codec's name functions look at every byte; a vector scan finds where a label may end.
 template <typename Visit>
 void forEachLabel(std::string_view name, Visit visit) {
-  const auto label = [&](std::size_t begin, std::size_t end) {
-    const std::string_view text = name.substr(begin, end - begin);
-    visit(text, isAscii(text));
-  };
   std::size_t begin = 0;
+  bool ascii = true;
   for (std::size_t j = 0;;) {
-    j += FindLabelEnd(name.data() + j, name.size() - j);
-    if (j == name.size()) return label(begin, j);
+    const LabelEnd end = FindLabelEnd(name.data() + j, name.size() - j);
+    j += end.at;
+    ascii = ascii && !end.nonAscii;
+    if (j == name.size()) return visit(name.substr(begin), ascii);
     const std::size_t separator = name[j] == '.' ? 1 : isWideSeparator(name.substr(j, 3)) ? 3 : 0;
-    if (separator == 0) {
+    if (separator == 0) {  // a character led by E3 or EF
+      ascii = false;
       ++j;
       continue;
     }
-    label(begin, j);
+    visit(name.substr(begin, j - begin), ascii);
     j += separator;
     begin = j;
+    ascii = true;
   }
 }
 
@@ -71,13 +72,8 @@ class PunycodeNames final : public NameConverter {
       out.append(name);
       return true;
     }
-    // The codec checks what it reads as characters: every label it encodes, but no label that
-    // decoding copies.
-    if (!encode && CheckUtf8(name, Utf8Input::Whole).invalid) {
-      reason = "not UTF-8";
-      return false;
-    }
     const std::size_t start = out.size();
+    bool utf8 = true;
     try {
       bool first = true;
       forEachLabel(name, [&](std::string_view label, bool ascii) {
@@ -89,6 +85,8 @@ class PunycodeNames final : public NameConverter {
         } else if (!encode && startsWithAcePrefix(label)) {
           Punycode::Decode(label.substr(ACE_PREFIX.size()), out);
         } else {
+          // The codec checks what it reads as characters, not what it copies.
+          utf8 = utf8 && (ascii || !CheckUtf8(label, Utf8Input::Whole).invalid);
           out.append(label);
         }
       });
@@ -97,7 +95,10 @@ class PunycodeNames final : public NameConverter {
       reason = error.what();
       return false;
     }
-    return true;
+    if (utf8) return true;
+    out.resize(start);
+    reason = "not UTF-8";
+    return false;
   }
 
  private:

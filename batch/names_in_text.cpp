@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "batch/byte_scan.h"
 #include "batch/utf8.h"
 
 namespace idn {
@@ -37,9 +38,13 @@ constexpr std::array<Kind, 128> ASCII_KINDS = [] {
   return kinds;
 }();
 
-bool isAsciiNameCharacter(char c) {
-  return static_cast<unsigned char>(c) < 0x80 && ASCII_KINDS[c] == Kind::NameCharacter;
-}
+// Indexed by any byte, so a scan needs no test for ASCII first.
+constexpr std::array<bool, 256> ASCII_NAME_BYTES = [] {
+  std::array<bool, 256> name{};
+  for (std::size_t c = 0; c < ASCII_KINDS.size(); ++c)
+    name[c] = ASCII_KINDS[c] == Kind::NameCharacter;
+  return name;
+}();
 
 bool endsName(char32_t c) { return (BLOCKS[BLOCK_OF[c >> 8]][(c >> 6) & 3] >> (c & 63)) & 1; }
 
@@ -157,43 +162,51 @@ bool NameFinder::next(NameSpan& span) {
   return false;
 }
 
-// One pass over the run finds its name and what the directions ask of it; locals, not `run`,
-// keep the loop in registers.
+// One pass over the run finds its name and what the directions ask of it; locals, not a Run,
+// keep the loop in registers, and ASCII bytes, most of any name, take one table look-up each.
 NameFinder::Run NameFinder::scanRun(std::size_t i) const {
+  const std::size_t size = line.size();
+  const char* const data = line.data();
   bool named = false;      // a name character has been seen
   bool afterStop = false;  // full stops since the last name character
   bool severalLabels = false, outsideAscii = false, ace = false;
   std::size_t nameBegin = 0, nameEnd = 0, label = i;
-  while (i < line.size()) {
-    // Most of a name is ASCII letters and digits: those go in a tight loop.
+  const auto endLabel = [&](std::size_t end) {
+    if (direction == Direction::Decode && named && !afterStop) {
+      ace = ace || startsWithAcePrefix(line.substr(label, end - label));
+    }
+  };
+  const auto nameCharacters = [&](std::size_t end) {
+    if (!named) nameBegin = i;
+    severalLabels = severalLabels || (named && afterStop);
+    named = true;
+    afterStop = false;
+    i = nameEnd = end;
+  };
+  while (i < size) {
     std::size_t j = i;
-    while (j < line.size() && isAsciiNameCharacter(line[j])) ++j;
-    if (j > i) {
-      if (!named) nameBegin = i;
-      severalLabels = severalLabels || (named && afterStop);
-      named = true;
-      afterStop = false;
-      i = nameEnd = j;
+    while (j < size && ASCII_NAME_BYTES[static_cast<unsigned char>(data[j])]) ++j;
+    if (j > i) nameCharacters(j);
+    if (i == size) break;
+    if (data[i] == '.') {
+      endLabel(i);
+      afterStop = true;
+      label = ++i;
       continue;
     }
+    if (static_cast<unsigned char>(data[i]) < 0x80) break;
     const Character c = characterAt(line, i);
     if (c.kind == Kind::Other) break;
     if (c.kind == Kind::FullStop) {
-      if (named && !afterStop) ace = ace || startsWithAcePrefix(line.substr(label, i - label));
+      endLabel(i);
       afterStop = true;
-      i += c.width;
-      label = i;
+      label = i += c.width;
       continue;
     }
-    if (!named) nameBegin = i;
-    severalLabels = severalLabels || (named && afterStop);
-    outsideAscii = outsideAscii || c.width > 1;
-    named = true;
-    afterStop = false;
-    i += c.width;
-    nameEnd = i;
+    outsideAscii = true;
+    nameCharacters(i + c.width);
   }
-  if (named && !afterStop) ace = ace || startsWithAcePrefix(line.substr(label, nameEnd - label));
+  endLabel(nameEnd);
   return Run{i, nameBegin, nameEnd, severalLabels, outsideAscii, ace};
 }
 
@@ -253,6 +266,13 @@ bool NameFinder::offer(const Run& run, NameSpan& span) const {
 
 bool ConvertNamesInLine(std::string_view line, Direction direction, NameConverter& names,
                         std::string& out, std::vector<NameError>& errors) {
+  // Most lines of a real list hold nothing to convert: encode needs a byte outside ASCII, decode
+  // an "xn--".
+  if (direction == Direction::Encode ? FindNonAscii(line.data(), line.size()) == line.size()
+                                     : line.find("--") == std::string_view::npos) {
+    out.append(line);
+    return true;
+  }
   bool converted = true;
   std::size_t copied = 0;
   ColumnCounter columns(line);

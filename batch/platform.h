@@ -42,8 +42,9 @@ class InputFile {
   std::optional<std::uint64_t> regularFileSize() const;
   // Someone may be typing into it.
   bool isTerminal() const;
-  // True if a read would not block: more input is there, or its end.
-  bool inputWaiting() const;
+  // True if a read would not block, now or within `milliseconds`: more input is there, or its
+  // end.
+  bool inputWaiting(int milliseconds) const;
   const std::string& name() const { return shownName; }
 
  private:

@@ -145,11 +145,11 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
 
 bool InputFile::isTerminal() const { return ::isatty(static_cast<int>(handle)) == 1; }
 
-bool InputFile::inputWaiting() const {
+bool InputFile::inputWaiting(int milliseconds) const {
   pollfd entry{static_cast<int>(handle), POLLIN, 0};
   int ready;
   do {
-    ready = ::poll(&entry, 1, 0);
+    ready = ::poll(&entry, 1, milliseconds);
   } while (ready < 0 && errno == EINTR);
   return ready != 0;
 }

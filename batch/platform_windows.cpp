@@ -246,13 +246,21 @@ bool InputFile::isTerminal() const { return isConsole(native(handle)); }
 
 bool InputFile::givesUtf8() const { return isConsole(native(handle)); }
 
-bool InputFile::inputWaiting() const {
+bool InputFile::inputWaiting(int milliseconds) const {
   const HANDLE input = native(handle);
   switch (GetFileType(input)) {
     case FILE_TYPE_PIPE: {
-      DWORD available = 0;
-      // A pipe whose writer has gone has its end waiting.
-      return !PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0;
+      // A pipe cannot be waited on with a time limit; it is looked at every millisecond.
+      const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+      for (;;) {
+        DWORD available = 0;
+        // A pipe whose writer has gone has its end waiting.
+        if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+          return true;
+        }
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
+      }
     }
     case FILE_TYPE_CHAR:
       return !isConsole(input);  // at a console, someone is typing

@@ -96,15 +96,17 @@ const Stream& nameStream() {
 using Convert = void (*)(std::u16string_view, std::u16string&);
 using ConvertUtf8 = void (*)(std::string_view, std::string&);
 
+// Each input 2^`repeatLog2` times in a row: 0 for the realistic stream.
 template <typename Text>
 void perItem(benchmark::State& state, const std::vector<Text>& inputs,
-             void (*convert)(std::basic_string_view<typename Text::value_type>, Text&)) {
+             void (*convert)(std::basic_string_view<typename Text::value_type>, Text&),
+             int repeatLog2 = 0) {
   Text out;
   out.reserve(1024);
   std::size_t next = 0;
   for (auto _ : state) {
     out.clear();
-    convert(inputs[next++ & STREAM_MASK], out);
+    convert(inputs[(next++ >> repeatLog2) & STREAM_MASK], out);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -135,6 +137,17 @@ constexpr ConvertUtf8 DECODE_UTF8 = Punycode::Decode;
 constexpr ConvertUtf8 ENCODE_DOMAIN_UTF8 = Punycode::EncodingDomain;
 constexpr ConvertUtf8 DECODE_DOMAIN_UTF8 = Punycode::DecodingDomain;
 
+// What a caller that holds UTF-8 pays without the UTF-8 forms: through UTF-16 and back.
+template <Convert convert>
+void viaUtf16(std::string_view input, std::string& out) {
+  static std::u16string text, result;
+  text.clear();
+  result.clear();
+  idn::AppendUtf16FromUtf8(input, text, idn::Utf8Input::Whole);
+  convert(text, result);
+  idn::AppendUtf8FromUtf16(result, out);
+}
+
 BENCHMARK_CAPTURE(perItem, EncodeLabel, labelStream().unicode, ENCODE);
 BENCHMARK_CAPTURE(perItem, DecodeLabel, labelStream().ace, DECODE);
 BENCHMARK_CAPTURE(perItem, EncodingDomain, nameStream().unicode, ENCODE_DOMAIN);
@@ -143,6 +156,18 @@ BENCHMARK_CAPTURE(perItem, EncodeLabelUtf8, labelStream().unicodeUtf8, ENCODE_UT
 BENCHMARK_CAPTURE(perItem, DecodeLabelUtf8, labelStream().aceUtf8, DECODE_UTF8);
 BENCHMARK_CAPTURE(perItem, EncodingDomainUtf8, nameStream().unicodeUtf8, ENCODE_DOMAIN_UTF8);
 BENCHMARK_CAPTURE(perItem, DecodingDomainUtf8, nameStream().aceUtf8, DECODE_DOMAIN_UTF8);
+BENCHMARK_CAPTURE(perItem, EncodeLabelViaUtf16, labelStream().unicodeUtf8, viaUtf16<ENCODE>);
+BENCHMARK_CAPTURE(perItem, DecodeLabelViaUtf16, labelStream().aceUtf8, viaUtf16<DECODE>);
+
+// The experiment behind the per-label floor: the same labels, each 64 times in a row, so the
+// branch predictor learns every one. What the realistic stream costs beyond this is the price of
+// the branches its data decides: how many digits a number takes, how many numbers a label holds,
+// which characters repeat.
+constexpr int LEARNED = 6;
+BENCHMARK_CAPTURE(perItem, EncodeLabelLearned, labelStream().unicode, ENCODE, LEARNED);
+BENCHMARK_CAPTURE(perItem, DecodeLabelLearned, labelStream().ace, DECODE, LEARNED);
+BENCHMARK_CAPTURE(perItem, EncodeLabelUtf8Learned, labelStream().unicodeUtf8, ENCODE_UTF8, LEARNED);
+BENCHMARK_CAPTURE(perItem, DecodeLabelUtf8Learned, labelStream().aceUtf8, DECODE_UTF8, LEARNED);
 
 // A label of `kind` whose ACE form is about `bytes` long. For the descending run, decoding it
 // inserts every character at the very front of the label.

@@ -80,10 +80,10 @@ gbench() {  # NAME [ARGS...]: a benchmark binary, five repetitions, medians kept
 csv_median() {  # FILE NAME COLUMN
   awk -F, -v want="\"$2_median\"" -v col="$3" '$1 == want { print $col }' "$1" 2>/dev/null
 }
-# A benchmark's median real time in ms, whatever unit it was reported in.
-median_ms() {  # FILE NAME
-  awk -F, -v want="\"$2_median\"" '$1 == want {
-      f = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "ms" ? 1 : 1000; printf "%.3f", $3 * f }' \
+# A benchmark's median real time (or with COLUMN 4, CPU time) in ms, whatever its unit.
+median_ms() {  # FILE NAME [COLUMN]
+  awk -F, -v want="\"$2_median\"" -v col="${3:-3}" '$1 == want {
+      f = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "ms" ? 1 : 1000; printf "%.3f", $col * f }' \
     "$1" 2>/dev/null
 }
 csv_counter() {  # FILE NAME COUNTER: a user counter of the median row
@@ -130,6 +130,80 @@ printf '  ratio encode/floor %s, decode/floor %s\n' "$encode_ratio" "$decode_rat
 text_encode_ratio=$(awk -v a="${process[4]}" -v b="${process[0]}" 'BEGIN { printf "%.2f", a / b }')
 text_decode_ratio=$(awk -v a="${process[5]}" -v b="${process[2]}" 'BEGIN { printf "%.2f", a / b }')
 printf '  ratio text mode/line mode: encode %s, decode %s\n' "$text_encode_ratio" "$text_decode_ratio"
+
+# The same on one CPU and on two, idnlist and the floor pinned alike: users run it on small
+# machines, and in pipelines whose other stages want the other CPUs. On a shared machine the two
+# CPUs this script may use that were the least busy over the last second.
+allowed_cpus=$(awk '/^Cpus_allowed_list/ { n = split($2, r, ","); for (i = 1; i <= n; ++i) {
+    if (split(r[i], ab, "-") == 2) for (c = ab[1]; c <= ab[2]; ++c) print c; else print r[i] } }' \
+  /proc/self/status | tr '\n' ' ')
+grep '^cpu[0-9]' /proc/stat >"$work/stat.before"
+sleep 1
+grep '^cpu[0-9]' /proc/stat >"$work/stat.after"
+read -r pair_first pair_last <<<"$(awk -v allowed=" $allowed_cpus" '
+    FNR == NR { idle[$1] = $5 + $6; for (i = 2; i <= NF; ++i) all[$1] += $i; next }
+    { cpu = substr($1, 4); if (index(allowed, " " cpu " ") == 0) next
+      total = 0; for (i = 2; i <= NF; ++i) total += $i
+      printf "%f %s\n", (total - all[$1]) ? 1 - ($5 + $6 - idle[$1]) / (total - all[$1]) : 0, cpu }
+  ' "$work/stat.before" "$work/stat.after" | sort -g | head -n 2 | cut -d' ' -f2 | sort -n |
+  tr '\n' ' ')"
+declare -A pinned_sets=([1]="${pair_last:-$pair_first}" [2]="$pair_first${pair_last:+,$pair_last}")
+declare -A pinned
+for width in 1 2; do
+  cpus=${pinned_sets[$width]}
+  say "whole process on $width CPU (taskset -c $cpus), $runs interleaved runs (medians, ms)"
+  pinned_commands=(
+    "taskset -c $cpus \"$idnlist\" encode \"$work/unicode.txt\" >/dev/null"
+    "taskset -c $cpus \"$floor\" <\"$work/unicode.txt\" >/dev/null"
+    "taskset -c $cpus \"$idnlist\" decode \"$work/ace.txt\" >/dev/null"
+    "taskset -c $cpus \"$floor\" <\"$work/ace.txt\" >/dev/null"
+  )
+  for command in "${pinned_commands[@]}"; do eval "$command"; done
+  for ((run = 0; run < runs; ++run)); do
+    for i in "${!pinned_commands[@]}"; do time_ms "${pinned_commands[$i]}" >>"$work/pinned$width.$i"; done
+  done
+  for i in "${!pinned_commands[@]}"; do
+    pinned[$width.$i]=$(cut -d' ' -f1 "$work/pinned$width.$i" | median)
+    printf '  %-28s wall %7.1f  cpu %7.1f   wall of each run: %s\n' "${labels[$i]}" \
+      "${pinned[$width.$i]}" "$(cut -d' ' -f2 "$work/pinned$width.$i" | median)" \
+      "$(cut -d' ' -f1 "$work/pinned$width.$i" | tr '\n' ' ')"
+  done
+  pinned[$width.encode]=$(awk -v a="${pinned[$width.0]}" -v b="${pinned[$width.1]}" 'BEGIN { printf "%.2f", a / b }')
+  pinned[$width.decode]=$(awk -v a="${pinned[$width.2]}" -v b="${pinned[$width.3]}" 'BEGIN { printf "%.2f", a / b }')
+  printf '  ratio encode/floor %s, decode/floor %s\n' "${pinned[$width.encode]}" "${pinned[$width.decode]}"
+done
+
+say "through pipes: bulk, and the answer to one line while the input stays open (medians, ms)"
+# Waiting for input that pauses must not slow a bulk run down: idnlist and the floor both read
+# the list through a pipe, on every CPU.
+pipe_commands=(
+  "cat \"$work/unicode.txt\" | \"$idnlist\" encode >/dev/null"
+  "cat \"$work/unicode.txt\" | \"$floor\" >/dev/null"
+)
+for ((run = 0; run < runs; ++run)); do
+  for i in "${!pipe_commands[@]}"; do time_ms "${pipe_commands[$i]}" >>"$work/pipe.$i"; done
+done
+pipe_bulk=$(cut -d' ' -f1 "$work/pipe.0" | median)
+pipe_floor=$(cut -d' ' -f1 "$work/pipe.1" | median)
+pipe_ratio=$(awk -v a="$pipe_bulk" -v b="$pipe_floor" 'BEGIN { printf "%.2f", a / b }')
+printf '  cat unicode.txt | idnlist encode %.1f, | floor_copy %.1f: ratio %s (from the file %.1f)\n' \
+  "$pipe_bulk" "$pipe_floor" "$pipe_ratio" "${process[0]}"
+# A co-process: one name written, its answer awaited, the pipe left open; 21 names.
+coproc answering { "$idnlist" encode; }
+for ((j = 0; j < 21; ++j)); do
+  start=$(date +%s%N)
+  printf 'm\303\274nchen%d.de\n' "$j" >&"${answering[1]}"
+  if IFS= read -r -t 10 _ <&"${answering[0]}"; then
+    echo $((($(date +%s%N) - start) / 1000))
+  else
+    echo 10000000
+  fi
+done >"$work/answers"
+exec {answering[1]}>&-
+wait "$answering_PID" 2>/dev/null || true
+answer_ms=$(median <"$work/answers" | awk '{ printf "%.2f", $1 / 1000 }')
+printf '  answer to a line on an open pipe: median %s ms of %s\n' "$answer_ms" \
+  "$(awk '{ printf "%.2f ", $1 / 1000 }' "$work/answers")"
 
 say "standards mode (--uts46) beside plain mode, $runs interleaved runs (medians, ms)"
 # -k in both modes: the standard rules refuse a few of the generated names.
@@ -180,7 +254,7 @@ for case in "${hostile[@]}"; do
     time_ms "\"$idnlist\" $direction \"$input\""
   done >"$work/line.times"
   ms=$(cut -d' ' -f1 "$work/line.times" | median)
-  worst_line=$(awk -v a="$worst_line" -v b="$ms" 'BEGIN { print (b > a) ? b : a }')
+  worst_line=$(awk -v a="$worst_line" -v b="$ms" 'BEGIN { print ((b > a) ? b : a) }')
   note=""
   [ "$status" -eq 0 ] || note="exit $status: $(head -c 100 "$work/stderr" | head -n 1)"
   printf '  %-32s %8s bytes %8.1f  %s\n' "$direction $file" "$(bytes_of "$input")" "$ms" "$note"
@@ -219,7 +293,7 @@ for case in "${text_hostile[@]}"; do
   done
   growth=$(awk -v a="${text_ms[$((4 << 20))]}" -v b="${text_ms[$((1 << 20))]}" \
     'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-  worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print (b > a) ? b : a }')
+  worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print ((b > a) ? b : a) }')
   if awk -v a="$worst_text_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_text_growth=$growth worst_text_kind=$kind
   fi
@@ -263,13 +337,16 @@ met() {  # VALUE LIMIT: "met" when VALUE <= LIMIT
 row() { printf '%-40s %-50s %s\n' "$1" "$2" "$3"; }
 one() { awk -v v="$1" 'BEGIN { if (v == "") print "?"; else printf "%.1f", v }'; }
 codec=$work/codec_bench.csv
-encode_ns=$(csv_median "$codec" "perItem/EncodeLabel" 3)
-decode_ns=$(csv_median "$codec" "perItem/DecodeLabel" 3)
+encode_ns=$(csv_median "$codec" "perItem/EncodeLabel" 4)
+decode_ns=$(csv_median "$codec" "perItem/DecodeLabel" 4)
+per_label() {  # NAME: the median ns of a per-label benchmark, to one place
+  one "$(csv_median "$codec" "perItem/$1" 4)"
+}
 encode_allocating=$(csv_counter "$codec" "perItem/EncodeLabel" allocating)
 decode_allocating=$(csv_counter "$codec" "perItem/DecodeLabel" allocating)
 allocating=$(awk -v a="${encode_allocating:-1}" -v b="${decode_allocating:-1}" 'BEGIN { print a + b }')
-encode_domain_ns=$(csv_median "$codec" "perItem/EncodingDomain" 3)
-decode_domain_ns=$(csv_median "$codec" "perItem/DecodingDomain" 3)
+encode_domain_ns=$(csv_median "$codec" "perItem/EncodingDomain" 4)
+decode_domain_ns=$(csv_median "$codec" "perItem/DecodingDomain" 4)
 
 # The slowest 1 MB line in the codec, and how each kind grows with the line's length: the
 # exponent k of time ~ n^k fitted by least squares to the median CPU times of all five sizes
@@ -280,14 +357,14 @@ growth_limit=1.3
 worst_codec=0 worst_growth=0 worst_kind="" growth_rows=""
 for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeographs \
   DecodeDigitsA DecodeDigits9 EncodeShortLabels DecodeShortLabels; do
-  large=$(median_ms "$codec" "hostileLine/$kind/1048576")
+  large=$(median_ms "$codec" "hostileLine/$kind/1048576" 4)
   growth=$(awk -F, -v want="^\"hostileLine/$kind/[0-9]+_median\"$" '$1 ~ want {
       split($1, part, "/"); n = part[3] + 0
       f = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "ms" ? 1 : 1000
       x = log(n); y = log($4 * f); sx += x; sy += y; sxx += x * x; sxy += x * y; m++
     } END { if (m >= 3) printf "%.2f", (m * sxy - sx * sy) / (m * sxx - sx * sx) }' "$codec")
   if [ -z "$large" ] || [ -z "$growth" ]; then continue; fi
-  worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print (b > a) ? b : a }')
+  worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print ((b > a) ? b : a) }')
   if awk -v a="$worst_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
     worst_growth=$growth worst_kind=$kind
   fi
@@ -316,18 +393,32 @@ changes=$(git -C "$root" status --porcelain -- codec batch cli 2>/dev/null | wc 
 echo "build: $build ($build_type) at $(git -C "$root" rev-parse --short HEAD 2>/dev/null)," \
   "$changes uncommitted files in codec/ batch/ cli/"
 echo "times: medians of 5 Google Benchmark repetitions${BENCH_ARGS:+ (with $BENCH_ARGS)}" \
-  "and of $runs whole-process runs (wall clock)"
+  "and of $runs whole-process runs (wall clock); the codec's are CPU time on one pinned CPU"
 echo
 row "target" "measured" "verdict"
-row "per label encode <= 75 ns" "$(one "$encode_ns") ns" "$(met "$encode_ns" 75)"
-row "per label decode <= 50 ns" "$(one "$decode_ns") ns" "$(met "$decode_ns" 50)"
+row "per label encode <= 75 ns" "$(one "$encode_ns") ns (learned: $(per_label EncodeLabelLearned))" \
+  "$(met "$encode_ns" 75)"
+row "per label decode <= 50 ns" "$(one "$decode_ns") ns (learned: $(per_label DecodeLabelLearned))" \
+  "$(met "$decode_ns" 50)"
 row "no allocation with a reused buffer" \
   "labels that allocate: encode ${encode_allocating:-?}, decode ${decode_allocating:-?} of 4096" \
   "$(met "$allocating" 0)"
-row "idnlist encode <= 1.25 x floor" \
+row "all CPUs: idnlist encode <= 1.25 x floor" \
   "$encode_ratio x ($(one "${process[0]}") / $(one "${process[1]}") ms)" "$(met "$encode_ratio" 1.25)"
-row "idnlist decode <= 1.25 x floor" \
+row "all CPUs: idnlist decode <= 1.25 x floor" \
   "$decode_ratio x ($(one "${process[2]}") / $(one "${process[3]}") ms)" "$(met "$decode_ratio" 1.25)"
+for width in 1 2; do
+  limit=$([ "$width" = 1 ] && echo 1.25 || echo 1.0)
+  for direction in encode decode; do
+    i=$([ "$direction" = encode ] && echo 0 || echo 2)
+    row "$width CPU: idnlist $direction <= $limit x floor" \
+      "${pinned[$width.$direction]} x ($(one "${pinned[$width.$i]}") / $(one "${pinned[$width.$((i + 1))]}") ms)" \
+      "$(met "${pinned[$width.$direction]}" "$limit")"
+  done
+done
+row "through a pipe: idnlist <= 1.0 x floor" \
+  "$pipe_ratio x ($(one "$pipe_bulk") / $(one "$pipe_floor") ms)" "$(met "$pipe_ratio" 1.0)"
+row "answer on an open pipe <= 50 ms" "$answer_ms ms (median of 21)" "$(met "$answer_ms" 50)"
 row "any 1 MB line <= 50 ms: idnlist" "worst $(one "$worst_line") ms (whole process)" \
   "$(met "$worst_line" 50)"
 row "text mode encode <= 1.5 x line mode" \
@@ -375,7 +466,10 @@ else
 fi
 cat <<EOF
 
-per name: EncodingDomain $(one "$encode_domain_ns") ns, DecodingDomain $(one "$decode_domain_ns") ns
+per label, "learned": each label of the stream 64 times in a row, so the branch predictor knows it:
+  what is left is the work; the rest of the realistic figure is the branches the data decides
+per label on UTF-8: encode $(per_label EncodeLabelUtf8) ns, decode $(per_label DecodeLabelUtf8) ns (learned $(per_label EncodeLabelUtf8Learned) / $(per_label DecodeLabelUtf8Learned)); through UTF-16 and back: $(per_label EncodeLabelViaUtf16) / $(per_label DecodeLabelViaUtf16) ns
+per name: EncodingDomain $(one "$encode_domain_ns") ns, DecodingDomain $(one "$decode_domain_ns") ns; on UTF-8 $(per_label EncodingDomainUtf8) / $(per_label DecodingDomainUtf8) ns
 whole process, cpu time (threads included): idnlist encode $(one "${cpu[0]}") ms, decode $(one "${cpu[2]}") ms; floor $(one "${cpu[1]}") / $(one "${cpu[3]}") ms
 list core: EncodeList $(names_per_s wholeList/Encode); DecodeList $(names_per_s wholeList/Decode)
            in pieces, UTF-8 to UTF-8: encode $(names_per_s streamInPieces/Encode); decode $(names_per_s streamInPieces/Decode)

@@ -39,7 +39,9 @@ std::uint32_t hash(const std::uint8_t* data, std::size_t size) {
   return h;
 }
 
-// UTF-8 takes the decoder's own path; the others go through iconv, one of them stateful.
+// UTF-8 takes the decoder's own path; the others go through the system's converter (iconv, one
+// of them stateful; on Windows its code pages, where GB18030 and ISO-2022-JP are refused alike
+// whole and in pieces).
 constexpr const char* ENCODINGS[] = {"UTF-8", "ISO-8859-1", "SHIFT_JIS", "GB18030", "ISO-2022-JP"};
 
 }  // namespace

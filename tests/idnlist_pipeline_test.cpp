@@ -23,6 +23,16 @@ using testing::StartsWith;
 
 namespace fs = std::filesystem;
 
+// AddressSanitizer reserves terabytes of address space for its shadow: no limit of a few hundred
+// megabytes holds a sanitized idnlist.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 struct Outcome {
   int status;
   std::string out, err;
@@ -112,6 +122,7 @@ TEST_F(IdnlistPipeline, KeepGoingMessagesStandWhereTheirLinesStand) {
 // A fresh thread for each chunk reserved a stack and an allocator arena apiece: a list of
 // 10 MB failed with "Resource temporarily unavailable" under this limit.
 TEST_F(IdnlistPipeline, ConvertsATenMegabyteListInASmallAddressSpace) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
   constexpr std::size_t LINES = 900'000;
   const std::string list = file("list.txt", repeat("münchen.de\n", LINES));
   const Outcome r = shell("ulimit -v 300000 && IDNLIST encode '" + list + "'");
@@ -122,6 +133,7 @@ TEST_F(IdnlistPipeline, ConvertsATenMegabyteListInASmallAddressSpace) {
 
 // A line larger than the memory there is once ended in "std::bad_alloc" and no place.
 TEST_F(IdnlistPipeline, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
   const Outcome r = shell(
       "{ printf 'm\\303\\274nchen.de\\n'; head -c 400000000 /dev/zero; } | "
       "{ ulimit -v 300000 && IDNLIST encode; }");

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +122,19 @@ TEST_F(Idnlist, ReadsByteOrderMarkedFilesAndDashAsStandardInput) {
   const Outcome r = run("encode '" + utf16 + "' -", "café.fr");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "xn--a-eha\nxn--caf-dma.fr\n");
+}
+
+// On Windows the name reaches the system as UTF-16, in the arguments and as the file is opened,
+// so it need not fit the ANSI code page.
+TEST_F(Idnlist, FileNameOutsideTheCodePage) {
+  const fs::path name = dir / fs::path(u8"例子-münchen.txt");
+  std::ofstream(name, std::ios::binary) << "\xEF\xBB\xBFm\xC3\xBCnchen.de\n";
+  const std::u8string utf8 = name.u8string();
+  const std::string path(utf8.begin(), utf8.end());
+  const Outcome r = run("encode '" + path + "' '" + path + ".missing'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "xn--mnchen-3ya.de\n");
+  EXPECT_THAT(r.err, StartsWith("idnlist: " + path + ".missing: "));
 }
 
 TEST_F(Idnlist, InvalidBytesKeepTheLinesBeforeAndNameTheOffset) {

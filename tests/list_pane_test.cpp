@@ -145,6 +145,19 @@ TEST_F(ListPaneTest, ClickGivesThePaneFocus) {
   EXPECT_EQ(QApplication::focusWidget(), right());
 }
 
+TEST_F(ListPaneTest, UpAndDownKeepTheirColumnThroughAShortLine) {
+  pane->setPlainText(QStringLiteral("long.example.de\nx\nlong.example.de"));
+  pane->setCursorPosition({0, 10});
+  key(Qt::Key_Down);
+  EXPECT_EQ(pane->cursorPosition(), (Position{1, 1}));
+  key(Qt::Key_Down);
+  EXPECT_EQ(pane->cursorPosition(), (Position{2, 10}));
+  key(Qt::Key_Left);  // any other key sets out anew
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 9}));
+}
+
 TEST_F(ListPaneTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
   pane->setPlainText(QStringLiteral("bücher.de\nexample.com"));
   mouse(QEvent::MouseButtonPress, pointOf({0, 2}), Qt::LeftButton);

@@ -21,7 +21,7 @@ for locale in C C.UTF-8; do
   fi
 done
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page")
-for option in $("$prefix/bin/idnlist" --help | grep -oE '(^|[ ,])-(-[a-z][a-z-]*|[a-z])' | tr -d ' ,'); do
+for option in $("$prefix/bin/idnlist" --help | grep -oE '(^|[ ,])-(-[a-z][a-z0-9-]*|[a-z])' | tr -d ' ,'); do
   if ! printf '%s\n' "$rendered" | grep -q -e "$option"; then
     echo "the manual page does not mention $option, which --help lists"
     exit 1

@@ -38,6 +38,10 @@ inline const TextCase ENCODE_TEXT[] = {
     {"UrlEndsAtSpaceOrQuote", "<a href=\"http://bücher.de/x\">bücher.de</a>",
      "<a href=\"http://xn--bcher-kva.de/x\">xn--bcher-kva.de</a>"},
     {"UrlIpv6HostLeftAlone", "http://[::1]:80/bücher.de", "http://[::1]:80/bücher.de"},
+    {"UrlPathAfterAsciiHost", "see https://example.com/путь.рф and пример.рф",
+     "see https://example.com/путь.рф and xn--e1afmkfd.xn--p1ai"},
+    {"AddressSignsBeforeTheLocalPart", "a+иван.петров@пример.рф",
+     "a+иван.петров@xn--e1afmkfd.xn--p1ai"},
     {"NotASchemeBeforeSlashes", "bücher.de://x", "xn--bcher-kva.de://x"},
     {"DottedLocalPart", "mailto:иван.петров+новости@пример.рф",
      "mailto:иван.петров+новости@xn--e1afmkfd.xn--p1ai"},
@@ -60,6 +64,9 @@ inline const TextCase DECODE_TEXT[] = {
      "https://user:xn--pw@bücher.de:443/xn--p1ai"},
     {"AddressLocalPartLeftAlone", "xn--e1afmkfd@xn--p1ai", "xn--e1afmkfd@рф"},
     {"MixedLabels", "пример.xn--p1ai", "пример.рф"},
+    {"UrlPathAfterAsciiHost", "see https://example.com/xn--p1ai.xn--p1ai and xn--p1ai",
+     "see https://example.com/xn--p1ai.xn--p1ai and рф"},
+    {"DashesBeforeTheAceLabel", "-- a--b --xn--p1ai xn--p1ai", "-- a--b --xn--p1ai рф"},
     {"PrefixInsideALabelIsNotAce", "a-xn--p1ai.de", "a-xn--p1ai.de"},
 };
 

@@ -1,11 +1,15 @@
 #include "batch/worker_pool.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sched.h>
 #endif
 
 #include <atomic>
+#include <bit>
 
 namespace idn {
 namespace {
@@ -33,9 +37,18 @@ TEST(WorkerPool, WithoutWorkersTheCallerRunsTheTasks) {
   EXPECT_EQ(ran, 10);
 }
 
-#ifndef _WIN32
 // hardware_concurrency() counts every CPU of the machine; a process pinned to one by taskset
 // once kept a chunk in flight for each of them.
+#ifdef _WIN32
+TEST(ProcessorCount, FollowsTheAffinity) {
+  DWORD_PTR all = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &all, &system));
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), all & (~all + 1)));
+  EXPECT_EQ(ProcessorCount(), 1u);
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), all));
+  EXPECT_EQ(ProcessorCount(), static_cast<unsigned>(std::popcount(all)));
+}
+#else
 TEST(ProcessorCount, FollowsTheAffinity) {
   cpu_set_t all;
   ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
