@@ -116,10 +116,10 @@ void convert(Operation operation, std::u16string_view name, std::u16string& out,
       out.append(name);
       return;
     }
-    if (uts46::ConvertLabelByLabel(operation, name, out)) return;
-    // ToASCII is ToUnicode's processing with each label encoded after it, and ICU's own encoder
-    // takes more time than all the rest of it; the codec's takes a small part of that.
     if (operation == Operation::ToAscii) {
+      if (uts46::EncodeLabelByLabel(name, out)) return;
+      // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
+      // after it, and the codec encodes quicker than ICU.
       thread_local std::u16string unicode;
       unicode.clear();
       try {

@@ -27,10 +27,10 @@ uint32_t ProcessLabel(Operation operation, std::u16string_view label, std::u16st
 // Every rule `name` breaks, in plain words and by label, for ICU's error bits `errors`.
 std::string Reasons(Operation operation, std::u16string_view name, uint32_t errors);
 
-// Converts a name whose labels are all left-to-right label by label, each label's result kept
-// for the next name that holds it. Returns false, with `out` as it was, for any other name and
-// for any that breaks a rule: the whole name goes to ICU then.
-bool ConvertLabelByLabel(Operation operation, std::u16string_view name, std::u16string& out);
+// ToASCII of a name whose labels are all left-to-right, label by label, each label's ACE form
+// kept for the next name that holds it. Returns false, with `out` as it was, for any other name
+// and for any that breaks a rule: the whole name goes to ICU then.
+bool EncodeLabelByLabel(std::u16string_view name, std::u16string& out);
 
 // Lower-case letters, digits and hyphens come out of the mapping unchanged and are never
 // right-to-left, so such a label needs only the hyphen rules and, for ToASCII, the length.
