@@ -102,6 +102,26 @@ class Pipeline {
   // Sends the rest of the text once the file has ended.
   void sendLast(std::string text) { send(std::move(text), true); }
 
+  // Writes every chunk sent so far, in order.
+  void drain() {
+    while (!inFlight.empty() && !stop) writeFront();
+    inFlight.clear();
+  }
+
+  // Writes the chunks at the front that are converted already, without waiting for any.
+  void writeFinished() {
+    while (!inFlight.empty() && !stop && isDone(*inFlight.front())) writeFront();
+  }
+
+  // Memory ran out while line `line` of `bytes` bytes was read or converted.
+  ListFileError outOfMemory(std::size_t line, std::size_t bytes) const {
+    const std::string where = fileName + ":" + std::to_string(line) + ": ";
+    if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
+    return ListFileError(where + "the line is too long to hold in memory (" +
+                         std::to_string(bytes / MEGABYTE) + " MB read)");
+  }
+
+ private:
   void send(std::string text, bool last = false) {
     if (stop || text.empty()) return;
     auto job = std::make_shared<Job>();
@@ -126,26 +146,6 @@ class Pipeline {
     while (inFlight.size() > limit && !stop) writeFront();
   }
 
-  // Writes every chunk sent so far, in order.
-  void drain() {
-    while (!inFlight.empty() && !stop) writeFront();
-    inFlight.clear();
-  }
-
-  // Writes the chunks at the front that are converted already, without waiting for any.
-  void writeFinished() {
-    while (!inFlight.empty() && !stop && isDone(*inFlight.front())) writeFront();
-  }
-
-  // Memory ran out while line `line` of `bytes` bytes was read or converted.
-  ListFileError outOfMemory(std::size_t line, std::size_t bytes) const {
-    const std::string where = fileName + ":" + std::to_string(line) + ": ";
-    if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
-    return ListFileError(where + "the line is too long to hold in memory (" +
-                         std::to_string(bytes / MEGABYTE) + " MB read)");
-  }
-
- private:
   void writeFront() {
     const std::shared_ptr<Job> job = std::move(inFlight.front());
     inFlight.pop_front();

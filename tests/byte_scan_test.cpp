@@ -1,0 +1,55 @@
+#include "batch/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace idn {
+namespace {
+
+// Every length up to three blocks and every place of the byte looked for, since the scans take
+// blocks of sixteen, words of eight, an overlapping last block and a last word put together
+// from smaller loads: each has its own edge.
+TEST(ByteScan, FindsTheFirstMarkedByteAtEveryPlaceAndLength) {
+  for (std::size_t size = 0; size <= 48; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string text(size, 'a');
+      if (at < size) text[at] = '\n';
+      EXPECT_EQ(FindLineBreak(text.data(), size), at) << size << " " << at;
+      if (at < size) text[at] = '\xC3';
+      EXPECT_EQ(FindNonAscii(text.data(), size), at) << size << " " << at;
+      for (const char stop : {'.', '\xE3', '\xEF'}) {
+        if (at < size) text[at] = stop;
+        const LabelEnd end = FindLabelEnd(text.data(), size);
+        EXPECT_EQ(end.at, at) << size << " " << at;
+        EXPECT_FALSE(end.nonAscii) << size << " " << at;
+      }
+    }
+  }
+}
+
+TEST(ByteScan, LabelEndSaysWhetherAByteBeforeItIsNotAscii) {
+  for (std::size_t size = 1; size <= 48; ++size) {
+    for (std::size_t high = 0; high < size; ++high) {
+      std::string text(size, 'a');
+      text[high] = '\x80';
+      text.back() = '.';
+      const LabelEnd end = FindLabelEnd(text.data(), size);
+      EXPECT_EQ(end.at, size - 1);
+      EXPECT_EQ(end.nonAscii, high < size - 1) << size << " " << high;
+    }
+  }
+}
+
+// A CR right after the bytes looked at, or a later stop, must not count.
+TEST(ByteScan, LooksAtNoByteBeyondTheEnd) {
+  const std::string text = "abcdefghij\n.\xE3\x80";
+  for (std::size_t size = 0; size <= 10; ++size) {
+    EXPECT_EQ(FindLineBreak(text.data(), size), size);
+    EXPECT_EQ(FindNonAscii(text.data(), size), size);
+    EXPECT_EQ(FindLabelEnd(text.data(), size).at, size);
+  }
+}
+
+}  // namespace
+}  // namespace idn
