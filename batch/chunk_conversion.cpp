@@ -98,14 +98,20 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++begin;
     ++chunk.lines;
     const bool atEnd = end == text.size();
-    // Text around the names is copied as it stands, so it is checked first.
-    const bool holdsText = options.lines == LineHolds::Text;
-    if (holdsText && foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
     bool converted = false;
     try {
-      if (holdsText) {
-        ConvertTextLine(text.substr(lineStart, begin - lineStart), chunk.lines, options, names,
-                        chunk);
+      // Text around the names is copied as it stands: the scan that finds them checks it.
+      if (options.lines == LineHolds::Text) {
+        const std::size_t outputBefore = chunk.output.size();
+        const std::size_t errorsBefore = chunk.errors.size();
+        if (!ConvertTextLine(text.substr(lineStart, begin - lineStart), chunk.lines, options, names,
+                             chunk) &&
+            foundBadBytes(line, lineStart, atEnd, chunk)) {
+          chunk.output.resize(outputBefore);
+          chunk.errors.resize(errorsBefore);
+          chunk.stopped = false;
+          return chunk;
+        }
         if (chunk.stopped) return chunk;
         continue;
       }

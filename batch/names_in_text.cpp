@@ -141,6 +141,8 @@ bool NameFinder::next(NameSpan& span) {
   while (at < line.size()) {
     const Character c = characterAt(line, at);
     if (c.kind == Kind::Other) {
+      // Bytes that are not UTF-8 end every run, host and URL, so all of them pass here.
+      utf8 = utf8 && !(c.width == 1 && static_cast<unsigned char>(line[at]) >= 0x80);
       at += c.width;
       continue;
     }
@@ -264,16 +266,19 @@ bool NameFinder::offer(const Run& run, NameSpan& span) const {
   return true;
 }
 
-bool ConvertNamesInLine(std::string_view line, Direction direction, NameConverter& names,
-                        std::string& out, std::vector<NameError>& errors) {
+LineConversion ConvertNamesInLine(std::string_view line, Direction direction, NameConverter& names,
+                                  std::string& out, std::vector<NameError>& errors) {
   // Most lines of a real list hold nothing to convert: encode needs a byte outside ASCII, decode
   // an "xn--".
-  if (direction == Direction::Encode ? FindNonAscii(line.data(), line.size()) == line.size()
-                                     : line.find("--") == std::string_view::npos) {
+  if (direction == Direction::Encode && FindNonAscii(line.data(), line.size()) == line.size()) {
     out.append(line);
-    return true;
+    return {};
   }
-  bool converted = true;
+  if (direction == Direction::Decode && line.find("--") == std::string_view::npos) {
+    out.append(line);
+    return {true, !CheckUtf8(line, Utf8Input::Whole).invalid};
+  }
+  LineConversion conversion;
   std::size_t copied = 0;
   ColumnCounter columns(line);
   NameFinder finder(line, direction);
@@ -285,25 +290,29 @@ bool ConvertNamesInLine(std::string_view line, Direction direction, NameConverte
     if (!names.convert(name, out, reason)) {
       out.append(name);
       errors.push_back(NameError{columns.columnAt(span.begin), std::string(name), reason});
-      converted = false;
+      conversion.converted = false;
     }
     copied = span.begin + span.size;
   }
   out.append(line.substr(copied));
-  return converted;
+  conversion.utf8 = finder.allUtf8();
+  return conversion;
 }
 
-void ConvertTextLine(std::string_view line, std::size_t number, const ListOptions& options,
+bool ConvertTextLine(std::string_view line, std::size_t number, const ListOptions& options,
                      NameConverter& names, ConvertedChunk& chunk) {
   const std::size_t start = chunk.output.size();
   std::vector<NameError> errors;
-  if (ConvertNamesInLine(line, options.direction, names, chunk.output, errors)) return;
+  const LineConversion conversion =
+      ConvertNamesInLine(line, options.direction, names, chunk.output, errors);
+  if (conversion.converted) return conversion.utf8;
   if (options.onError == OnError::Stop) {
     chunk.output.resize(start);
     errors.resize(1);
     chunk.stopped = true;
   }
   for (NameError& error : errors) chunk.errors.push_back({asLineError(error, number), start});
+  return conversion.utf8;
 }
 
 bool ConvertTextLine(std::u16string_view line, std::u16string_view lineBreak, std::size_t number,
@@ -325,6 +334,7 @@ bool ConvertTextLine(std::u16string_view line, std::u16string_view lineBreak, st
   std::string bytes, converted;
   AppendUtf8FromUtf16(line, bytes);
   std::vector<NameError> failed;
+  // From UTF-16 the bytes are UTF-8 throughout.
   ConvertNamesInLine(bytes, direction, names, converted, failed);
   AppendUtf16FromUtf8(converted, out, Utf8Input::Whole);
   out.append(lineBreak);

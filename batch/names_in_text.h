@@ -26,6 +26,8 @@ class NameFinder {
 
   // Sets `span` to the next name and returns true, or returns false when there is none.
   bool next(NameSpan& span);
+  // Once next() has returned false: true if every byte of the line was UTF-8.
+  bool allUtf8() const { return utf8; }
 
  private:
   // A longest run of name characters and full stops, and what its name holds.
@@ -49,6 +51,7 @@ class NameFinder {
   // character is looked at once however many runs the stretch holds.
   std::size_t addressEnd = 0;
   bool beforeAt = false;
+  bool utf8 = true;
 };
 
 // A name in a line that could not be converted.
@@ -58,17 +61,23 @@ struct NameError {
   std::string message;  // the converter's reason
 };
 
+// What became of a line: whether every name in it converted, and whether all of it was UTF-8.
+struct LineConversion {
+  bool converted = true;
+  bool utf8 = true;
+};
+
 // Appends `line` to `out` with every name NameFinder finds in it converted by `names` and every
-// other byte as it was. A name that fails is written as it was and added to `errors`. Returns
-// false if one did.
-bool ConvertNamesInLine(std::string_view line, Direction direction, NameConverter& names,
-                        std::string& out, std::vector<NameError>& errors);
+// other byte as it was. A name that fails is written as it was and added to `errors`.
+LineConversion ConvertNamesInLine(std::string_view line, Direction direction, NameConverter& names,
+                                  std::string& out, std::vector<NameError>& errors);
 
 // One line of a chunk in text mode, its line break included: appends it to the chunk's output
 // with its names converted, and its failing names to the chunk's errors as line `number`, each
 // message standing before the line. Under OnError::Stop a failing name takes the whole line back
-// out and stops the chunk.
-void ConvertTextLine(std::string_view line, std::size_t number, const ListOptions& options,
+// out and stops the chunk. Returns false if the line holds bytes that are not UTF-8, which the
+// chunk must not copy: the caller takes the line back out.
+bool ConvertTextLine(std::string_view line, std::size_t number, const ListOptions& options,
                      NameConverter& names, ConvertedChunk& chunk);
 
 // The same for a line of UTF-16 text, as a window holds it, and its line break: appends both to

@@ -63,22 +63,21 @@ void streamInPieces(benchmark::State& state, idn::Direction direction, const std
   const idn::ListOptions options{direction, idn::OnError::Stop};
   const std::unique_ptr<idn::NameConverter> names = idn::MakeNameConverter(options);
   std::string text;
+  const auto convert = [&](std::size_t end) {
+    const idn::ConvertedChunk chunk =
+        idn::ConvertLines(std::string_view(text).substr(0, end), options, *names);
+    if (!chunk.errors.empty()) state.SkipWithError(chunk.errors.front().line.message.c_str());
+    benchmark::DoNotOptimize(chunk.output.data());
+    text.erase(0, end);
+  };
   for (auto _ : state) {
     idn::ListFileDecoder decoder("list", "UTF-8");
-    for (std::size_t at = 0; at <= bytes.size(); at += PIECE_SIZE) {
-      const bool last = at + PIECE_SIZE > bytes.size();
-      if (last) {
-        decoder.finish(text);
-      } else {
-        decoder.feed(std::string_view(bytes).substr(at, PIECE_SIZE), text);
-      }
-      const std::size_t end = last ? text.size() : text.rfind('\n') + 1;
-      const idn::ConvertedChunk chunk =
-          idn::ConvertLines(std::string_view(text).substr(0, end), options, *names);
-      if (!chunk.errors.empty()) state.SkipWithError(chunk.errors.front().line.message.c_str());
-      benchmark::DoNotOptimize(chunk.output.data());
-      text.erase(0, end);
+    for (std::size_t at = 0; at < bytes.size(); at += PIECE_SIZE) {
+      decoder.feed(std::string_view(bytes).substr(at, PIECE_SIZE), text);
+      convert(text.rfind('\n') + 1);
     }
+    decoder.finish(text);
+    convert(text.size());
   }
   report(state, bytes.size());
 }

@@ -130,9 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Mirror mirror(refuses);
       std::string out;
       std::vector<idn::NameError> errors;
-      const bool converted = idn::ConvertNamesInLine(text, direction, mirror, out, errors);
+      const idn::LineConversion conversion =
+          idn::ConvertNamesInLine(text, direction, mirror, out, errors);
       check(out == text);
-      check(converted == (!refuses || spans.empty()));
+      check(conversion.converted == (!refuses || spans.empty()));
+      // The scan finds bytes that are not UTF-8 as the UTF-8 checker does.
+      const idn::Utf8Decoded checked = idn::CheckUtf8(text, idn::Utf8Input::Whole);
+      check(conversion.utf8 == (!checked.invalid && checked.consumed == text.size()));
       check(errors.size() == (refuses ? spans.size() : 0));
     }
 

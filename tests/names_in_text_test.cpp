@@ -45,21 +45,28 @@ TEST_P(DecodeText, ConvertsOnlyTheNames) {
 INSTANTIATE_TEST_SUITE_P(Lines, DecodeText, testing::ValuesIn(DECODE_TEXT),
                          testing::PrintToStringParamName());
 
-TEST(ConvertNamesInLine, BytesThatAreNotUtf8EndANameAndStay) {
-  std::vector<NameError> errors;
-  EXPECT_EQ(convertLine("bücher.de\xFFx\xC3", Direction::Encode, errors),
-            "xn--bcher-kva.de\xFFx\xC3");
-  EXPECT_TRUE(errors.empty());
+TEST(ConvertNamesInLine, BytesThatAreNotUtf8EndANameAndAreFound) {
+  for (const Direction direction : {Direction::Encode, Direction::Decode}) {
+    std::vector<NameError> errors;
+    std::string out;
+    const LineConversion conversion = ConvertNamesInLine(
+        "bücher.de\xFFx xn--p1ai\xC3", direction, *MakeNameConverter({direction}), out, errors);
+    EXPECT_EQ(out, direction == Direction::Encode ? "xn--bcher-kva.de\xFFx xn--p1ai\xC3"
+                                                  : "bücher.de\xFFx рф\xC3");
+    EXPECT_FALSE(conversion.utf8);
+    EXPECT_TRUE(errors.empty());
+  }
 }
 
 TEST(ConvertNamesInLine, FailingNameStaysAsItWasAndSaysWhere) {
   // The emoji takes four bytes but is one character of the column.
   std::vector<NameError> errors;
   std::string out;
-  const bool converted =
+  const LineConversion conversion =
       ConvertNamesInLine("😀 xn--9.de xn--p1ai xn--99999999999", Direction::Decode,
                          *MakeNameConverter(ListOptions{Direction::Decode}), out, errors);
-  EXPECT_FALSE(converted);
+  EXPECT_FALSE(conversion.converted);
+  EXPECT_TRUE(conversion.utf8);
   EXPECT_EQ(out, "😀 xn--9.de рф xn--99999999999");
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0].column, 3u);
@@ -106,6 +113,17 @@ TEST(TextLines, KeepGoingWritesFailingNamesAsTheyWere) {
   // Both messages stand before the line they are about.
   EXPECT_EQ(chunk.errors[0].outputAt, 0u);
   EXPECT_EQ(chunk.errors[1].outputAt, 0u);
+}
+
+// A chunk must not copy such bytes: the line ends the chunk, with nothing of it written.
+TEST(TextLines, BytesThatAreNotUtf8EndTheChunkAtTheirLine) {
+  const ConvertedChunk chunk =
+      convertText("bücher.de\nxn--9 \xFF\nx\n", Direction::Decode, OnError::Stop);
+  EXPECT_EQ(chunk.output, "bücher.de\n");
+  ASSERT_TRUE(chunk.badBytes.has_value());
+  EXPECT_EQ(chunk.badBytes->at, 17u);
+  EXPECT_TRUE(chunk.errors.empty());
+  EXPECT_FALSE(chunk.stopped);
 }
 
 // The window's converter takes UTF-16 in pieces: a CR LF may be cut between two of them.
