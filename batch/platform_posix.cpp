@@ -156,7 +156,9 @@ bool InputFile::inputWaiting(int milliseconds) const {
 
 bool InputFile::givesUtf8() const { return false; }
 
-std::optional<FileIdentity> InputFile::identity() const { return identityOf(static_cast<int>(handle)); }
+std::optional<FileIdentity> InputFile::identity() const {
+  return identityOf(static_cast<int>(handle));
+}
 
 StandardStreams::StandardStreams() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

@@ -67,8 +67,9 @@ std::optional<FileIdentity> identityOf(HANDLE handle) {
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) {
     return {};
   }
-  return FileIdentity{information.dwVolumeSerialNumber,
-                      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
 bool isConsole(HANDLE handle) {
@@ -156,9 +157,9 @@ std::wstring linkTarget(const std::wstring& path) {
 HANDLE createTemporary(const std::wstring& target, std::wstring& name) {
   static unsigned counter = 0;
   for (int attempt = 0;; ++attempt) {
-    const unsigned long long tag =
-        GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-        (++counter * 0x9E3779B97F4A7C15ull);
+    const unsigned long long tag = GetTickCount64() ^
+                                   (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+                                   (++counter * 0x9E3779B97F4A7C15ull);
     name = target + L"." + std::to_wstring(tag % 1000000007ull) + L".tmp";
     const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -281,8 +282,8 @@ StandardStreams::StandardStreams() {
 
 InputFile StandardStreams::input(std::string name) const {
   if (inputClosed) Fail(name, ERROR_INVALID_HANDLE);
-  return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)),
-                   std::move(name), false);
+  return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)), std::move(name),
+                   false);
 }
 
 bool StandardStreams::isOutput(const InputFile& file) const {

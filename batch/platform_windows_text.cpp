@@ -26,11 +26,10 @@ UINT codePageOf(const std::string& encoding) {
     UINT codePage;
   };
   static constexpr Alias ALIASES[] = {
-      {"ASCII", 20127},       {"US-ASCII", 20127},    {"ISO-8859-1", 28591},
-      {"ISO-8859-2", 28592},  {"ISO-8859-5", 28595},  {"ISO-8859-7", 28597},
-      {"ISO-8859-9", 28599},  {"ISO-8859-15", 28605}, {"SHIFT_JIS", 932},
-      {"EUC-JP", 20932},      {"GBK", 936},           {"EUC-KR", 51949},
-      {"BIG5", 950},          {"KOI8-R", 20866},
+      {"ASCII", 20127},      {"US-ASCII", 20127},   {"ISO-8859-1", 28591}, {"ISO-8859-2", 28592},
+      {"ISO-8859-5", 28595}, {"ISO-8859-7", 28597}, {"ISO-8859-9", 28599}, {"ISO-8859-15", 28605},
+      {"SHIFT_JIS", 932},    {"EUC-JP", 20932},     {"GBK", 936},          {"EUC-KR", 51949},
+      {"BIG5", 950},         {"KOI8-R", 20866},
   };
   for (const Alias& alias : ALIASES) {
     if (name == alias.name) return alias.codePage;
@@ -68,7 +67,9 @@ struct SystemDecoder::Converter {
   std::array<bool, 256> lead{};  // bytes that open a two-byte character
   std::string fileName;
 
-  std::size_t characterSize(char byte) const { return lead[static_cast<unsigned char>(byte)] ? 2 : 1; }
+  std::size_t characterSize(char byte) const {
+    return lead[static_cast<unsigned char>(byte)] ? 2 : 1;
+  }
 
   // The end of the last whole character in `bytes`.
   std::size_t wholeCharacters(std::string_view bytes) const {
@@ -129,7 +130,8 @@ DecodedBytes SystemDecoder::decode(std::string_view bytes, std::u16string& out) 
   std::size_t done = 0;
   while (done < bytes.size()) {
     const std::string_view rest = bytes.substr(done);
-    const std::string_view slice = rest.substr(0, converter->wholeCharacters(rest.substr(0, CALL_LIMIT)));
+    const std::string_view slice =
+        rest.substr(0, converter->wholeCharacters(rest.substr(0, CALL_LIMIT)));
     if (slice.empty()) break;  // a character the next piece completes
     if (!converter->convert(slice, out)) {
       const std::size_t valid = converter->firstInvalid(slice);

@@ -13,9 +13,7 @@ struct DecodedUnits {
 
 // Append the text of UTF-16 or UTF-32 `bytes` in the given byte order to `out`, up to the first
 // invalid unit; what was decoded before it stays, and only that.
-DecodedUnits AppendUtf16FromUtf16Bytes(std::string_view bytes, bool bigEndian,
-                                       std::u16string& out);
-DecodedUnits AppendUtf16FromUtf32Bytes(std::string_view bytes, bool bigEndian,
-                                       std::u16string& out);
+DecodedUnits AppendUtf16FromUtf16Bytes(std::string_view bytes, bool bigEndian, std::u16string& out);
+DecodedUnits AppendUtf16FromUtf32Bytes(std::string_view bytes, bool bigEndian, std::u16string& out);
 
 }  // namespace idn

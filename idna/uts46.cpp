@@ -108,14 +108,11 @@ bool appendAce(std::u16string_view unicode, std::u16string& out) {
   return out.size() - start - (rootDot ? 1 : 0) <= MAX_NAME_BYTES;
 }
 
-void convert(Operation operation, std::u16string_view name, std::u16string& out,
+// A name that is not plain.
+void process(Operation operation, std::u16string_view name, std::u16string& out,
              Uts46::Shortcut shortcut) {
   const std::size_t start = out.size();
   if (shortcut == Uts46::Shortcut::Take) {
-    if (isPlainName(name, operation)) {
-      out.append(name);
-      return;
-    }
     if (operation == Operation::ToAscii) {
       if (uts46::EncodeLabelByLabel(name, out)) return;
       // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
@@ -138,6 +135,15 @@ void convert(Operation operation, std::u16string_view name, std::u16string& out,
   throw Uts46Error(uts46::Reasons(operation, name, errors));
 }
 
+void convert(Operation operation, std::u16string_view name, std::u16string& out,
+             Uts46::Shortcut shortcut) {
+  if (shortcut == Uts46::Shortcut::Take && isPlainName(name, operation)) {
+    out.append(name);
+    return;
+  }
+  process(operation, name, out, shortcut);
+}
+
 // ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost.
 void convert(Operation operation, std::string_view name, std::string& out,
              Uts46::Shortcut shortcut) {
@@ -155,7 +161,7 @@ void convert(Operation operation, std::string_view name, std::string& out,
   check(status);
   wide.resize(static_cast<std::size_t>(length));
   converted.clear();
-  convert(operation, wide, converted, shortcut);
+  process(operation, wide, converted, shortcut);
   const std::size_t start = out.size();
   out.resize(start + converted.size() * 3);
   u_strToUTF8(out.data() + start, static_cast<int32_t>(out.size() - start), &length,

@@ -14,10 +14,10 @@
 namespace idn {
 namespace {
 
-using idn::test::PrintTo;
-using testing::StartsWith;
 using idn::test::ListFileTest;
+using idn::test::PrintTo;
 using idn::test::SystemSays;
+using testing::StartsWith;
 
 using namespace std::string_literals;
 
@@ -281,8 +281,9 @@ TEST_F(ListFileTest, WriteErrorsNameTheFile) {
 TEST_F(ListFileTest, ReadOnlyFileIsKeptWhole) {
   file("out.txt", "old\n");
   namespace fs = std::filesystem;
-  fs::permissions(dir / "out.txt", fs::perms::owner_write | fs::perms::group_write |
-                                       fs::perms::others_write, fs::perm_options::remove);
+  fs::permissions(dir / "out.txt",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   EXPECT_THAT(errorOf([&] { WriteListFile(path("out.txt"), u"new\n", "UTF-8"); }),
               StartsWith(path("out.txt") + ": "));
   fs::permissions(dir / "out.txt", fs::perms::owner_write, fs::perm_options::add);
