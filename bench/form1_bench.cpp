@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstddef>
+#include <fstream>
 #include <map>
+#include <string>
 
 #include "app/form1.h"
 #include "app/list_pane.h"
@@ -125,6 +127,57 @@ void BM_Paste(benchmark::State& state) {
         left->paste();
       });
 }
+
+// The resident set in bytes, or 0 where the system does not say.
+double residentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// What the window holds after a load and after repeated Encode all, as multiples of the list's
+// size: each command's lines once spread over the arenas of fresh threads and stayed there.
+void BM_ResidentAfterEncodes(benchmark::State& state) {
+  constexpr int ENCODES = 5;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("names.txt"));
+  qint64 size = 0;
+  {
+    // Not kept, so that only the window holds the list.
+    const std::string bytes = idn::JoinLines(idn::GenerateNames(state.range(0)));
+    QFile file(path);
+    size = file.open(QIODevice::WriteOnly) ? file.write(bytes.data(), bytes.size()) : -1;
+  }
+  if (size <= 0) {
+    state.SkipWithError("cannot write the list");
+    return;
+  }
+  double loaded = 0;
+  double encoded = 0;
+  inWindow(
+      state, [&](idn::Form1&, SilentDialogs& dialogs) { dialogs.openAnswer = path; },
+      [&](idn::Form1& form) {
+        emit form.findChild<QLabel*>(QStringLiteral("linkLabel1"))->linkActivated({});
+        QApplication::processEvents();
+        loaded = residentBytes();
+        for (int i = 0; i < ENCODES; ++i) {
+          form.findChild<QPushButton*>(QStringLiteral("button1"))->click();
+          QApplication::processEvents();
+        }
+        encoded = residentBytes();
+      });
+  if (loaded == 0) state.SkipWithError("no resident set size on this system");
+  state.counters["loaded_x_list"] = loaded / static_cast<double>(size);
+  state.counters["encoded_x_list"] = encoded / static_cast<double>(size);
+}
+// First and once, before other benchmarks leave their memory behind.
+BENCHMARK(BM_ResidentAfterEncodes)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A key typed at the end of one line without break points, and the repaint: once a minute for
 // a megabyte, while the toolkit laid the whole line out word by word.

@@ -49,5 +49,15 @@ TEST(InBackground, RethrowsWhatTheWorkThrew) {
                std::runtime_error);
 }
 
+// Jobs on fresh threads each left their allocations in an arena of their own.
+thread_local int jobsOnThisThread = 0;
+
+TEST(InBackground, EveryJobRunsOnOneOtherThread) {
+  const auto job = [](Progress&) { return ++jobsOnThisThread; };
+  const int first = InBackground(job, [](double) {});
+  EXPECT_EQ(InBackground(job, [](double) {}), first + 1);
+  EXPECT_EQ(jobsOnThisThread, 0);
+}
+
 }  // namespace
 }  // namespace idn
