@@ -13,9 +13,14 @@ std::optional<QString> chosen(const QString& path) {
   return path;
 }
 
+// A message quotes lines and file names, which must show as written: as rich text, markup in
+// them would restyle the box, fetch what it names and hide the words around it.
+void showAsWritten(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
+
 AfterFailure ask(QWidget* parent, const QString& message, bool offerSkip) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Command failed"), message,
                   QMessageBox::NoButton, parent);
+  showAsWritten(box);
   QPushButton* continueButton = box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
   QPushButton* skipButton =
       offerSkip ? box.addButton(QStringLiteral("Convert the &rest, skipping failing lines"),
@@ -43,7 +48,9 @@ std::optional<QString> QtDialogs::saveFile(const QString& filter, const QString&
 }
 
 void QtDialogs::information(const QString& text, const QString& caption) {
-  QMessageBox::information(parent, caption, text);
+  QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+  showAsWritten(box);
+  box.exec();
 }
 
 bool QtDialogs::continueAfterError(const QString& message) {

@@ -117,6 +117,7 @@ void Form1::InitializeComponent() {
   statusLine->setGeometry(x(10), y(300), x(169), y(76));
   statusLine->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   statusLine->setWordWrap(true);
+  statusLine->setTextFormat(Qt::PlainText);  // it names the files loaded and saved
 
   groupBox2 = makeFrame("groupBox2", QStringLiteral("ACE names"));
   linkLabel2 = makeLink(groupBox2, "linkLabel2", {151, 2});

@@ -27,9 +27,9 @@ namespace {
 
 const QString SAVED_TEXT = QStringLiteral("The list was saved to ");
 const QString SAVED_CAPTION = QStringLiteral("List saved");
-const QString LOAD_FAILED = QStringLiteral("Could not load the list: ");
-const QString SAVE_FAILED = QStringLiteral("Could not save the list: ");
-const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list: ");
+const QString LOAD_FAILED = QStringLiteral("Could not load the list");
+const QString SAVE_FAILED = QStringLiteral("Could not save the list");
+const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list");
 // A line quoted in a report stops at this many units, and sooner where its characters are
 // wide: a runaway line without break points must not make the box wider than the screen.
 constexpr std::size_t MAX_QUOTED_UNITS = 200;
@@ -95,7 +95,10 @@ void Form1::guarded(const QString& failing, Command command) {
   try {
     command();
   } catch (const std::exception& error) {
-    report(failing + QString::fromUtf8(error.what()));
+    // The status line must not go on saying "Loading..." behind the report, nor after it.
+    lastCommand = failing;
+    showCounts();
+    report(failing + QStringLiteral(": ") + QString::fromUtf8(error.what()));
   }
 }
 

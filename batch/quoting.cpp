@@ -8,9 +8,11 @@ namespace idn {
 
 namespace {
 
+// Controls; the line and paragraph separators, which a text box lays out as line breaks; and
+// every bidirectional control: embeddings, overrides, isolates and the three marks.
 bool needsEscape(char16_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 namespace idn {
 
 // Text from a list or a file name as it may stand in a message: control characters (escape
-// sequences, line breaks) and bidirectional controls are written as \xHH or \uHHHH, so hostile
-// input can neither drive a terminal, forge a second message nor reorder the message around it.
+// sequences, line breaks), the line and paragraph separators and bidirectional controls (marks
+// included) are written as \xHH or \uHHHH, so hostile input can neither drive a terminal, forge
+// a second message nor reorder the message around it.
 // Text longer than `maxUnits` UTF-16 units is cut at a whole character and ends in "...".
 std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits);
 

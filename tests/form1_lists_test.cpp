@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <vector>
 
@@ -190,6 +193,8 @@ struct QuotedCase {
 const QuotedCase QUOTED[] = {
     {"BidiOverrideEscaped", q(u"xn--ab!\u202E.de"), "xn--ab!\\u202E.de"},
     {"LineBreakEscaped", q(u"xn--a\u0085b!.de"), "xn--a\\x85b!.de"},
+    {"LineSeparatorEscaped", q(u"xn--ab!\u2028Line 2 could not be converted"),
+     "xn--ab!\\u2028Line 2"},
     // 150 emoji are 300 units: the cut must not split a pair.
     {"CutBetweenPairs", q(u"xn--!").append(q(u"😀").repeated(150)), "xn--!😀"},
 };
@@ -222,6 +227,53 @@ TEST_F(Form1Lists, QuotedLineStaysNarrow) {
   EXPECT_THAT(quoted.toStdString(), testing::EndsWith("..."));
   const QFontMetrics metrics(form.font());
   EXPECT_LE(metrics.horizontalAdvance(quoted), 60 * metrics.averageCharWidth());
+}
+
+// The window with the toolkit's own message boxes, each answered as it comes up.
+class Form1Boxes : public testing::Test {
+ protected:
+  void SetUp() override {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QObject::connect(&poll, &QTimer::timeout, [this] { answer(); });
+    poll.start(10);
+  }
+
+  // Clicks the button called `choice` if the box has one, else its default or only one.
+  void answer() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    formats << box->textFormat();
+    texts << box->text();
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() == choice) return button->click();
+    }
+    (box->defaultButton() ? box->defaultButton() : box->buttons().front())->click();
+  }
+
+  Form1 form;
+  QTimer poll;
+  QString choice;
+  QList<Qt::TextFormat> formats;
+  QStringList texts;
+};
+
+// Markup in a failing line once showed as a big red heading, fetched the image it named and hid
+// the reason.
+TEST_F(Form1Boxes, LinesShowAsWritten) {
+  const QString markup =
+      QStringLiteral(R"(<h1 style="color:red">BIG</h1><img src="/nowhere/icon.png">)");
+  form.findChild<ListPane*>(QStringLiteral("textBox2"))
+      ->setPlainText(QStringLiteral("xn--zz") + markup + QStringLiteral(".com\nx.de"));
+  choice = QStringLiteral("Convert the &rest, skipping failing lines");
+  QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("button2")), Qt::LeftButton);
+
+  ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();  // the report, the summary
+  EXPECT_THAT(texts[0].toStdString(), HasSubstr(markup.toStdString()));
+  EXPECT_THAT(texts[1].toStdString(), StartsWith("1 line failed"));
+  EXPECT_EQ(formats, QList<Qt::TextFormat>(2, Qt::PlainText));
+  // It names the files loaded and saved.
+  EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("statusLine"))->textFormat(), Qt::PlainText);
 }
 
 void drop(QWidget* target, const QList<QUrl>& urls) {

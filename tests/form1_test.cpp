@@ -206,6 +206,8 @@ TEST_P(Form1BadFile, ReportsFileAndKeepsPane) {
   EXPECT_TRUE(dialogs.errors[0].contains(file("bad.txt"))) << dialogs.errors[0].toStdString();
   EXPECT_TRUE(dialogs.errors[0].contains(QString::fromLatin1(GetParam().where)))
       << dialogs.errors[0].toStdString();
+  EXPECT_EQ(control<QLabel>("statusLine")->text(),
+            QStringLiteral("1 name left, 0 right\nCould not load the list"));
   EXPECT_TRUE(form.isVisible());
 }
 INSTANTIATE_TEST_SUITE_P(Files, Form1BadFile, testing::ValuesIn(BAD_FILES),
@@ -317,6 +319,8 @@ TEST_P(Form1FailedSave, ReportsAndClaimsNoSuccess) {
   EXPECT_THAT(dialogs.errors[0].toStdString(), StartsWith("Could not save the list: "));
   EXPECT_TRUE(dialogs.errors[0].contains(path)) << dialogs.errors[0].toStdString();
   EXPECT_TRUE(dialogs.informations.isEmpty());
+  EXPECT_EQ(control<QLabel>("statusLine")->text(),
+            QStringLiteral("1 name left, 0 right\nCould not save the list"));
   EXPECT_EQ(readBytes(file("old.txt")), QByteArray("the old list\n"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{QStringLiteral("old.txt")});
