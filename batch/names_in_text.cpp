@@ -90,6 +90,16 @@ Character wideCharacterAt(std::string_view line, std::size_t i) {
       return {endsName(c) ? Kind::Other : Kind::NameCharacter, 2};
     }
   }
+  // Indic, Thai, CJK and most other scripts take three; E0 and ED leads need the general check.
+  if (lead > 0xE0 && lead < 0xF0 && lead != 0xED && i + 2 < line.size()) {
+    const unsigned char second = static_cast<unsigned char>(line[i + 1]);
+    const unsigned char third = static_cast<unsigned char>(line[i + 2]);
+    if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
+      const char32_t c = (char32_t{lead} & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F);
+      if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) return {Kind::FullStop, 3};
+      return {endsName(c) ? Kind::Other : Kind::NameCharacter, 3};
+    }
+  }
   return wideCharacterAt(line, i);
 }
 
