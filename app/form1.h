@@ -13,7 +13,6 @@
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
-class QCheckBox;
 class QLabel;
 class QPushButton;
 

@@ -80,6 +80,9 @@ class ListPane : public QAbstractScrollArea {
   // Offsets into toPlainText() and back, for accessibility.
   qsizetype offsetOf(Position at) const;
   Position positionAt(qsizetype offset) const;
+  // Part of toPlainText(), from `from` up to `to`, without the rest of it.
+  QString textBetween(Position from, Position to) const;
+  Position documentEnd() const;
   // The first visual line's rectangle of a position's character, in the pane's coordinates.
   QRect cursorRect(Position at) const;
   // The position nearest to a point of the viewport.
@@ -128,7 +131,6 @@ class ListPane : public QAbstractScrollArea {
   };
 
   // The text model.
-  QString textBetween(Position from, Position to) const;
   Position replace(Position from, Position to, Lines added);
   void edit(Position from, Position to, QStringView text, bool typing = false);
   void applyUndo(std::vector<Edit>& from, std::vector<Edit>& to);
@@ -136,7 +138,6 @@ class ListPane : public QAbstractScrollArea {
   void announce(Position at, const QString& removed, QStringView inserted);
   void changed();
   Position clamp(Position at) const;
-  Position documentEnd() const;
 
   // The view.
   QTextLayout& layoutOf(qsizetype line) const;

@@ -60,10 +60,15 @@ class ListPaneAccessible : public QAccessibleWidget,
   void setCursorPosition(int position) override {
     pane()->setCursorPosition(pane()->positionAt(position));
   }
+  // Asked on every caret move, so read from the lines asked for, not from a copy of all of them.
+  // An end before the start reads to the end, as QString::mid does.
   QString text(int start, int end) const override {
-    return pane()->toPlainText().mid(start, end - start);
+    const ListPane::Position to = end < start ? pane()->documentEnd() : pane()->positionAt(end);
+    return pane()->textBetween(pane()->positionAt(start), to);
   }
-  int characterCount() const override { return static_cast<int>(pane()->toPlainText().size()); }
+  int characterCount() const override {
+    return static_cast<int>(pane()->offsetOf(pane()->documentEnd()));
+  }
   QRect characterRect(int offset) const override {
     const QRect local = pane()->cursorRect(pane()->positionAt(offset));
     return {pane()->mapToGlobal(local.topLeft()), local.size()};

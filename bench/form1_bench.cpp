@@ -2,6 +2,7 @@
 // the repaint included: what the user waits for after one click.
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -217,6 +218,28 @@ void BM_TypeIntoLongList(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());  // keys
 }
 BENCHMARK(BM_TypeIntoLongList)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a screen reader asks of a long list on each caret move: how long the text is, and the
+// text around the caret. Each question once copied the whole list.
+void BM_AccessibleTextAtCaret(benchmark::State& state) {
+  const Lists& list = lists(static_cast<std::size_t>(state.range(0)));
+  QAccessibleTextInterface* text = nullptr;
+  int caret = 0;
+  inWindow(
+      state,
+      [&](idn::Form1& form, SilentDialogs&) {
+        idn::ListPane* left = pane(form, "textBox1");
+        left->setPlainText(list.unicode);
+        text = QAccessible::queryAccessibleInterface(left)->textInterface();
+        caret = static_cast<int>(left->offsetOf({left->lineCount() / 2, 0}));
+      },
+      [&](idn::Form1&) {
+        benchmark::DoNotOptimize(text->characterCount());
+        benchmark::DoNotOptimize(text->text(caret, caret + 40));
+      });
+  state.SetItemsProcessed(state.iterations());  // caret moves
+}
+BENCHMARK(BM_AccessibleTextAtCaret)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define WINDOW_BENCHMARK(name) \
   BENCHMARK(name)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()

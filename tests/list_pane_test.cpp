@@ -364,5 +364,30 @@ TEST_F(ListPaneTest, AssistiveToolsReadAndEditTheText) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(right())->role(), QAccessible::EditableText);
 }
 
+// The text an assistive tool asks for by offsets, as a part of the whole.
+struct AccessibleRangeCase {
+  const char* name;
+  int start, end;
+  const char* text;
+};
+const AccessibleRangeCase ACCESSIBLE_RANGES[] = {
+    {"WithinALine", 2, 6, "cher"},
+    {"AcrossALineBreak", 7, 11, "de\nx"},
+    {"Empty", 5, 5, ""},
+    {"PastTheEndStopsThere", 10, 99, "x.de"},
+    {"BeforeTheStartStartsThere", -3, 3, "b\xC3\xBC" "c"},
+    {"EndBeforeStartReadsToTheEnd", 10, -1, "x.de"},
+};
+class ListPaneAccessibleRange : public ListPaneTest,
+                                public testing::WithParamInterface<AccessibleRangeCase> {};
+
+TEST_P(ListPaneAccessibleRange, IsThatPartOfTheText) {
+  pane->setPlainText(QStringLiteral("bücher.de\nx.de"));
+  QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(pane)->textInterface();
+  EXPECT_EQ(text->text(GetParam().start, GetParam().end), QString::fromUtf8(GetParam().text));
+}
+INSTANTIATE_TEST_SUITE_P(Offsets, ListPaneAccessibleRange, testing::ValuesIn(ACCESSIBLE_RANGES),
+                         testing::PrintToStringParamName());
+
 }  // namespace
 }  // namespace idn
