@@ -69,6 +69,15 @@ class ListPaneAccessible : public QAccessibleWidget,
   int characterCount() const override {
     return static_cast<int>(pane()->offsetOf(pane()->documentEnd()));
   }
+  // Nothing stands at the end, and the toolkit's own search for a word there never ends.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                       int* end) const override {
+    if (offset == -1 || offset == characterCount()) {  // -1 is the toolkit's way to say the end
+      *start = *end = characterCount();
+      return {};
+    }
+    return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+  }
   QRect characterRect(int offset) const override {
     const QRect local = pane()->cursorRect(pane()->positionAt(offset));
     return {pane()->mapToGlobal(local.topLeft()), local.size()};

@@ -389,5 +389,26 @@ TEST_P(ListPaneAccessibleRange, IsThatPartOfTheText) {
 INSTANTIATE_TEST_SUITE_P(Offsets, ListPaneAccessibleRange, testing::ValuesIn(ACCESSIBLE_RANGES),
                          testing::PrintToStringParamName());
 
+// A screen reader asks for the word at the caret, and the caret often stands at the end: the
+// window once hung there.
+class ListPaneAccessibleEnd : public ListPaneTest,
+                              public testing::WithParamInterface<QAccessible::TextBoundaryType> {};
+
+TEST_P(ListPaneAccessibleEnd, NothingStandsAtTheEnd) {
+  pane->setPlainText(QStringLiteral("b\u00FCcher.de\nx.de"));
+  QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(pane)->textInterface();
+  for (const int offset : {14, -1}) {
+    int start = 0, end = 0;
+    EXPECT_EQ(text->textAtOffset(offset, GetParam(), &start, &end), QString()) << offset;
+    EXPECT_EQ(std::pair(start, end), std::pair(14, 14)) << offset;
+  }
+  int start = 0, end = 0;
+  EXPECT_EQ(text->textAtOffset(10, GetParam(), &start, &end).left(1), QStringLiteral("x"));
+}
+INSTANTIATE_TEST_SUITE_P(Boundaries, ListPaneAccessibleEnd,
+                         testing::Values(QAccessible::CharBoundary, QAccessible::WordBoundary,
+                                         QAccessible::SentenceBoundary,
+                                         QAccessible::LineBoundary));
+
 }  // namespace
 }  // namespace idn
