@@ -243,18 +243,23 @@ done
 hostile=(
   "encode descending" "decode front-insertions" "encode ideographs" "decode ideographs-ace"
   "encode short-labels" "decode short-ace-labels" "decode digits-a" "decode digits-9"
+  "encode --uts46 short-labels" "decode --uts46 short-ace-labels" "check --uts46 short-ace-labels"
 )
 worst_line=0
 for case in "${hostile[@]}"; do
-  read -r direction file <<<"$case"
+  direction=${case% *}
+  file=${case##* }
   input=$work/$file.txt
   status=0
-  "$idnlist" "$direction" "$input" >/dev/null 2>"$work/stderr" || status=$?
+  # shellcheck disable=SC2086 # the command and its options, split at the spaces
+  "$idnlist" $direction "$input" >/dev/null 2>"$work/stderr" || status=$?
   for ((run = 0; run < 5; ++run)); do
     time_ms "\"$idnlist\" $direction \"$input\""
   done >"$work/line.times"
   ms=$(cut -d' ' -f1 "$work/line.times" | median)
-  worst_line=$(awk -v a="$worst_line" -v b="$ms" 'BEGIN { print ((b > a) ? b : a) }')
+  # The 50 ms bound is the plain mode's; the standards mode asks ICU about each label.
+  [[ $direction == *--uts46* ]] ||
+    worst_line=$(awk -v a="$worst_line" -v b="$ms" 'BEGIN { print ((b > a) ? b : a) }')
   note=""
   [ "$status" -eq 0 ] || note="exit $status: $(head -c 100 "$work/stderr" | head -n 1)"
   printf '  %-32s %8s bytes %8.1f  %s\n' "$direction $file" "$(bytes_of "$input")" "$ms" "$note"

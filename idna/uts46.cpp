@@ -3,12 +3,16 @@
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "codec/punycode.h"
+#include "idna/code_points.h"
 #include "idna/uts46_reasons.h"
 
 namespace idn {
@@ -69,6 +73,93 @@ uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& ou
     out.resize(start + static_cast<std::size_t>(length));
     return info.errors;
   }
+}
+
+// ICU moves the rest of a name along for each label it maps, so a long name of many labels would
+// take time in the square of its length: such a name goes to ICU in pieces of whole labels.
+constexpr std::size_t MAX_PIECE_UNITS = 512;
+
+// A label the name may be cut beside: mapped alone, it neither vanishes nor holds a full stop, so
+// the labels on both sides of the cut are the ones the whole name has.
+bool standsAlone(std::u16string_view label) {
+  std::u16string mapped;
+  const uint32_t errors = run(uidna_labelToUnicode, label, mapped);
+  return (errors & UIDNA_ERROR_LABEL_HAS_DOT) == 0 && !mapped.empty() &&
+         std::none_of(mapped.begin(), mapped.end(), IsFullStop);
+}
+
+// Cuts `name` at full stops into pieces of MAX_PIECE_UNITS or more, where the labels on both
+// sides of a cut stand alone.
+std::vector<std::u16string_view> pieces(std::u16string_view name) {
+  std::vector<std::u16string_view> found;
+  std::size_t pieceBegin = 0;
+  std::size_t begin = 0;
+  std::u16string_view label = NextLabel(name, begin);
+  std::optional<bool> labelStandsAlone;  // asked only where a cut may come
+  while (begin <= name.size()) {
+    const std::size_t dot = begin - 1;
+    const std::u16string_view next = NextLabel(name, begin);
+    std::optional<bool> nextStandsAlone;
+    if (dot - pieceBegin >= MAX_PIECE_UNITS) {
+      if (!labelStandsAlone) labelStandsAlone = standsAlone(label);
+      if (*labelStandsAlone && *(nextStandsAlone = standsAlone(next))) {
+        found.push_back(name.substr(pieceBegin, dot - pieceBegin));
+        pieceBegin = dot + 1;
+      }
+    }
+    label = next;
+    labelStandsAlone = nextStandsAlone;
+  }
+  found.push_back(name.substr(pieceBegin));
+  return found;
+}
+
+// The bidi rule holds for a name as a whole: once one label is right-to-left, every label must
+// keep it. Whether a piece keeps it among right-to-left labels shows beside a Hebrew label;
+// whether the piece is right-to-left shows beside a lone digit, which breaks the rule in such a
+// name and only there.
+bool breaksBidi(IcuFunction function, std::u16string_view piece, std::u16string_view beside) {
+  std::u16string text(piece);
+  text.append(beside);
+  std::u16string ignored;
+  return (run(function, text, ignored) & UIDNA_ERROR_BIDI) != 0;
+}
+
+uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16string& out) {
+  const IcuFunction function =
+      operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode;
+  const std::size_t start = out.size();
+  const std::vector<std::u16string_view> found = pieces(name);
+  uint32_t errors = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (i > 0) out.push_back(u'.');
+    errors |= run(function, found[i], out) & ~UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+  }
+  // Where a label breaks a rule of its own, ICU judges the bidi rule and the name's length by
+  // conditions of its own: only the whole name shows what it says.
+  if ((errors & ~UIDNA_ERROR_BIDI) != 0) {
+    out.resize(start);
+    return run(function, name, out);
+  }
+  if ((errors & UIDNA_ERROR_BIDI) == 0 && found.size() > 1) {
+    const auto besideLeftToRight = [&](std::u16string_view p) {
+      return breaksBidi(function, p, u".1");
+    };
+    const auto besideRightToLeft = [&](std::u16string_view p) {
+      return breaksBidi(function, p, u".\u05D0");
+    };
+    if (std::any_of(found.begin(), found.end(), besideLeftToRight) &&
+        std::any_of(found.begin(), found.end(), besideRightToLeft)) {
+      errors |= UIDNA_ERROR_BIDI;
+    }
+  }
+  if (operation == Operation::ToAscii) {
+    const bool rootDot = out.size() > start && out.back() == u'.';
+    if (out.size() - start - (rootDot ? 1 : 0) > MAX_NAME_BYTES) {
+      errors |= UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+    }
+  }
+  return errors;
 }
 
 // A name of plain labels comes out as it went in. Empty labels and a final dot are left to ICU,
@@ -188,6 +279,7 @@ const UIDNA* Service() {
 }
 
 uint32_t Process(Operation operation, std::u16string_view name, std::u16string& out) {
+  if (name.size() > 2 * MAX_PIECE_UNITS) return processInPieces(operation, name, out);
   return run(operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode, name, out);
 }
 

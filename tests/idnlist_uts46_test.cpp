@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstddef>
 #include <string>
 
 #include "tests/named_case.h"
@@ -13,6 +14,7 @@ namespace {
 
 using idn::test::PrintTo;
 using testing::HasSubstr;
+using testing::StartsWith;
 
 struct Outcome {
   int status;
@@ -23,10 +25,12 @@ class IdnlistUts46 : public idn::test::ScratchFolderTest {
  protected:
   // Runs `idnlist ARGS` in a UTF-8 locale, so messages show the names as they are, with
   // `input` on standard input.
-  Outcome run(const std::string& args, const std::string& input) {
+  // A run that outlasts `seconds` ends with status 124.
+  Outcome run(const std::string& args, const std::string& input, int seconds = 0) {
     const std::string in = file("stdin", input);
     const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-    const std::string command = std::string("LC_ALL=C.UTF-8 '") + IDNLIST_PATH + "' " + args +
+    const std::string limit = seconds > 0 ? "timeout " + std::to_string(seconds) + " " : "";
+    const std::string command = "LC_ALL=C.UTF-8 " + limit + "'" + IDNLIST_PATH + "' " + args +
                                 " < '" + in + "' > '" + out + "' 2> '" + err + "'";
     const int raw = std::system(command.c_str());
     return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
@@ -64,6 +68,40 @@ TEST_F(IdnlistUts46, FailingNameNamesEveryRuleAndStopsUnlessKeepGoing) {
   EXPECT_EQ(kept.out, "bücher.de\nok.de\n");
   EXPECT_THAT(kept.err, HasSubstr(":3: label 1 decodes to surrogate code points, which are not "
                                   "characters in \"xn--8c9bk9h.com\""));
+}
+
+std::string repeat(const std::string& piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// A line of many short labels once took ICU time in the square of its length: a 2 MB one took
+// minutes. The limit is far above what the line takes now and far below what it took then.
+TEST_F(IdnlistUts46, LineOfManyLabelsIsJudgedAsAWhole) {
+  constexpr int SECONDS = 30;
+  const Outcome encoded = run("encode --uts46", repeat("ü.", 700'000) + "de\n", SECONDS);
+  EXPECT_EQ(encoded.status, 1);
+  EXPECT_EQ(encoded.out, "");
+  EXPECT_THAT(encoded.err, StartsWith("idnlist: (standard input):1: the name is longer than "
+                                      "253 bytes in \"ü.ü."));
+
+  constexpr std::size_t LABELS = 262'144;
+  const Outcome decoded = run("decode --uts46", repeat("xn--tda.", LABELS) + "de\n", SECONDS);
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_TRUE(decoded.out == repeat("ü.", LABELS) + "de\n") << "the line did not come back";
+
+  // A right-to-left label at the end makes the bidi rule hold for every label before it.
+  const std::string rightToLeft = repeat("xn--tda.", LABELS) + "xn--4db.1\n";
+  for (const char* args : {"decode --uts46", "check --uts46"}) {
+    const Outcome r = run(args, rightToLeft, SECONDS);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_THAT(r.err, HasSubstr(":1: label " + std::to_string(LABELS + 2) +
+                                 " breaks the bidi rule for a name with right-to-left labels "
+                                 "in \"xn--tda.xn--tda."))
+        << args;
+  }
 }
 
 // The names of the look-alike table, each with the warnings check gives for it.
