@@ -206,15 +206,27 @@ bool expectedUnder(UScriptCode script, std::u16string_view tld) {
   });
 }
 
+// Characters no name holds that show as nothing or as a gap, or that drive a terminal when the
+// name is printed as it is; null for any other.
+const char16_t* hiddenKind(char32_t c) {
+  const auto u = static_cast<UChar32>(c);
+  if (u_charType(u) == U_CONTROL_CHAR) return u"control character";
+  if (u_isUWhiteSpace(u)) return u"white-space character";
+  if (u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return u"invisible character";
+  return nullptr;
+}
+
 void checkLabel(std::size_t number, const Label& label, std::u16string_view tld, bool isTld,
                 std::vector<std::u16string>& findings) {
   const std::u16string_view text = label.unicode;
   const std::u16string name = u"label " + ascii(std::to_string(number));
+  std::vector<char32_t> hidden;  // each named once, however often the label repeats it
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = NextCodePoint(text, i);
-    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
-      findings.push_back(name + u" holds the invisible character " + characterName(c));
-    }
+    const char16_t* kind = hiddenKind(c);
+    if (kind == nullptr || std::find(hidden.begin(), hidden.end(), c) != hidden.end()) continue;
+    hidden.push_back(c);
+    findings.push_back(name + u" holds the " + kind + u" " + characterName(c));
   }
   if (std::any_of(OTHER_FULL_STOPS.begin(), OTHER_FULL_STOPS.end(),
                   [&](char16_t stop) { return text.find(stop) != std::u16string_view::npos; })) {

@@ -17,9 +17,9 @@ struct LookalikeReport {
 
 // Looks for what makes a name pass for another: scripts mixed in one label that a reader would
 // not expect together, a label of look-alikes of ASCII letters and digits in a script its
-// top-level label does not lead one to expect, invisible characters, mixed digit systems, full
-// stops of another kind inside a label, and ACE labels in the old 16-bit form. Takes Unicode or
-// ACE form. Throws PunycodeError or Uts46Error when the name cannot be read at all.
+// top-level label does not lead one to expect, invisible characters, control characters and
+// white space, mixed digit systems, full stops of another kind inside a label, and ACE labels in
+// the old 16-bit form. Takes Unicode or ACE form. Throws PunycodeError or Uts46Error when the name cannot be read at all.
 LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules);
 
 }  // namespace idn

@@ -131,6 +131,27 @@ const CheckCase FLAGGED[] = {
      "😀.com (xn--8c9bk9h.com): label 1 is an ACE label in the old 16-bit form: it shows as "
      "\"😀\", whose ACE form is xn--e28h"},
 };
+
+// A name that would drive the terminal it is printed on, and one whose ACE form decodes to a
+// control character: each control is named and the warning shows it escaped.
+const CheckCase CONTROLS[] = {
+    {"EscapeSequence", "a\x1B]0;title\x07" "b.рф",
+     "a\\x1B]0;title\\x07b.рф (a\\x1B]0;title\\x07b.xn--p1ai): label 1 holds the control "
+     "character U+001B\n"
+     "idnlist: (standard input):1: a\\x1B]0;title\\x07b.рф (a\\x1B]0;title\\x07b.xn--p1ai): "
+     "label 1 holds the control character U+0007"},
+    {"EscapeInAceBasicPart", "xn--\x1B[31mred-.com",
+     "\\x1B[31mred.com (xn--\\x1B[31mred-.com): label 1 holds the control character U+001B"},
+    {"AceDecodingToC1Control", "xn--a.com",
+     "\\x80.com (xn--a.com): label 1 holds the control character U+0080"},
+    {"C1ControlBesideOverride", "x\u009B31m\u202Eabc.com",
+     "x\\x9B31m\\u202Eabc.com (xn--x31mabc-hga4683e.com): label 1 holds the control character "
+     "U+009B\n"
+     "idnlist: (standard input):1: x\\x9B31m\\u202Eabc.com (xn--x31mabc-hga4683e.com): label 1 "
+     "holds the invisible character U+202E RIGHT-TO-LEFT OVERRIDE"},
+    {"SpaceInsideALabel", "a b.com",
+     "a b.com (a b.com): label 1 holds the white-space character U+0020 SPACE"},
+};
 class IdnlistCheck : public IdnlistUts46, public testing::WithParamInterface<CheckCase> {};
 
 TEST_P(IdnlistCheck, WarnsAndHoldsTheNameBack) {
@@ -140,6 +161,8 @@ TEST_P(IdnlistCheck, WarnsAndHoldsTheNameBack) {
   EXPECT_EQ(r.err, std::string("idnlist: (standard input):1: ") + GetParam().warnings + "\n");
 }
 INSTANTIATE_TEST_SUITE_P(Findings, IdnlistCheck, testing::ValuesIn(FLAGGED),
+                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Controls, IdnlistCheck, testing::ValuesIn(CONTROLS),
                          testing::PrintToStringParamName());
 
 TEST_F(IdnlistUts46, CheckPassesCleanNamesInEveryScript) {
