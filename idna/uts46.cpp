@@ -125,6 +125,13 @@ bool breaksBidi(IcuFunction function, std::u16string_view piece, std::u16string_
   return (run(function, text, ignored) & UIDNA_ERROR_BIDI) != 0;
 }
 
+// What a label holds that ICU cannot convert.
+constexpr uint32_t UNCONVERTIBLE = UIDNA_ERROR_DISALLOWED | UIDNA_ERROR_LEADING_COMBINING_MARK |
+                                   UIDNA_ERROR_PUNYCODE | UIDNA_ERROR_INVALID_ACE_LABEL;
+constexpr uint32_t JUDGED_IN_PIECES = UNCONVERTIBLE | UIDNA_ERROR_BIDI | UIDNA_ERROR_EMPTY_LABEL |
+                                      UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
+                                      UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_CONTEXTJ;
+
 uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16string& out) {
   const IcuFunction function =
       operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode;
@@ -135,12 +142,14 @@ uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16
     if (i > 0) out.push_back(u'.');
     errors |= run(function, found[i], out) & ~UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
   }
-  // Where a label breaks a rule of its own, ICU judges the bidi rule and the name's length by
-  // conditions of its own: only the whole name shows what it says.
-  if ((errors & ~UIDNA_ERROR_BIDI) != 0) {
+  // Other rules (a label too long for ICU to take, say) only the whole name shows as ICU
+  // words them.
+  if ((errors & ~JUDGED_IN_PIECES) != 0) {
     out.resize(start);
     return run(function, name, out);
   }
+  // ICU leaves the bidi rule and the length unjudged in a name it cannot convert.
+  if ((errors & UNCONVERTIBLE) != 0) return errors & ~UIDNA_ERROR_BIDI;
   if ((errors & UIDNA_ERROR_BIDI) == 0 && found.size() > 1) {
     const auto besideLeftToRight = [&](std::u16string_view p) {
       return breaksBidi(function, p, u".1");

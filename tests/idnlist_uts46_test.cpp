@@ -92,6 +92,11 @@ TEST_F(IdnlistUts46, LineOfManyLabelsIsJudgedAsAWhole) {
   EXPECT_EQ(decoded.status, 0) << decoded.err;
   EXPECT_TRUE(decoded.out == repeat("ü.", LABELS) + "de\n") << "the line did not come back";
 
+  const Outcome failed = run("decode --uts46", repeat("xn--tda.", LABELS) + "a-\n", SECONDS);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_THAT(failed.err, HasSubstr(":1: label " + std::to_string(LABELS + 1) +
+                                    " ends with a hyphen in \"xn--tda.xn--tda."));
+
   // A right-to-left label at the end makes the bidi rule hold for every label before it.
   const std::string rightToLeft = repeat("xn--tda.", LABELS) + "xn--4db.1\n";
   for (const char* args : {"decode --uts46", "check --uts46"}) {
