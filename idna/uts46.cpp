@@ -130,7 +130,8 @@ constexpr uint32_t UNCONVERTIBLE = UIDNA_ERROR_DISALLOWED | UIDNA_ERROR_LEADING_
                                    UIDNA_ERROR_PUNYCODE | UIDNA_ERROR_INVALID_ACE_LABEL;
 constexpr uint32_t JUDGED_IN_PIECES = UNCONVERTIBLE | UIDNA_ERROR_BIDI | UIDNA_ERROR_EMPTY_LABEL |
                                       UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
-                                      UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_CONTEXTJ;
+                                      UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_CONTEXTJ |
+                                      UIDNA_ERROR_LABEL_TOO_LONG;
 
 uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16string& out) {
   const IcuFunction function =
@@ -138,13 +139,17 @@ uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16
   const std::size_t start = out.size();
   const std::vector<std::u16string_view> found = pieces(name);
   uint32_t errors = 0;
+  bool refused = false;
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i > 0) out.push_back(u'.');
+    const std::size_t pieceStart = out.size();
     errors |= run(function, found[i], out) & ~UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+    // A piece always comes out as some text, unless ICU would not take one of its labels.
+    refused = refused || out.size() == pieceStart;
   }
-  // Other rules (a label too long for ICU to take, say) only the whole name shows as ICU
+  // A label too long for ICU to take, and rules ICU may learn, only the whole name shows as ICU
   // words them.
-  if ((errors & ~JUDGED_IN_PIECES) != 0) {
+  if (refused || (errors & ~JUDGED_IN_PIECES) != 0) {
     out.resize(start);
     return run(function, name, out);
   }
