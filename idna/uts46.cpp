@@ -44,6 +44,18 @@ void checkSize(std::size_t units) {
   }
 }
 
+const UIDNA* service() {
+  static const UIDNA* const instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const UIDNA* opened = uidna_openUTS46(OPTIONS, &status);
+    if (U_FAILURE(status)) {
+      throw std::runtime_error(std::string("ICU has no IDNA service: ") + u_errorName(status));
+    }
+    return opened;
+  }();
+  return instance;
+}
+
 using IcuFunction = int32_t (*)(const UIDNA*, const UChar*, int32_t, UChar*, int32_t, UIDNAInfo*,
                                 UErrorCode*);
 
@@ -56,7 +68,7 @@ uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& ou
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length =
-        function(uts46::Service(), input.data(), static_cast<int32_t>(input.size()),
+        function(service(), input.data(), static_cast<int32_t>(input.size()),
                  out.data() + start, capacity, &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       capacity = length;
@@ -279,18 +291,6 @@ void convert(Operation operation, std::string_view name, std::string& out,
 }  // namespace
 
 namespace uts46 {
-
-const UIDNA* Service() {
-  static const UIDNA* const service = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    const UIDNA* opened = uidna_openUTS46(OPTIONS, &status);
-    if (U_FAILURE(status)) {
-      throw std::runtime_error(std::string("ICU has no IDNA service: ") + u_errorName(status));
-    }
-    return opened;
-  }();
-  return service;
-}
 
 uint32_t Process(Operation operation, std::u16string_view name, std::u16string& out) {
   if (name.size() > 2 * MAX_PIECE_UNITS) return processInPieces(operation, name, out);

@@ -1,6 +1,5 @@
 #pragma once
-// Inside idna/ only: the ICU service, the pieces of the shortcuts, and the words for what ICU
-// refused.
+// Inside idna/ only: the pieces of the shortcuts, and the words for what ICU refused.
 #include <unicode/uidna.h>
 
 #include <array>
@@ -16,8 +15,6 @@ enum class Operation { ToAscii, ToUnicode };
 
 constexpr std::size_t MAX_LABEL_BYTES = 63;
 constexpr std::size_t MAX_NAME_BYTES = 253;
-
-const UIDNA* Service();
 
 // Runs ICU on a whole name, or on one label, appending its result to `out`; returns ICU's error
 // bits (UIDNA_ERROR_...), 0 for a valid name.
