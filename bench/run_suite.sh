@@ -44,6 +44,23 @@ time_ms() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# Times the command lines of the array named $1 `runs` times, interleaved so that a change in the
+# machine's load falls on all of them alike; prints each one's medians under the labels of the
+# array named $2, and leaves the wall and processor medians in the arrays named $3 and $4.
+time_interleaved() {
+  local -n commands_=$1 labels_=$2 wall_=$3 cpu_=$4
+  local i run tag=$1
+  for ((run = 0; run < runs; ++run)); do
+    for i in "${!commands_[@]}"; do time_ms "${commands_[$i]}" >>"$work/$tag.$i"; done
+  done
+  for i in "${!commands_[@]}"; do
+    wall_[i]=$(cut -d' ' -f1 "$work/$tag.$i" | median)
+    cpu_[i]=$(cut -d' ' -f2 "$work/$tag.$i" | median)
+    printf '  %-30s wall %7.1f  cpu %7.1f   wall of each run: %s\n' "${labels_[$i]}" \
+      "${wall_[$i]}" "${cpu_[$i]}" "$(cut -d' ' -f1 "$work/$tag.$i" | tr '\n' ' ')"
+  done
+}
+
 bytes_of() { stat -c %s "$1"; }
 
 say "inputs (in $work)"
@@ -113,16 +130,8 @@ commands=(
 labels=("idnlist encode unicode.txt" "floor_copy < unicode.txt" "idnlist decode ace.txt"
         "floor_copy < ace.txt" "idnlist encode -t hosts.txt" "idnlist decode -t hosts-ace.txt")
 for command in "${commands[@]}"; do eval "$command"; done
-for ((run = 0; run < runs; ++run)); do
-  for i in "${!commands[@]}"; do time_ms "${commands[$i]}" >>"$work/process.$i"; done
-done
 declare -a process cpu
-for i in "${!commands[@]}"; do
-  process[i]=$(cut -d' ' -f1 "$work/process.$i" | median)
-  cpu[i]=$(cut -d' ' -f2 "$work/process.$i" | median)
-  printf '  %-28s wall %7.1f  cpu %7.1f   wall of each run: %s\n' "${labels[$i]}" \
-    "${process[$i]}" "${cpu[$i]}" "$(cut -d' ' -f1 "$work/process.$i" | tr '\n' ' ')"
-done
+time_interleaved commands labels process cpu
 encode_ratio=$(awk -v a="${process[0]}" -v b="${process[1]}" 'BEGIN { printf "%.2f", a / b }')
 decode_ratio=$(awk -v a="${process[2]}" -v b="${process[3]}" 'BEGIN { printf "%.2f", a / b }')
 printf '  ratio encode/floor %s, decode/floor %s\n' "$encode_ratio" "$decode_ratio"
@@ -217,16 +226,8 @@ uts46_commands=(
 uts46_labels=("encode unicode.txt" "encode --uts46 unicode.txt" "decode ace-uts46.txt"
               "decode --uts46 ace-uts46.txt")
 for command in "${uts46_commands[@]}"; do eval "$command" || true; done
-for ((run = 0; run < runs; ++run)); do
-  for i in "${!uts46_commands[@]}"; do time_ms "${uts46_commands[$i]}" >>"$work/uts46.$i"; done
-done
 declare -a uts46_wall uts46_cpu
-for i in "${!uts46_commands[@]}"; do
-  uts46_wall[i]=$(cut -d' ' -f1 "$work/uts46.$i" | median)
-  uts46_cpu[i]=$(cut -d' ' -f2 "$work/uts46.$i" | median)
-  printf '  %-30s wall %7.1f  cpu %7.1f   wall of each run: %s\n' "${uts46_labels[$i]}" \
-    "${uts46_wall[$i]}" "${uts46_cpu[$i]}" "$(cut -d' ' -f1 "$work/uts46.$i" | tr '\n' ' ')"
-done
+time_interleaved uts46_commands uts46_labels uts46_wall uts46_cpu
 uts46_encode_ratio=$(awk -v a="${uts46_wall[1]}" -v b="${uts46_wall[0]}" 'BEGIN { printf "%.2f", a / b }')
 uts46_decode_ratio=$(awk -v a="${uts46_wall[3]}" -v b="${uts46_wall[2]}" 'BEGIN { printf "%.2f", a / b }')
 printf '  ratio --uts46/plain: encode %s, decode %s\n' "$uts46_encode_ratio" "$uts46_decode_ratio"

@@ -27,6 +27,12 @@ bool HasAcePrefix(std::u16string_view label) {
          label[2] == u'-' && label[3] == u'-';
 }
 
+std::u16string AsciiLowered(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower) c = c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+  return lower;
+}
+
 std::u16string_view NextLabel(std::u16string_view name, std::size_t& begin) {
   std::size_t end = begin;
   while (end < name.size() && !IsFullStop(name[end])) ++end;

@@ -20,4 +20,7 @@ bool IsFullStop(char16_t c);
 // True if the label starts with "xn--", in either case.
 bool HasAcePrefix(std::u16string_view label);
 
+// `text` with its ASCII capitals lowered; other characters stay as they are.
+std::u16string AsciiLowered(std::u16string_view text);
+
 }  // namespace idn

@@ -108,12 +108,6 @@ std::u16string digitSystem(char32_t zero) {
   return ascii(system);
 }
 
-std::u16string lowered(std::u16string_view text) {
-  std::u16string lower(text);
-  for (char16_t& c : lower) c = c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
-  return lower;
-}
-
 std::u16string scriptName(UScriptCode script) { return ascii(uscript_getName(script)); }
 
 // The scripts of a label's letters, in order of appearance; digits, marks and the like belong
@@ -200,7 +194,7 @@ SpoofResult spoofCheck(std::u16string_view text) {
 bool expectedUnder(UScriptCode script, std::u16string_view tld) {
   const std::vector<UScriptCode> own = scriptsOf(tld);
   if (std::find(own.begin(), own.end(), script) != own.end()) return true;
-  const std::u16string lower = lowered(tld);
+  const std::u16string lower = AsciiLowered(tld);
   return std::any_of(TLD_SCRIPTS.begin(), TLD_SCRIPTS.end(), [&](const TldScript& entry) {
     return entry.tld == lower && entry.script == script;
   });
@@ -267,7 +261,7 @@ void checkLabel(std::size_t number, const Label& label, std::u16string_view tld,
                                    [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; })) {
     std::u16string canonical = u"xn--";
     Punycode::Encode(text, canonical);
-    if (lowered(label.ace) != canonical) {
+    if (AsciiLowered(label.ace) != canonical) {
       findings.push_back(name + u" is an ACE label in the old 16-bit form: it shows as " +
                          quoted(text) + u", whose ACE form is " + canonical);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "codec/punycode.h"
@@ -43,12 +44,8 @@ std::string listed(const std::vector<char32_t>& characters) {
 std::u16string aceText(std::u16string_view label) {
   if (!HasAcePrefix(label)) return {};
   // The mapping lowers an ASCII label's letters before it is decoded.
-  std::u16string lowered(label.substr(4));
-  for (char16_t& c : lowered) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
-  }
   try {
-    return Punycode::Decode(lowered);
+    return Punycode::Decode(AsciiLowered(label.substr(4)));
   } catch (const PunycodeError&) {
     return {};
   }
@@ -203,7 +200,12 @@ std::string Reasons(Operation operation, std::u16string_view name, uint32_t erro
   for (; i < labels.size() && reasons.size() < MAX_REASONS; ++i) {
     std::u16string converted, shown;
     const uint32_t labelErrors = ProcessLabel(operation, labels[i], converted) & ~NAME_ERRORS;
-    ProcessLabel(Operation::ToUnicode, labels[i], shown);
+    // ToUnicode's result is the form shown already; only ToASCII needs a second call.
+    if (operation == Operation::ToUnicode) {
+      shown = std::move(converted);
+    } else {
+      ProcessLabel(Operation::ToUnicode, labels[i], shown);
+    }
     explainLabel(i + 1, labels[i], shown, labelErrors, reasons);
     if ((errors & UIDNA_ERROR_BIDI) && explainBidi(i + 1, labels[i], shown, reasons)) {
       explained |= UIDNA_ERROR_BIDI;

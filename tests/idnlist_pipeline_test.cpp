@@ -14,6 +14,7 @@
 
 #include "tests/named_case.h"
 #include "tests/scratch_folder.h"
+#include "tests/shell_command.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ class IdnlistPipeline : public idn::test::ScratchFolderTest {
     const fs::path out = dir / "stdout", err = dir / "stderr";
     const std::string command =
         "{ " + script + "; } > '" + out.string() + "' 2> '" + err.string() + "' < /dev/null";
-    const int raw = std::system(command.c_str());
-    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
   }
 };
 

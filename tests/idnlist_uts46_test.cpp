@@ -1,14 +1,13 @@
 // The standards mode and the look-alike check through the real idnlist.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <cstddef>
 #include <string>
 
 #include "tests/named_case.h"
 #include "tests/scratch_folder.h"
+#include "tests/shell_command.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ class IdnlistUts46 : public idn::test::ScratchFolderTest {
     const std::string limit = seconds > 0 ? "timeout " + std::to_string(seconds) + " " : "";
     const std::string command = "LC_ALL=C.UTF-8 " + limit + "'" + IDNLIST_PATH + "' " + args +
                                 " < '" + in + "' > '" + out + "' 2> '" + err + "'";
-    const int raw = std::system(command.c_str());
-    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
   }
 };
 
