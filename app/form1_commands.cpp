@@ -74,6 +74,11 @@ QString where(const LineError& error) {
   return error.column == 0 ? line : line + QStringLiteral(", column %1").arg(error.column);
 }
 
+// What a finished conversion did, for the status line.
+QString doneVerb(Direction direction) {
+  return direction == Direction::Encode ? QStringLiteral("encoded") : QStringLiteral("decoded");
+}
+
 QString seconds(const QElapsedTimer& timer) {
   return QLocale().toString(static_cast<double>(timer.elapsed()) / 1000, 'f', 2) +
          QStringLiteral(" s");
@@ -151,8 +156,7 @@ QString Form1::converted(std::ptrdiff_t count) const {
 
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
   guarded(CONVERSION_FAILED, [&] {
-    const QString verb =
-        direction == Direction::Encode ? QStringLiteral("encoded") : QStringLiteral("decoded");
+    const QString verb = doneVerb(direction);
     const QString text = source->toPlainText();
     source->clearMarks();
     QElapsedTimer timer;
@@ -211,10 +215,7 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
           : (inText ? QStringLiteral("%1 names failed") : QStringLiteral("%1 lines failed"))
                 .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
   lastCommand = QStringLiteral("%1; %2 %3 in %4")
-                    .arg(failed, converted(result.names),
-                         direction == Direction::Encode ? QStringLiteral("encoded")
-                                                        : QStringLiteral("decoded"),
-                         seconds(timer));
+                    .arg(failed, converted(result.names), doneVerb(direction), seconds(timer));
   showCounts();
 
   QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")

@@ -148,6 +148,8 @@ class ListPane : public QAbstractScrollArea {
   int wrapWidth() const;
   int marginWidth() const;
   int firstLine() const;
+  qsizetype topFitting(qsizetype end, int room) const;
+  int shownTop(qsizetype line) const;
   void updateScrollBars();
   void paintMargin(QPaintEvent* event);
   Position moved(int key, Qt::KeyboardModifiers modifiers) const;

@@ -131,10 +131,7 @@ int ListPane::lineHeight(qsizetype line) const {
 
 // The scroll bar counts lines: the last step shows the list's end at the pane's foot.
 void ListPane::updateScrollBars() {
-  int room = viewport()->height();
-  qsizetype top = lineCount();
-  while (top > 0 && room >= lineHeight(top - 1)) room -= lineHeight(--top);
-  top = std::min(top, lineCount() - 1);
+  const qsizetype top = std::min(topFitting(lineCount(), viewport()->height()), lineCount() - 1);
   verticalScrollBar()->setRange(0, static_cast<int>(top));
   verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / fontMetrics().height()));
 }
@@ -148,21 +145,28 @@ void ListPane::ensureCursorVisible() {
     verticalScrollBar()->setValue(static_cast<int>(cursor.line));
     return;
   }
-  int y = 0;
-  for (qsizetype i = firstLine(); i < cursor.line && y <= viewport()->height(); ++i) {
-    y += lineHeight(i);
-  }
-  if (y + bottom <= viewport()->height()) return;
-  int room = viewport()->height() - bottom;
-  qsizetype top = cursor.line;
+  if (shownTop(cursor.line) + bottom <= viewport()->height()) return;
+  verticalScrollBar()->setValue(
+      static_cast<int>(topFitting(cursor.line, viewport()->height() - bottom)));
+}
+
+// The first line from which the lines before `end` take up no more than `room`.
+qsizetype ListPane::topFitting(qsizetype end, int room) const {
+  qsizetype top = end;
   while (top > 0 && room >= lineHeight(top - 1)) room -= lineHeight(--top);
-  verticalScrollBar()->setValue(static_cast<int>(top));
+  return top;
+}
+
+// How far below the pane's top `line` starts, counting no further than just past its foot.
+int ListPane::shownTop(qsizetype line) const {
+  int y = 0;
+  for (qsizetype i = firstLine(); i < line && y <= viewport()->height(); ++i) y += lineHeight(i);
+  return y;
 }
 
 QRect ListPane::cursorRect(Position at) const {
   at = clamp(at);
-  int y = 0;
-  for (qsizetype i = firstLine(); i < at.line && y <= viewport()->height(); ++i) y += lineHeight(i);
+  const int y = shownTop(at.line);
   const QTextLayout& layout = layoutOf(at.line);
   const QTextLine visual = layout.lineForTextPosition(shownColumn(at));
   if (!visual.isValid())

@@ -133,4 +133,12 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
   return chunk;
 }
 
+std::size_t LastLineEnd(std::string_view text, std::size_t from) {
+  for (std::size_t j = text.size(); j > from; --j) {
+    const char c = text[j - 1];
+    if (c == '\n' || (c == '\r' && j < text.size())) return j;
+  }
+  return 0;
+}
+
 }  // namespace idn

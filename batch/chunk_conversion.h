@@ -51,4 +51,8 @@ struct ConvertedChunk {
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names);
 
+// Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
+// the byte after it is known, since an LF there would belong to it.
+std::size_t LastLineEnd(std::string_view text, std::size_t from = 0);
+
 }  // namespace idn

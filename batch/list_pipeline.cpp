@@ -23,16 +23,6 @@ constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
 // How long input may pause before what has been read is converted and written out.
 constexpr int IDLE_MILLISECONDS = 10;
 
-// Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
-// the byte after it is known, since an LF there would belong to it.
-std::size_t lastLineEnd(std::string_view text, std::size_t from) {
-  for (std::size_t j = text.size(); j > from; --j) {
-    const char c = text[j - 1];
-    if (c == '\n' || (c == '\r' && j < text.size())) return j;
-  }
-  return 0;
-}
-
 struct Job {
   std::string text;
   std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
@@ -84,7 +74,7 @@ class Pipeline {
   // Sends the whole lines of `text` and keeps its unfinished last line there. The first
   // `checked` bytes of `text` are known to hold no line break.
   void sendWholeLines(std::string& text, std::size_t checked) {
-    const std::size_t end = lastLineEnd(text, checked > 0 ? checked - 1 : 0);
+    const std::size_t end = LastLineEnd(text, checked > 0 ? checked - 1 : 0);
     if (end == 0) return;
     // Copies the smaller part: neither a line of 100 MB nor a chunk of whole lines is copied.
     if (end < text.size() - end) {

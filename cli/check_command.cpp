@@ -76,13 +76,9 @@ class Check {
   const CheckOutcome& outcome() const { return result; }
   bool stopped() const { return stop; }
 
-  // Checks the whole lines at the start of `text` and keeps the rest there. A CR counts only
-  // when the byte after it is known, since an LF there would belong to it.
+  // Checks the whole lines at the start of `text` and keeps the rest there.
   void wholeLines(std::string& text) {
-    std::size_t end = text.size();
-    while (end > 0 && text[end - 1] != '\n' && !(text[end - 1] == '\r' && end < text.size())) {
-      --end;
-    }
+    const std::size_t end = LastLineEnd(text);
     if (end == 0) return;
     lines(std::string_view(text).substr(0, end));
     text.erase(0, end);
