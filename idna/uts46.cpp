@@ -211,12 +211,7 @@ bool appendAce(std::u16string_view unicode, std::u16string& out) {
     if (end == std::u16string_view::npos) end = unicode.size();
     const std::u16string_view label = unicode.substr(begin, end - begin);
     const std::size_t labelStart = out.size();
-    if (Punycode::isIDN(label)) {
-      out.append(u"xn--");
-      Punycode::Encode(label, out);
-    } else {
-      out.append(label);
-    }
+    uts46::AppendAceLabel(label, out);
     if (out.size() - labelStart > MAX_LABEL_BYTES) return false;
     if (end < unicode.size()) out.push_back(u'.');
     begin = end + 1;

@@ -68,15 +68,10 @@ std::u16string_view aceOf(std::u16string_view label) {
   unicode.clear();
   if (ProcessLabel(Operation::ToUnicode, label, unicode) != 0 || isRightToLeft(unicode)) return {};
   ace.clear();
-  if (Punycode::isIDN(unicode)) {
-    ace = u"xn--";
-    try {
-      Punycode::Encode(unicode, ace);
-    } catch (const PunycodeError&) {
-      return {};  // too long for the codec: ICU says what is wrong with it
-    }
-  } else {
-    ace = unicode;
+  try {
+    AppendAceLabel(unicode, ace);
+  } catch (const PunycodeError&) {
+    return {};  // too long for the codec: ICU says what is wrong with it
   }
   if (ace.size() > MAX_LABEL_BYTES) return {};
   if (label.size() <= KEPT_UNITS) {

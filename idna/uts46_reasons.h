@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "codec/punycode.h"
+
 namespace idn::uts46 {
 
 enum class Operation { ToAscii, ToUnicode };
@@ -28,6 +30,17 @@ std::string Reasons(Operation operation, std::u16string_view name, uint32_t erro
 // kept for the next name that holds it. Returns false, with `out` as it was, for any other name
 // and for any that breaks a rule: the whole name goes to ICU then.
 bool EncodeLabelByLabel(std::u16string_view name, std::u16string& out);
+
+// Appends the ACE form of a label the processing found valid: as it is if all ASCII, else "xn--"
+// and the codec's Punycode. Throws PunycodeError where the codec does.
+inline void AppendAceLabel(std::u16string_view label, std::u16string& out) {
+  if (Punycode::isIDN(label)) {
+    out.append(u"xn--");
+    Punycode::Encode(label, out);
+  } else {
+    out.append(label);
+  }
+}
 
 // Lower-case letters, digits and hyphens come out of the mapping unchanged and are never
 // right-to-left, so such a label needs only the hyphen rules and, for ToASCII, the length.
