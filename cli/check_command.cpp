@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -37,7 +38,9 @@ class LookalikeNames final : public NameConverter {
 
   bool convert(std::string_view name, std::string& out, std::string& reason) override {
     wide.clear();
-    AppendUtf16FromUtf8(name, wide, Utf8Input::Whole);
+    // Bytes that are not UTF-8 fail the name, as with every converter: the list core then finds
+    // them and ends the chunk there, with no verdict to keep.
+    if (AppendUtf16FromUtf8(name, wide, Utf8Input::Whole).invalid) return false;
     Verdict verdict;
     try {
       const LookalikeReport report = CheckLookalikes(wide, rules);
@@ -70,21 +73,24 @@ class LookalikeNames final : public NameConverter {
 
 class Check {
  public:
-  Check(const std::string& fileName, const Options& options)
-      : fileName(fileName), keepGoing(options.keepGoing), names(options.rules) {}
+  Check(const std::string& fileName, const ListFileDecoder& decoder, const Options& options)
+      : fileName(fileName), decoder(decoder), keepGoing(options.keepGoing), names(options.rules) {}
 
   const CheckOutcome& outcome() const { return result; }
   bool stopped() const { return stop; }
+  // True once the checked text itself was at fault (bytes that are not UTF-8, no memory left).
+  bool faulted() const { return fault; }
 
   // Checks the whole lines at the start of `text` and keeps the rest there.
   void wholeLines(std::string& text) {
     const std::size_t end = LastLineEnd(text);
     if (end == 0) return;
-    lines(std::string_view(text).substr(0, end));
+    lines(std::string_view(text).substr(0, end), false);
     text.erase(0, end);
   }
 
-  void lines(std::string_view text) {
+  // `last` if nothing follows `text` in the file.
+  void lines(std::string_view text, bool last) {
     if (stop || text.empty()) return;
     const ConvertedChunk chunk =
         ConvertLines(text, ListOptions{.onError = OnError::KeepGoing}, names);
@@ -112,16 +118,30 @@ class Check {
       }
     }
     WriteStandardOutput(std::string_view(chunk.output).substr(written));
+    if (chunk.badBytes || chunk.outOfMemory) {
+      stop = fault = true;
+      if (chunk.badBytes) {
+        throw decoder.uncheckedFault(checkedBytes + chunk.badBytes->at,
+                                     chunk.badBytes->cutOff && last);
+      }
+      throw ListFileError(fileName + ":" +
+                          std::to_string(linesBefore + chunk.outOfMemory->number) +
+                          ": out of memory");
+    }
     linesBefore += chunk.lines;
+    checkedBytes += text.size();
   }
 
  private:
   const std::string& fileName;
+  const ListFileDecoder& decoder;
   bool keepGoing;
   LookalikeNames names;
   CheckOutcome result;
   std::size_t linesBefore = 0;
+  std::uint64_t checkedBytes = 0;  // of the decoded text, before the next lines
   bool stop = false;
+  bool fault = false;
 };
 
 }  // namespace
@@ -129,7 +149,7 @@ class Check {
 CheckOutcome CheckFile(InputFile& input, const Options& options) {
   const std::string& fileName = input.name();
   ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
-  Check check(fileName, options);
+  Check check(fileName, decoder, options);
   std::vector<char> buffer(READ_SIZE);
   std::string text;
   try {
@@ -137,7 +157,7 @@ CheckOutcome CheckFile(InputFile& input, const Options& options) {
       const std::size_t got = input.read(buffer.data(), buffer.size());
       if (got == 0) {
         decoder.finish(text);
-        check.lines(text);
+        check.lines(text, true);
         break;
       }
       decoder.feed(std::string_view(buffer.data(), got), text);
@@ -145,8 +165,10 @@ CheckOutcome CheckFile(InputFile& input, const Options& options) {
     }
   } catch (const ListFileError&) {
     // The whole lines before the bad bytes are checked; the line holding them is not.
-    check.wholeLines(text);
-    if (check.stopped()) return check.outcome();
+    if (!check.faulted()) {
+      check.wholeLines(text);
+      if (check.stopped()) return check.outcome();
+    }
     throw;
   }
   return check.outcome();

@@ -201,4 +201,15 @@ TEST_F(IdnlistUts46, CheckGoesOnPastFlaggedNamesAndStopsAtUnreadableOnes) {
             "idnlist: (standard input):1: label 1 starts with a hyphen in \"-bad.com\"\n");
 }
 
+// check once took a line with bytes that are not UTF-8 for a clean name, wrote it out and exited
+// 0; like encode, it must stop the file there, with the byte's offset.
+TEST_F(IdnlistUts46, CheckStopsAtBytesThatAreNotUtf8) {
+  for (const char* args : {"check", "check -k", "check --uts46"}) {
+    const Outcome r = run(args, "a.com\nb\xFF.com\nc.com\n");
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.out, "a.com\n") << args;
+    EXPECT_EQ(r.err, "idnlist: (standard input): invalid UTF-8 at byte 7\n") << args;
+  }
+}
+
 }  // namespace
