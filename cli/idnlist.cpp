@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "batch/list_file.h"
-#include "batch/platform.h"
 #include "cli/arguments.h"
 #include "cli/check_command.h"
 #include "cli/file_conversion.h"
 #include "cli/input_file.h"
 #include "cli/messages.h"
+#include "files/list_file.h"
+#include "platform/input_file.h"
+#include "platform/output.h"
+#include "platform/process.h"
+#include "platform/threads.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes batch/character_classes_table.inc from the Unicode Character Database and its emoji data
+# Writes core/character_classes_table.inc from the Unicode Character Database and its emoji data
 # (Debian package unicode-data): a bit for every code point from U+0080 up that ends a name in
 # text, that is white space, punctuation, a separator, a control or a format character, and the
 # mathematical and other symbols that are not emoji. The two Arabic signs that IDNA 2008 lets a
@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 data=${1:-/usr/share/unicode/UnicodeData.txt}
 emoji=${2:-/usr/share/unicode/emoji/emoji-data.txt}
-out=$root/batch/character_classes_table.inc
+out=$root/core/character_classes_table.inc
 version=$(dpkg-query -W -f='${Version}' unicode-data 2>/dev/null | sed 's/-.*//') || true
 
 awk -F';' -v version="${version:-unknown}" '
