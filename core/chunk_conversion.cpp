@@ -10,21 +10,6 @@ namespace idn {
 
 namespace {
 
-// The white space a line is trimmed of, as UTF-8: the ASCII controls and space, NEL, the no-break
-// space and the other Unicode spaces; U+200B is no space.
-bool isWideSpace(std::string_view s) {
-  if (s.size() == 2) return s == "\xC2\x85" || s == "\xC2\xA0";
-  if (s[0] == '\xE2') {
-    const unsigned char second = static_cast<unsigned char>(s[1]);
-    const unsigned char third = static_cast<unsigned char>(s[2]);
-    if (second == 0x80) {
-      return (third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF;
-    }
-    return second == 0x81 && third == 0x9F;
-  }
-  return s == "\xE1\x9A\x80" || s == "\xE3\x80\x80";
-}
-
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The length of the white space character, or byte-order mark, at the start of `s`; or 0.
@@ -35,14 +20,14 @@ std::size_t spaceAtStart(std::string_view s) {
   const std::size_t length = lead < 0xE0 ? 2 : 3;
   if (s.size() < length) return 0;
   const std::string_view c = s.substr(0, length);
-  return isWideSpace(c) || c == "\xEF\xBB\xBF" ? length : 0;
+  return IsWideSpace(c) || c == "\xEF\xBB\xBF" ? length : 0;
 }
 
 std::size_t spaceAtEnd(std::string_view s) {
   if (isAsciiSpace(s.back())) return 1;
   if (static_cast<unsigned char>(s.back()) < 0x80) return 0;
   for (std::size_t length : {std::size_t{2}, std::size_t{3}}) {
-    if (s.size() >= length && isWideSpace(s.substr(s.size() - length))) return length;
+    if (s.size() >= length && IsWideSpace(s.substr(s.size() - length))) return length;
   }
   return 0;
 }
