@@ -2,12 +2,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <vector>
+
 #include "tests/form1_fixture.h"
+#include "tests/named_case.h"
 
 namespace idn {
 namespace {
 
 using idn::test::Form1Test;
+using idn::test::PrintTo;
 using idn::test::readBack;
 using testing::ElementsAre;
 
@@ -85,6 +92,79 @@ TEST_F(Form1Unsaved, AnEmptyPaneHoldsNothingToAskAbout) {
   QTest::keyClick(left(), Qt::Key_Backspace);
   EXPECT_TRUE(form.close());
   EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+// Keys that edit, pressed alike in a pane and in the toolkit's own plain text editor.
+struct Press {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+struct KeysCase {
+  const char* name;
+  std::vector<Press> keys;  // then "x" is typed
+};
+const Press SELECT_ALL{Qt::Key_A, Qt::ControlModifier};
+const KeysCase KEYS[] = {
+    {"SelectAllThenRight", {SELECT_ALL, {Qt::Key_Right}}},
+    {"SelectAllThenLeft", {SELECT_ALL, {Qt::Key_Left}}},
+    {"SelectionThenLeft",
+     {{Qt::Key_Right},
+      {Qt::Key_Right, Qt::ShiftModifier},
+      {Qt::Key_Right, Qt::ShiftModifier},
+      {Qt::Key_Left}}},
+    {"BackwardSelectionThenRight",
+     {{Qt::Key_End},
+      {Qt::Key_Left, Qt::ShiftModifier},
+      {Qt::Key_Left, Qt::ShiftModifier},
+      {Qt::Key_Right}}},
+    {"SelectionAcrossLinesThenRight",
+     {{Qt::Key_Right}, {Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Right}}},
+    {"SelectionThenShiftRightGrowsIt",
+     {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}}},
+    {"ControlReturn", {{Qt::Key_Right}, {Qt::Key_Return, Qt::ControlModifier}}},
+    {"AltReturn", {{Qt::Key_Right}, {Qt::Key_Return, Qt::AltModifier}}},
+    {"ShiftReturn", {{Qt::Key_Right}, {Qt::Key_Return, Qt::ShiftModifier}}},
+    {"Enter", {{Qt::Key_Right}, {Qt::Key_Enter, Qt::KeypadModifier}}},
+};
+class Form1EditorKeys : public Form1Test, public testing::WithParamInterface<KeysCase> {
+ protected:
+  template <typename Widget>
+  void press(Widget* widget) {
+    for (const Press& p : GetParam().keys) QTest::keyClick(widget, p.key, p.modifiers);
+    QTest::keyClicks(widget, QStringLiteral("x"));
+  }
+};
+
+TEST_P(Form1EditorKeys, EditLikeTheToolkitsPlainTextEditor) {
+  const QString text = QStringLiteral("a.de\nbb.de\nccc.de");
+  QPlainTextEdit reference;
+  reference.setPlainText(text);
+  reference.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+  reference.setFocus();
+  press(&reference);
+
+  left()->setPlainText(text);
+  form.activateWindow();
+  left()->setFocus();
+  press(left());
+  EXPECT_EQ(left()->toPlainText(), reference.toPlainText());
+  EXPECT_EQ(left()->offsetOf(left()->cursorPosition()), reference.textCursor().position());
+}
+INSTANTIATE_TEST_SUITE_P(Keys, Form1EditorKeys, testing::ValuesIn(KEYS),
+                         testing::PrintToStringParamName());
+
+// A chord with Alt is a command for the window, as Control's are, even where the toolkit's own
+// text box types its letter; Control with Alt is AltGr on Windows, and types.
+TEST_F(Form1Test, AltWithALetterTypesNothing) {
+  left()->setFocus();
+  QTest::keyClick(left(), Qt::Key_A, Qt::AltModifier);
+  QTest::keyClick(left(), Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier);
+  EXPECT_EQ(left()->toPlainText(), QString());
+  QKeyEvent altGr(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier,
+                  QStringLiteral("€"));
+  QApplication::sendEvent(left(), &altGr);
+  EXPECT_EQ(left()->toPlainText(), QStringLiteral("€"));
 }
 
 }  // namespace
