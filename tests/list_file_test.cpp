@@ -1,4 +1,4 @@
-#include "batch/list_file.h"
+#include "files/list_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/system_encoding.h"
+#include "files/system_encoding.h"
 #include "tests/list_file_fixture.h"
 #include "tests/named_case.h"
 
