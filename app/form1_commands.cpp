@@ -17,9 +17,9 @@
 #include "app/background.h"
 #include "app/form1.h"
 #include "app/list_pane.h"
-#include "batch/list_file.h"
-#include "batch/platform.h"
-#include "batch/quoting.h"
+#include "files/list_file.h"
+#include "platform/process.h"
+#include "text/quoting.h"
 
 namespace idn {
 

@@ -144,6 +144,18 @@ TEST_F(IdnlistPipeline, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore) {
   EXPECT_THAT(r.err, HasSubstr(" MB read)\n"));
 }
 
+// With SIGPIPE ignored (as a parent such as Python's subprocess may leave it), a reader that
+// went away once left idnlist exiting 0, as if the whole list had been written.
+TEST_F(IdnlistPipeline, ReaderGoneWithSigpipeIgnoredIsAWriteFailure) {
+  const std::string list = file("list.txt", repeat("münchen.de\n", 200'000));
+  const std::string status = (dir / "status").string();
+  const Outcome r = shell("trap '' PIPE; { IDNLIST encode '" + list + "'; echo $? > '" + status +
+                          "'; } | head -1");
+  EXPECT_EQ(r.out, "xn--mnchen-3ya.de\n");
+  EXPECT_EQ(slurp(status), "2\n");
+  EXPECT_EQ(r.err, "idnlist: cannot write the output: Broken pipe\n");
+}
+
 struct BadBytesCase {
   const char* name;
   const char* args;

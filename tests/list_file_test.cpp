@@ -1,4 +1,4 @@
-#include "batch/list_file.h"
+#include "files/list_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/system_encoding.h"
-#include "batch/utf8.h"
+#include "files/system_encoding.h"
+#include "text/utf8.h"
 #include "tests/list_file_fixture.h"
 #include "tests/named_case.h"
 
