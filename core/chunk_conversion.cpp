@@ -10,6 +10,8 @@ namespace idn {
 
 namespace {
 
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The length of the white space character, or byte-order mark, at the start of `s`; or 0.
@@ -20,7 +22,7 @@ std::size_t spaceAtStart(std::string_view s) {
   const std::size_t length = lead < 0xE0 ? 2 : 3;
   if (s.size() < length) return 0;
   const std::string_view c = s.substr(0, length);
-  return IsWideSpace(c) || c == "\xEF\xBB\xBF" ? length : 0;
+  return IsWideSpace(c) || c == BYTE_ORDER_MARK ? length : 0;
 }
 
 std::size_t spaceAtEnd(std::string_view s) {
@@ -85,11 +87,13 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
     const bool atEnd = end == text.size();
     bool converted = false;
     try {
-      // Text around the names is copied as it stands: the scan that finds them checks it.
+      // Text around the names is copied as it stands: the scan that finds them checks it. A
+      // byte-order mark opening the line is where files were joined, and output has none.
       if (options.lines == LineHolds::Text) {
         const std::size_t outputBefore = chunk.output.size();
         const std::size_t errorsBefore = chunk.errors.size();
-        if (!ConvertTextLine(text.substr(lineStart, begin - lineStart), chunk.lines, options, names,
+        const std::size_t from = lineStart + (line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
+        if (!ConvertTextLine(text.substr(from, begin - from), chunk.lines, options, names,
                              chunk) &&
             foundBadBytes(line, lineStart, atEnd, chunk)) {
           chunk.output.resize(outputBefore);
