@@ -79,9 +79,10 @@ QString doneVerb(Direction direction) {
   return direction == Direction::Encode ? QStringLiteral("encoded") : QStringLiteral("decoded");
 }
 
+// A no-break space: the status line wraps, and must not leave the unit alone on a line.
 QString seconds(const QElapsedTimer& timer) {
   return QLocale().toString(static_cast<double>(timer.elapsed()) / 1000, 'f', 2) +
-         QStringLiteral(" s");
+         QStringLiteral("\u00a0s");
 }
 
 // Shows the user that the window is busy while a long list is on its way.
