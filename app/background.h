@@ -29,6 +29,10 @@ class Progress {
   std::atomic<bool> stop{false};
 };
 
+// How long work runs before the window shows how far it has come: a progress line that shorter
+// work put up would be gone before anyone could read it.
+inline constexpr std::chrono::milliseconds PROGRESS_DELAY{50};
+
 // Runs `job` on the window's one background thread, which lives as long as the program, after
 // the jobs queued before it.
 void RunInBackground(std::function<void()> job);
@@ -58,8 +62,7 @@ auto WaitInBackground(Progress& progress, QWidget* stop, Work work, Show show) {
   auto task = std::make_shared<std::packaged_task<Result()>>([&] { return work(progress); });
   std::future<Result> result = task->get_future();
   RunInBackground([task] { (*task)(); });
-  // Short work ends before anyone could see a progress line.
-  if (result.wait_for(50ms) != std::future_status::ready) {
+  if (result.wait_for(PROGRESS_DELAY) != std::future_status::ready) {
     const RefusedInput refused(progress, stop);
     QEventLoop loop;
     QTimer timer;
