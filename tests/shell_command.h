@@ -15,6 +15,16 @@ constexpr const char* NULL_DEVICE = "NUL";
 constexpr const char* NULL_DEVICE = "/dev/null";
 #endif
 
+// AddressSanitizer reserves terabytes of address space for its shadow: no limit of a few hundred
+// megabytes holds a sanitized idnlist.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 // Runs a command line written for a POSIX shell, with paths quoted '...'; returns its exit
 // status, or -1 if the program did not exit by itself (a crash, a sanitizer's abort). On Windows
 // cmd runs it: it quotes with "...", which no test's path holds, and drops the outer pair of a
