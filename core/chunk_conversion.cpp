@@ -10,20 +10,7 @@ namespace idn {
 
 namespace {
 
-// The white space a line is trimmed of, as UTF-8: the ASCII controls and space, NEL, the no-break
-// space and the other Unicode spaces; U+200B is no space.
-bool isWideSpace(std::string_view s) {
-  if (s.size() == 2) return s == "\xC2\x85" || s == "\xC2\xA0";
-  if (s[0] == '\xE2') {
-    const unsigned char second = static_cast<unsigned char>(s[1]);
-    const unsigned char third = static_cast<unsigned char>(s[2]);
-    if (second == 0x80) {
-      return (third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF;
-    }
-    return second == 0x81 && third == 0x9F;
-  }
-  return s == "\xE1\x9A\x80" || s == "\xE3\x80\x80";
-}
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -35,14 +22,14 @@ std::size_t spaceAtStart(std::string_view s) {
   const std::size_t length = lead < 0xE0 ? 2 : 3;
   if (s.size() < length) return 0;
   const std::string_view c = s.substr(0, length);
-  return isWideSpace(c) || c == "\xEF\xBB\xBF" ? length : 0;
+  return IsWideSpace(c) || c == BYTE_ORDER_MARK ? length : 0;
 }
 
 std::size_t spaceAtEnd(std::string_view s) {
   if (isAsciiSpace(s.back())) return 1;
   if (static_cast<unsigned char>(s.back()) < 0x80) return 0;
   for (std::size_t length : {std::size_t{2}, std::size_t{3}}) {
-    if (s.size() >= length && isWideSpace(s.substr(s.size() - length))) return length;
+    if (s.size() >= length && IsWideSpace(s.substr(s.size() - length))) return length;
   }
   return 0;
 }
@@ -121,13 +108,15 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
     ++chunk.counts.lines;
     const bool atEnd = end == text.size();
     try {
-      // Text around the names is copied as it stands: the scan that finds them checks it.
+      // Text around the names is copied as it stands: the scan that finds them checks it. A
+      // byte-order mark opening the line is where files were joined, and output has none.
       if (options.lines == LineHolds::Text) {
         const std::size_t outputBefore = chunk.output.size();
         const std::size_t eventsBefore = chunk.events.size();
         const ListCounts countsBefore = chunk.counts;
-        if (!ConvertTextLine(text.substr(lineStart, begin - lineStart), chunk.counts.lines,
-                             options, names, chunk) &&
+        const std::size_t from = lineStart + (line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
+        if (!ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines, options, names,
+                             chunk) &&
             foundBadBytes(line, lineStart, atEnd, chunk)) {
           chunk.output.resize(outputBefore);
           chunk.events.resize(eventsBefore);
@@ -145,6 +134,14 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
     }
   }
   return chunk;
+}
+
+ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, std::size_t bytes) {
+  constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+  const std::string where = fileName + ":" + std::to_string(line) + ": ";
+  if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
+  return ListFileError(where + "the line is too long to hold in memory (" +
+                       std::to_string(bytes / MEGABYTE) + " MB read)");
 }
 
 std::size_t LastLineEnd(std::string_view text, std::size_t from) {

@@ -42,6 +42,10 @@ class LookalikeNames final : public NameConverter {
   explicit LookalikeNames(NameRules rules) : rules(rules) {}
 
   NameOutcome convert(std::string_view name, std::string& out) override {
+    if (rules == NameRules::Plain && IsPlainAsciiName(name)) {
+      out.append(name);
+      return NameOutcome::Converted();
+    }
     wide.clear();
     if (AppendUtf16FromUtf8(name, wide, Utf8Input::Whole).invalid) {
       return NameOutcome::Failed("not UTF-8");

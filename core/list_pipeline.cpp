@@ -20,7 +20,6 @@ namespace idn {
 namespace {
 
 constexpr std::size_t READ_SIZE = std::size_t{1} << 18;
-constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
 // How long input may pause before what has been read is converted and written out.
 constexpr int IDLE_MILLISECONDS = 10;
 
@@ -92,6 +91,31 @@ class Pipeline {
   // Sends the rest of the text once the file has ended.
   void sendLast(std::string text) { send(std::move(text), true); }
 
+  // Sends an unfinished last line that ends in CR, as input has paused: whoever wrote it waits
+  // for its answer, not for the byte after it. Returns true if it did; an LF that follows then
+  // goes to sendLineFeed.
+  bool sendLineEndingInCr(std::string& text) {
+    if (text.empty() || text.back() != '\r') return false;
+    send(std::move(text));
+    text = std::string();
+    return true;
+  }
+
+  // The LF of a CR LF whose CR ended a line sent at a pause: no line of its own, but text keeps
+  // its line break whole.
+  void sendLineFeed() {
+    if (stop) return;
+    auto job = std::make_shared<Job>();
+    job->textOffset = textSent++;
+    if (shared->options.lines == LineHolds::Text) job->result.output.push_back('\n');
+    job->done = true;
+    if (limit == 0) {
+      write(*job);
+      return;
+    }
+    enqueue(std::move(job));
+  }
+
   // Writes every chunk sent so far, in order.
   void drain() {
     while (!inFlight.empty() && !stop) writeFront();
@@ -105,10 +129,7 @@ class Pipeline {
 
   // Memory ran out while line `line` of `bytes` bytes was read or converted.
   ListFileError outOfMemory(std::size_t line, std::size_t bytes) const {
-    const std::string where = fileName + ":" + std::to_string(line) + ": ";
-    if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
-    return ListFileError(where + "the line is too long to hold in memory (" +
-                         std::to_string(bytes / MEGABYTE) + " MB read)");
+    return OutOfMemoryError(fileName, line, bytes);
   }
 
  private:
@@ -132,6 +153,10 @@ class Pipeline {
       }
       shared->finished.notify_all();
     });
+    enqueue(std::move(job));
+  }
+
+  void enqueue(std::shared_ptr<Job> job) {
     inFlight.push_back(std::move(job));
     while (inFlight.size() > limit && !stop) writeFront();
   }
@@ -219,6 +244,7 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
   std::vector<char> buffer;
   std::string text;
   std::size_t checked = 0;  // bytes at the start of `text` known to hold no line break
+  bool afterCr = false;     // the line sent last ended in CR: an LF opening `text` is its own
   try {
     buffer.resize(READ_SIZE);
     while (!pipeline.stopped()) {
@@ -239,6 +265,13 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
         if (pipeline.stopped()) return pipeline.counts();
         throw;
       }
+      if (afterCr && !text.empty()) {
+        afterCr = false;
+        if (text[0] == '\n') {
+          text.erase(0, 1);
+          pipeline.sendLineFeed();
+        }
+      }
       if (got == 0) {
         pipeline.sendLast(std::move(text));
         break;
@@ -254,7 +287,11 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
       // producer refills the pipe within moments: draining at every pause would keep only a
       // chunk or two in flight.
       pipeline.writeFinished();
-      if (!input.inputWaiting(IDLE_MILLISECONDS)) pipeline.drain();
+      if (!input.inputWaiting(IDLE_MILLISECONDS)) {
+        afterCr = pipeline.sendLineEndingInCr(text);
+        if (afterCr) checked = 0;
+        pipeline.drain();
+      }
     }
   } catch (const std::bad_alloc&) {
     // The chunks in flight give their memory back; the whole lines still held go out, copied

@@ -12,7 +12,9 @@ namespace {
 
 #include "core/character_classes_table.inc"
 
-enum class Kind : std::uint8_t { Other, NameCharacter, FullStop };
+// A joiner is a name character only between two others, as IDNA lets a label hold it only in
+// context: the zero-width non-joiner and joiner, the middle dots, geresh, gershayim and tsheg.
+enum class Kind : std::uint8_t { Other, NameCharacter, FullStop, Joiner };
 
 struct Character {
   Kind kind;
@@ -48,6 +50,18 @@ constexpr std::array<bool, 256> ASCII_NAME_BYTES = [] {
 
 bool endsName(char32_t c) { return (BLOCKS[BLOCK_OF[c >> 8]][(c >> 6) & 3] >> (c & 63)) & 1; }
 
+// Every joiner is punctuation or a format character, so only what ends a name is asked.
+bool joinsNames(char32_t c) {
+  return c == 0x200C || c == 0x200D || c == 0x00B7 || c == 0x30FB || c == 0x05F3 || c == 0x05F4 ||
+         c == 0x0F0B;
+}
+
+Kind kindOf(char32_t c) {
+  if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) return Kind::FullStop;
+  if (!endsName(c)) return Kind::NameCharacter;
+  return joinsNames(c) ? Kind::Joiner : Kind::Other;
+}
+
 // Bytes that are not UTF-8 cannot reach here from a list file; should any, each is one
 // character that is no part of a name and stays as it is.
 Character wideCharacterAt(std::string_view line, std::size_t i) {
@@ -74,8 +88,7 @@ Character wideCharacterAt(std::string_view line, std::size_t i) {
       (width == 4 && (c < 0x10000 || c > 0x10FFFF))) {
     return NOT_UTF8;
   }
-  if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) return {Kind::FullStop, width};
-  return {endsName(c) ? Kind::Other : Kind::NameCharacter, width};
+  return {kindOf(c), width};
 }
 
 // Called for every byte of the text: ASCII must not pay for a call.
@@ -87,7 +100,7 @@ Character wideCharacterAt(std::string_view line, std::size_t i) {
     const unsigned char next = static_cast<unsigned char>(line[i + 1]);
     if ((next & 0xC0) == 0x80) {
       const char32_t c = (char32_t{lead} & 0x1F) << 6 | (next & 0x3F);
-      return {endsName(c) ? Kind::Other : Kind::NameCharacter, 2};
+      return {kindOf(c), 2};
     }
   }
   // Indic, Thai, CJK and most other scripts take three; E0 and ED leads need the general check.
@@ -96,8 +109,7 @@ Character wideCharacterAt(std::string_view line, std::size_t i) {
     const unsigned char third = static_cast<unsigned char>(line[i + 2]);
     if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
       const char32_t c = (char32_t{lead} & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F);
-      if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) return {Kind::FullStop, 3};
-      return {endsName(c) ? Kind::Other : Kind::NameCharacter, 3};
+      return {kindOf(c), 3};
     }
   }
   return wideCharacterAt(line, i);
@@ -115,10 +127,19 @@ bool startsWithAcePrefix(std::string_view label) {
   return true;
 }
 
+bool startsRun(Kind kind) { return kind == Kind::NameCharacter || kind == Kind::FullStop; }
+
+// A URL (an IRI) may hold any character but white space, controls and the few ASCII signs it
+// must escape: punctuation outside ASCII stands in paths and queries as it is.
 bool inUrl(std::string_view line, std::size_t i, const Character& c) {
-  if (c.kind != Kind::Other) return true;
+  if (startsRun(c.kind)) return true;
   const char byte = line[i];
-  return byte > ' ' && byte < 0x7F && !isOneOf(byte, NOT_IN_URL);
+  if (static_cast<unsigned char>(byte) < 0x80) {
+    return byte > ' ' && byte < 0x7F && !isOneOf(byte, NOT_IN_URL);
+  }
+  if (c.width == 1) return false;  // not UTF-8
+  const bool control = byte == '\xC2' && static_cast<unsigned char>(line[i + 1]) < 0xA0;
+  return !control && !IsWideSpace(line.substr(i, c.width));
 }
 
 // Counts characters up to a byte position, moving forward only.
@@ -150,7 +171,7 @@ LineError asLineError(NameError& error, std::size_t number) {
 bool NameFinder::next(NameSpan& span) {
   while (at < line.size()) {
     const Character c = characterAt(line, at);
-    if (c.kind == Kind::Other) {
+    if (!startsRun(c.kind)) {
       // Bytes that are not UTF-8 end every run, host and URL, so all of them pass here.
       utf8 = utf8 && !(c.width == 1 && static_cast<unsigned char>(line[at]) >= 0x80);
       at += c.width;
@@ -163,7 +184,7 @@ bool NameFinder::next(NameSpan& span) {
       std::size_t host = 0;
       const std::size_t authority = authorityEnd(run.end + SCHEME_END.size(), host);
       at = urlEnd(authority);
-      if (host < authority && characterAt(line, host).kind != Kind::Other &&
+      if (host < authority && startsRun(characterAt(line, host).kind) &&
           offer(scanRun(host), span)) {
         return true;
       }
@@ -209,6 +230,22 @@ NameFinder::Run NameFinder::scanRun(std::size_t i) const {
     if (static_cast<unsigned char>(data[i]) < 0x80) break;
     const Character c = characterAt(line, i);
     if (c.kind == Kind::Other) break;
+    if (c.kind == Kind::Joiner) {
+      // Right after a name character, and with one after it.
+      if (!named || afterStop) break;
+      std::size_t j = i + c.width;
+      Kind after = Kind::Other;
+      while (j < size) {
+        const Character following = characterAt(line, j);
+        after = following.kind;
+        if (after != Kind::Joiner) break;
+        j += following.width;
+      }
+      if (after != Kind::NameCharacter) break;
+      outsideAscii = true;
+      nameCharacters(j);
+      continue;
+    }
     if (c.kind == Kind::FullStop) {
       endLabel(i);
       afterStop = true;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "files/byte_order_mark.h"
 #include "files/system_encoding.h"
 #include "files/utf_decoders.h"
 #include "platform/system_text.h"
+#include "text/byte_scan.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -18,6 +20,10 @@ std::string withArticle(const std::string& name) {
   const char first = name.empty() ? ' ' : name[0];
   return (std::string_view("AEIOaeio").find(first) != std::string_view::npos ? "an " : "a ") + name;
 }
+
+// How much of the first line outside ASCII is held to judge whether the file is UTF-8: a line
+// longer than this is judged by its start.
+constexpr std::size_t SNIFF_LIMIT = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -40,7 +46,72 @@ class ListFileDecoder::State {
       pending.append(bytes.substr(0, take));
       bytes.remove_prefix(take);
       if (!detect(false)) return;
+      if (sniffing) watch(std::exchange(pending, {}), out);
     }
+    watch(bytes, out);
+  }
+
+  template <typename Text>
+  void finish(Text& out) {
+    if (!detected) {
+      detect(true);
+      if (sniffing) {
+        watch(std::exchange(pending, {}), out);
+      } else {
+        stream({}, out);
+      }
+    }
+    if (sniffing && !held.empty()) decide(Utf8Input::Whole, out);
+    sniffing = false;
+    if (!pending.empty()) throw cutOffAt(offset);
+    if (system) finishSystem(out);
+  }
+
+  // A UTF-8 file's text is its bytes after the byte-order mark.
+  ListFileError uncheckedFault(std::uint64_t position, bool fileEnds) const {
+    return fileEnds ? cutOffAt(markSize + position) : invalidBytesAt(markSize + position);
+  }
+
+ private:
+  // A file without a mark may still be UTF-8 where the system's encoding is not: most editors
+  // save it so. ASCII reads alike in both, so it goes on as the system's text up to the first
+  // byte over 0x7F; the line that byte opens then decides. A file in a single-byte encoding is
+  // almost never valid UTF-8 there, as an accented letter followed by an ASCII one is not.
+  template <typename Text>
+  void watch(std::string_view bytes, Text& out) {
+    if (sniffing) {
+      if (held.empty()) {
+        const std::size_t ascii = FindNonAscii(bytes.data(), bytes.size());
+        stream(bytes.substr(0, ascii), out);
+        bytes.remove_prefix(ascii);
+        if (bytes.empty()) return;
+      }
+      const std::size_t room = std::min(bytes.size(), SNIFF_LIMIT - held.size());
+      const std::size_t take = FindLineBreak(bytes.data(), room);
+      held.append(bytes.substr(0, take));
+      bytes.remove_prefix(take);
+      if (take == room && held.size() < SNIFF_LIMIT) return;  // the line goes on
+      decide(Utf8Input::Partial, out);
+    }
+    stream(bytes, out);
+  }
+
+  // Settles the encoding of a file without a mark by the bytes held, then passes them on.
+  template <typename Text>
+  void decide(Utf8Input input, Text& out) {
+    sniffing = false;
+    const std::string bytes = std::exchange(held, {});
+    if (pending.empty() && !CheckUtf8(bytes, input).invalid) {
+      finishSystem(out);
+      system.reset();
+      form = UnicodeForm::Utf8;
+      readAsUtf8 = true;
+    }
+    stream(bytes, out);
+  }
+
+  template <typename Text>
+  void stream(std::string_view bytes, Text& out) {
     // Finish the character cut off by the last piece with just enough of this one that the
     // whole piece need not be copied. The system's characters have no fixed bound, so its
     // decoder gets all of it. Also decodes what detection held back, when no bytes follow.
@@ -64,25 +135,9 @@ class ListFileDecoder::State {
     pending.assign(bytes.substr(consumed));
   }
 
-  template <typename Text>
-  void finish(Text& out) {
-    if (!detected) {
-      detect(true);
-      const std::size_t consumed = decode(pending, out);
-      offset += consumed;
-      pending.erase(0, consumed);
-    }
-    if (!pending.empty()) throw cutOffAt(offset);
-    if (system) finishSystem(out);
-  }
-
-  // A UTF-8 file's text is its bytes after the byte-order mark.
-  ListFileError uncheckedFault(std::uint64_t position, bool fileEnds) const {
-    return fileEnds ? cutOffAt(markSize + position) : invalidBytesAt(markSize + position);
-  }
-
- private:
   ListFileError invalidBytesAt(std::uint64_t at, const char* why = nullptr) const {
+    // Without a mark, the reader needs to know why the file was not read as the system's text.
+    if (readAsUtf8) why = "read as UTF-8, which its first line outside ASCII is";
     return ListFileError(fileName + ": invalid " + encodingName() + " at byte " +
                          std::to_string(at) + (why ? std::string(" (") + why + ")" : ""));
   }
@@ -111,6 +166,7 @@ class ListFileDecoder::State {
       markSize = sniffed.markSize;
     } else if (!IsUtf8Name(encoding)) {
       system = std::make_unique<SystemDecoder>(encoding, fileName);
+      sniffing = true;
     }
     return true;
   }
@@ -173,6 +229,9 @@ class ListFileDecoder::State {
   bool detected = false;
   UnicodeForm form = UnicodeForm::Utf8;  // unless the system decodes
   std::unique_ptr<SystemDecoder> system;
+  bool sniffing = false;   // no mark, and no byte over 0x7F judged yet
+  std::string held;        // from the first byte over 0x7F, while its line goes on
+  bool readAsUtf8 = false;  // no mark, but UTF-8 all the same
   // Bytes of a byte-order mark or character that the next piece may complete.
   std::string pending;
   std::uint64_t offset = 0;  // where in the file pending[0], or the next byte, stands

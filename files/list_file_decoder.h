@@ -9,14 +9,15 @@
 namespace idn {
 
 // Turns a list file's bytes into text, piece by piece, so a list of any length can stream
-// through a small buffer. A UTF-8, UTF-16 or UTF-32 byte-order mark selects that encoding;
-// without one the bytes are in the system's encoding.
+// through a small buffer. A UTF-8, UTF-16 or UTF-32 byte-order mark selects that encoding.
+// Without one the bytes are in the system's encoding, unless the first line holding a byte over
+// 0x7F is valid UTF-8 (its first 64 KB, for a longer line): then the file is read as UTF-8.
 class ListFileDecoder {
  public:
   // `fileName` only names the file in errors.
   explicit ListFileDecoder(std::string fileName);
-  // Reads a file without a byte-order mark as `encoding` (iconv's name for it) rather than the
-  // system's encoding.
+  // Reads a file without a byte-order mark as `encoding` (iconv's name for it), or as UTF-8 by
+  // the rule above, rather than the system's encoding.
   ListFileDecoder(std::string fileName, std::string encoding);
   ~ListFileDecoder();
   ListFileDecoder(const ListFileDecoder&) = delete;

@@ -5,16 +5,12 @@
 
 namespace idn {
 
-// Standard output refused bytes; what() is the system's reason.
+// Standard output refused bytes; what() is the system's reason. A reader that went away is
+// such a refusal too: most often SIGPIPE ends the process first, but where a parent ignores the
+// signal the list was not all written, and the status must say so.
 class OutputError : public std::runtime_error {
  public:
-  OutputError(const std::string& reason, bool readerGone)
-      : std::runtime_error(reason), gone(readerGone) {}
-  // A pipe whose reader has gone (idnlist ... | head): it wants no more, and no complaint.
-  bool readerGone() const { return gone; }
-
- private:
-  bool gone;
+  using std::runtime_error::runtime_error;
 };
 
 // Writes all of UTF-8 `bytes` to standard output, or to standard error, whose failures nobody

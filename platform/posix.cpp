@@ -188,7 +188,7 @@ bool StandardStreams::isOutput(const InputFile& file) const {
 
 void WriteStandardOutput(std::string_view bytes) {
   if (const int error = writeAll(STDOUT_FILENO, bytes)) {
-    throw OutputError(reason(error), error == EPIPE);
+    throw OutputError(reason(error));
   }
 }
 

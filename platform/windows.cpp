@@ -297,7 +297,7 @@ bool StandardStreams::isOutput(const InputFile& file) const {
 
 void WriteStandardOutput(std::string_view bytes) {
   if (const DWORD error = writeStandard(STD_OUTPUT_HANDLE, bytes)) {
-    throw OutputError(reason(error), error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE);
+    throw OutputError(reason(error));
   }
 }
 

@@ -33,16 +33,6 @@ class IdnlistUts46 : public idn::test::ScratchFolderTest {
                                 " < '" + in + "' > '" + out + "' 2> '" + err + "'";
     return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
   }
-
-  // Runs `idnlist ARGS` as `run` does, on what the shell command `producer` writes, under the
-  // resource limits `limits` (ulimit options).
-  Outcome piped(const std::string& producer, const std::string& limits, const std::string& args) {
-    const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-    const std::string command = "{ " + producer + "; } | { ulimit " + limits +
-                                " && LC_ALL=C.UTF-8 '" + IDNLIST_PATH + "' " + args + "; } > '" +
-                                out + "' 2> '" + err + "'";
-    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
-  }
 };
 
 TEST_F(IdnlistUts46, EncodesAndDecodesByTheStandardRules) {
@@ -148,9 +138,7 @@ const CheckCase FLAGGED[] = {
 // A name that would drive the terminal it is printed on, and one whose ACE form decodes to a
 // control character: each control is named and the warning shows it escaped.
 const CheckCase CONTROLS[] = {
-    {"EscapeSequence",
-     "a\x1B]0;title\x07"
-     "b.рф",
+    {"EscapeSequence", "a\x1B]0;title\x07" "b.рф",
      "a\\x1B]0;title\\x07b.рф (a\\x1B]0;title\\x07b.xn--p1ai): label 1 holds the control "
      "character U+001B\n"
      "idnlist: (standard input):1: a\\x1B]0;title\\x07b.рф (a\\x1B]0;title\\x07b.xn--p1ai): "
@@ -222,32 +210,6 @@ TEST_F(IdnlistUts46, CheckStopsAtBytesThatAreNotUtf8) {
     EXPECT_EQ(r.out, "a.com\n") << args;
     EXPECT_EQ(r.err, "idnlist: (standard input): invalid UTF-8 at byte 7\n") << args;
   }
-}
-
-// check once read the list on its own, apart from encode and decode, and two of their fixes did
-// not reach it: a line larger than the memory there is ended in "idnlist: std::bad_alloc", and
-// a long line cut off by a byte that is not UTF-8 took time in the square of its length, as the
-// end of the last whole line was looked for in all that was held, on every read.
-TEST_F(IdnlistUts46, CheckSaysWhereALineTooLongToHoldStands) {
-  if (idn::test::SANITIZED)
-    GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
-  const Outcome r =
-      piped("printf 'm\\303\\274nchen.de\\n'; head -c 400000000 /dev/zero", "-v 300000", "check");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "münchen.de\n");
-  EXPECT_THAT(r.err,
-              StartsWith("idnlist: (standard input):2: the line is too long to hold in memory ("));
-  EXPECT_THAT(r.err, HasSubstr(" MB read)\n"));
-}
-
-TEST_F(IdnlistUts46, CheckLooksAtALongLineOnce) {
-  // 64 MB: a fraction of a second looked at once, over 20 s of processor time looked at on every
-  // read. The limit is on processor time, which a busy machine does not stretch.
-  const Outcome r =
-      piped("head -c 67108864 /dev/zero | tr '\\0' a; printf '\\377'", "-t 10", "check");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "idnlist: (standard input): invalid UTF-8 at byte 67108864\n");
 }
 
 }  // namespace

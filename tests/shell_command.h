@@ -9,12 +9,6 @@
 
 namespace idn::test {
 
-#ifdef _WIN32
-constexpr const char* NULL_DEVICE = "NUL";
-#else
-constexpr const char* NULL_DEVICE = "/dev/null";
-#endif
-
 // AddressSanitizer reserves terabytes of address space for its shadow: no limit of a few hundred
 // megabytes holds a sanitized idnlist.
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,6 +17,12 @@ constexpr bool SANITIZED = true;
 constexpr bool SANITIZED = __has_feature(address_sanitizer);
 #else
 constexpr bool SANITIZED = false;
+#endif
+
+#ifdef _WIN32
+constexpr const char* NULL_DEVICE = "NUL";
+#else
+constexpr const char* NULL_DEVICE = "/dev/null";
 #endif
 
 // Runs a command line written for a POSIX shell, with paths quoted '...'; returns its exit

@@ -261,4 +261,17 @@ std::size_t FindLoneSurrogate(std::u16string_view text) {
   return std::u16string_view::npos;
 }
 
+bool IsWideSpace(std::string_view s) {
+  if (s.size() == 2) return s == "\xC2\x85" || s == "\xC2\xA0";
+  if (s[0] == '\xE2') {
+    const unsigned char second = static_cast<unsigned char>(s[1]);
+    const unsigned char third = static_cast<unsigned char>(s[2]);
+    if (second == 0x80) {
+      return (third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF;
+    }
+    return second == 0x81 && third == 0x9F;
+  }
+  return s == "\xE1\x9A\x80" || s == "\xE3\x80\x80";
+}
+
 }  // namespace idn
