@@ -5,6 +5,7 @@
 #include "batch/byte_scan.h"
 #include "batch/names_in_text.h"
 #include "batch/utf8.h"
+#include "batch/zone_conversion.h"
 
 namespace idn {
 
@@ -85,6 +86,7 @@ bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names) {
+  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(text.size() + text.size() / 4);

@@ -12,10 +12,13 @@
 namespace idn {
 
 // A failing line, and where its message stands among the converted names: after the first
-// `outputAt` bytes of its chunk's output.
+// `outputAt` bytes of its chunk's output. A warning says what was left as it was, and fails
+// nothing.
 struct ChunkError {
+  enum class Kind { Failure, Warning };
   LineError line;
   std::size_t outputAt;
+  Kind kind = Kind::Failure;
 };
 
 // The line whose conversion ran out of memory.
@@ -40,7 +43,8 @@ struct ConvertedChunk {
   bool stopped = false;  // a line failed under OnError::Stop; the rest were not tried
 };
 
-// Converts the lines of UTF-8 `text`, which end at CR LF, a lone CR or a lone LF; the last one
+// Converts the lines of UTF-8 `text` (under LineHolds::Zone, the entries of a master file: see
+// ConvertZone), which end at CR LF, a lone CR or a lone LF; the last one
 // may lack its break. Each line is trimmed of white space at both ends, and of a byte-order mark
 // at its start (what is left where files were joined); blank lines give nothing. Lines that hold
 // text are written whole, breaks included, with the names inside them converted.

@@ -13,6 +13,7 @@
 #include "batch/chunk_conversion.h"
 #include "batch/list_file_decoder.h"
 #include "batch/system_encoding.h"
+#include "batch/zone_scanner.h"
 
 namespace idn {
 
@@ -74,8 +75,12 @@ class Pipeline {
   // Sends the whole lines of `text` and keeps its unfinished last line there. The first
   // `checked` bytes of `text` are known to hold no line break.
   void sendWholeLines(std::string& text, std::size_t checked) {
-    const std::size_t end = LastLineEnd(text, checked > 0 ? checked - 1 : 0);
+    // A master file's entry may go on over lines: its chunks end where an entry does.
+    const bool zone = shared->options.lines == LineHolds::Zone;
+    const std::size_t end =
+        zone ? zoneEntries.lastEnd(text) : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
     if (end == 0) return;
+    if (zone) zoneEntries.drop(end);
     // Copies the smaller part: neither a line of 100 MB nor a chunk of whole lines is copied.
     if (end < text.size() - end) {
       std::string lines(text, 0, end);
@@ -171,6 +176,10 @@ class Pipeline {
       if (error.outputAt > at) sink.write(output.substr(at, error.outputAt - at));
       at = error.outputAt;
       error.line.number += linesBefore;
+      if (error.kind == ChunkError::Kind::Warning) {
+        sink.warn(error.line);
+        continue;
+      }
       sink.report(error.line);
       anyFailed = true;
     }
@@ -196,6 +205,7 @@ class Pipeline {
   std::unique_ptr<NameConverter> names;  // for the chunks the reader converts itself
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
+  ZoneEntryEnds zoneEntries;
   std::size_t linesBefore = 0;
   std::uint64_t textSent = 0;
   bool anyFailed = false;

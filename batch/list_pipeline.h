@@ -17,6 +17,8 @@ class ListSink {
   virtual void write(std::string_view bytes) = 0;
   // A failing line, after the names of the lines before it and before those after it.
   virtual void report(const LineError& error) = 0;
+  // Something left as it was, which fails nothing, in the same place.
+  virtual void warn(const LineError& warning) = 0;
 };
 
 // Reads the list from `input` to its end, in the encoding its byte-order mark or the system names,

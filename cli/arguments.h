@@ -16,6 +16,7 @@ struct Options {
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
   LineHolds lines = LineHolds::OneName;
+  ZoneOutput zoneOutput = ZoneOutput::Utf8;
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 
@@ -25,6 +26,7 @@ struct Request {
   Action action = Action::Convert;
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
+  bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
 };
 
 // `arguments` are those after the program's name.

@@ -11,6 +11,11 @@ class StandardOutput final : public ListSink {
   explicit StandardOutput(const LineReport& report) : reportLine(report) {}
   void write(std::string_view bytes) override { WriteStandardOutput(bytes); }
   void report(const LineError& error) override { reportLine(error); }
+  void warn(const LineError& warning) override {
+    LineError shown = warning;
+    shown.message = "warning: " + shown.message;
+    reportLine(shown);
+  }
 
  private:
   const LineReport& reportLine;

@@ -13,7 +13,8 @@ namespace idn::cli {
 using LineReport = std::function<void(const LineError&)>;
 
 // Converts the list read from `input` and writes the names to standard output in UTF-8, in order,
-// calling `report` for each failing line where it stands among them. Returns false if a line
+// calling `report` for each failing line where it stands among them, and for each warning
+// (its message starting "warning: "). Returns false if a line
 // failed. Throws ListFileError when the file cannot be read, holds invalid bytes (the whole
 // lines before them are converted first) or a line too long to hold, and OutputError.
 bool ConvertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,

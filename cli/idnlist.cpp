@@ -45,7 +45,7 @@ FileResult convertPath(const std::string& path, const Options& options,
 #endif
   const idn::ListOptions list{options.direction,
                               options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
-                              options.lines, options.rules};
+                              options.lines, options.rules, options.zoneOutput};
   return idn::cli::ConvertFile(
              input, list, pool,
              [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); })
