@@ -1,6 +1,6 @@
 #include "app/background.h"
 
-#include "batch/worker_pool.h"
+#include "core/worker_pool.h"
 
 namespace idn {
 

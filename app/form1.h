@@ -8,7 +8,7 @@
 
 #include "app/dialogs.h"
 #include "app/list_pane.h"
-#include "batch/list_conversion.h"
+#include "core/list_conversion.h"
 
 class QCheckBox;
 class QGridLayout;

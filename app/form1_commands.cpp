@@ -17,9 +17,9 @@
 #include "app/background.h"
 #include "app/form1.h"
 #include "app/list_pane.h"
-#include "batch/list_file.h"
-#include "batch/platform.h"
-#include "batch/quoting.h"
+#include "files/list_file.h"
+#include "platform/process.h"
+#include "text/quoting.h"
 
 namespace idn {
 
@@ -79,9 +79,10 @@ QString doneVerb(Direction direction) {
   return direction == Direction::Encode ? QStringLiteral("encoded") : QStringLiteral("decoded");
 }
 
+// A no-break space: the status line wraps, and must not leave the unit alone on a line.
 QString seconds(const QElapsedTimer& timer) {
   return QLocale().toString(static_cast<double>(timer.elapsed()) / 1000, 'f', 2) +
-         QStringLiteral(" s");
+         QStringLiteral("\u00a0s");
 }
 
 // Shows the user that the window is busy while a long list is on its way.

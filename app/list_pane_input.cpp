@@ -63,6 +63,8 @@ bool ListPane::event(QEvent* event) {
 }
 
 void ListPane::keyPressEvent(QKeyEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   const Position start = std::min(cursor, anchor);
   const Position end = std::max(cursor, anchor);
   const int key = event->key();
@@ -100,14 +102,12 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
            {cursor.line, layoutOf(cursor.line).nextCursorPosition(column, QTextLayout::SkipWords)},
            QString());
     } else if (key == Qt::Key_Backspace && cursor != Position{}) {
-      const Position from =
-          cursor.column == 0
-              ? Position{cursor.line - 1,
-                         lines[static_cast<std::size_t>(cursor.line - 1)].text.size()}
-              : Position{cursor.line, stepped(cursor, false)};
+      const Position from = cursor.column == 0
+                                ? Position{cursor.line - 1, model.lineText(cursor.line - 1).size()}
+                                : Position{cursor.line, stepped(cursor, false)};
       edit(from, cursor, QString());
     } else if (key == Qt::Key_Delete && cursor != documentEnd()) {
-      const Position to = cursor.column == lines[static_cast<std::size_t>(cursor.line)].text.size()
+      const Position to = cursor.column == model.lineText(cursor.line).size()
                               ? Position{cursor.line + 1, 0}
                               : Position{cursor.line, stepped(cursor, true)};
       edit(cursor, to, QString());
@@ -128,10 +128,11 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
 
 // Where a movement key takes the cursor; the cursor itself for any other key.
 ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) const {
+  const Position cursor = cursorPosition();
   const bool control = modifiers & Qt::ControlModifier;
   const QTextLayout& layout = layoutOf(cursor.line);
   const int column = shownColumn(cursor);
-  const qsizetype size = lines[static_cast<std::size_t>(cursor.line)].text.size();
+  const qsizetype size = model.lineText(cursor.line).size();
   const QTextLine visual = layout.lineForTextPosition(column);
   switch (key) {
     case Qt::Key_Left:
@@ -149,7 +150,7 @@ ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) con
       if (next != column) return {cursor.line, next};
       if (forward && cursor.line + 1 < lineCount()) return {cursor.line + 1, 0};
       if (!forward && cursor.line > 0) {
-        return {cursor.line - 1, lines[static_cast<std::size_t>(cursor.line - 1)].text.size()};
+        return {cursor.line - 1, model.lineText(cursor.line - 1).size()};
       }
       return cursor;
     }
@@ -183,7 +184,7 @@ qsizetype ListPane::stepped(Position at, bool forward) const {
     const auto column = static_cast<int>(at.column);
     return forward ? layout.nextCursorPosition(column) : layout.previousCursorPosition(column);
   }
-  const QString& text = lines[static_cast<std::size_t>(at.line)].text;
+  const QString& text = model.lineText(at.line);
   const bool pair = forward ? at.column + 1 < text.size() && text[at.column].isHighSurrogate()
                             : at.column > 1 && text[at.column - 1].isLowSurrogate();
   return at.column + (forward ? 1 : -1) * (pair ? 2 : 1);
@@ -222,16 +223,13 @@ ListPane::Position ListPane::visualLineMove(Position at, int count) const {
 
 // From the cursor's line to the next marked one, round past either end.
 void ListPane::moveToMark(bool forward) {
-  if (!marked) return;
-  const qsizetype count = lineCount();
-  for (qsizetype step = 1; step <= count; ++step) {
-    const qsizetype line = ((cursor.line + (forward ? step : -step)) % count + count) % count;
-    if (lines[static_cast<std::size_t>(line)].marked)
-      return selectLine(static_cast<std::size_t>(line) + 1);
-  }
+  if (const auto line = model.nextMark(cursorPosition().line, forward))
+    selectLine(static_cast<std::size_t>(*line) + 1);
 }
 
 void ListPane::mousePressEvent(QMouseEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   // A word half composed is finished where it stands before the cursor leaves it.
   if (!preedit.isEmpty()) QGuiApplication::inputMethod()->commit();
   verticalX.reset();
@@ -292,6 +290,8 @@ void ListPane::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ListPane::inputMethodEvent(QInputMethodEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
     Position from = std::min(cursor, anchor);
     Position to = std::max(cursor, anchor);
@@ -313,6 +313,8 @@ void ListPane::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   switch (query) {
     case Qt::ImEnabled:
       return true;
@@ -325,13 +327,13 @@ QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorPosition:
       return static_cast<int>(anchor.line == cursor.line ? anchor.column : cursor.column);
     case Qt::ImSurroundingText:
-      return lines[static_cast<std::size_t>(cursor.line)].text;
+      return model.lineText(cursor.line);
     case Qt::ImCurrentSelection:
       return selectedText();
     case Qt::ImTextBeforeCursor:
-      return lines[static_cast<std::size_t>(cursor.line)].text.left(cursor.column);
+      return model.lineText(cursor.line).left(cursor.column);
     case Qt::ImTextAfterCursor:
-      return lines[static_cast<std::size_t>(cursor.line)].text.mid(cursor.column);
+      return model.lineText(cursor.line).mid(cursor.column);
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
   }
@@ -359,6 +361,8 @@ void ListPane::dragLeaveEvent(QDragLeaveEvent*) {
 }
 
 void ListPane::dropEvent(QDropEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   dropCaret.reset();
   viewport()->update();
   const QStringList paths = localFiles(event->mimeData());

@@ -84,9 +84,10 @@ int ListPane::firstLine() const { return verticalScrollBar()->value(); }
 // Each line is laid out on its own and in its own direction, so a right-to-left name reads
 // right to left even in a pane of left-to-right ones.
 QTextLayout& ListPane::layoutOf(qsizetype line) const {
+  const Position cursor = cursorPosition();
   std::unique_ptr<QTextLayout>& layout = layouts[line];
   if (layout) return *layout;
-  const QString& whole = lines[static_cast<std::size_t>(line)].text;
+  const QString& whole = model.lineText(line);
   const qsizetype shown = shownUnits(line);
   const QString text = shown < whole.size() ? whole.left(shown) + QChar(0x2026) : whole;
   layout = std::make_unique<QTextLayout>(text, font());
@@ -114,7 +115,7 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
 }
 
 qsizetype ListPane::shownUnits(qsizetype line) const {
-  const QString& text = lines[static_cast<std::size_t>(line)].text;
+  const QString& text = model.lineText(line);
   if (text.size() <= SHOWN_UNITS) return text.size();
   return text[SHOWN_UNITS - 1].isHighSurrogate() ? SHOWN_UNITS - 1 : SHOWN_UNITS;
 }
@@ -137,6 +138,7 @@ void ListPane::updateScrollBars() {
 }
 
 void ListPane::ensureCursorVisible() {
+  const Position cursor = cursorPosition();
   const QTextLayout& layout = layoutOf(cursor.line);
   const QTextLine visual = layout.lineForTextPosition(shownColumn(cursor));
   const int bottom =
@@ -194,6 +196,8 @@ ListPane::Position ListPane::positionAtPoint(QPoint point) const {
 }
 
 void ListPane::paintEvent(QPaintEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   if (layouts.size() > KEPT_LAYOUTS) layouts.clear();
   QPainter painter(viewport());
   const Position start = std::min(cursor, anchor);
@@ -210,18 +214,17 @@ void ListPane::paintEvent(QPaintEvent* event) {
     QTextLayout& layout = layoutOf(i);
     const qreal height = lineHeight(i);
     if (y + height >= event->rect().top()) {
-      if (lines[static_cast<std::size_t>(i)].marked) {
+      if (model.isMarked(i)) {
         painter.fillRect(QRectF(0, y, viewport()->width(), height), mark);
       }
       QList<QTextLayout::FormatRange> selections;
       if (start != end && start.line <= i && i <= end.line) {
         const qsizetype from = i == start.line ? start.column : 0;
-        const qsizetype to =
-            i == end.line ? end.column : lines[static_cast<std::size_t>(i)].text.size();
+        const qsizetype to = i == end.line ? end.column : model.lineText(i).size();
         selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
         // A selected line break shows as the rest of the line, so a selected empty line shows.
         if (i < end.line) {
-          const auto size = static_cast<int>(lines[static_cast<std::size_t>(i)].text.size());
+          const auto size = static_cast<int>(model.lineText(i).size());
           selections.append({size, 1, selectedBreak});
         }
       }
@@ -247,7 +250,7 @@ void ListPane::paintMargin(QPaintEvent* event) {
   bold.setBold(true);
   int y = 0;
   for (qsizetype i = firstLine(); i < lineCount() && y <= event->rect().bottom(); ++i) {
-    const bool isMarked = lines[static_cast<std::size_t>(i)].marked;
+    const bool isMarked = model.isMarked(i);
     painter.setFont(isMarked ? bold : font());
     painter.setPen(isMarked ? QColor(Qt::red) : palette().color(QPalette::PlaceholderText));
     const int first = qCeil(layoutOf(i).lineAt(0).height());

@@ -17,8 +17,8 @@
 
 #include "app/form1.h"
 #include "app/list_pane.h"
-#include "batch/list_conversion.h"
 #include "bench/name_generator.h"
+#include "core/list_conversion.h"
 
 namespace {
 

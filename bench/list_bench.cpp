@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/chunk_conversion.h"
-#include "batch/list_conversion.h"
-#include "batch/list_file.h"
-#include "batch/utf8.h"
 #include "bench/name_generator.h"
+#include "core/chunk_conversion.h"
+#include "core/list_conversion.h"
+#include "files/list_file.h"
+#include "text/utf8.h"
 
 namespace {
 

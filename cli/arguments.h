@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/list_conversion.h"
+#include "core/list_conversion.h"
 #include "idna/name_rules.h"
 
 namespace idn::cli {

@@ -4,16 +4,16 @@
 #include <deque>
 #include <vector>
 
-#include "batch/chunk_conversion.h"
-#include "batch/list_file.h"
-#include "batch/quoting.h"
-#include "batch/system_encoding.h"
-#include "batch/utf8.h"
 #include "cli/file_conversion.h"
 #include "cli/messages.h"
 #include "codec/punycode.h"
+#include "core/chunk_conversion.h"
+#include "files/list_file.h"
+#include "files/system_encoding.h"
 #include "idna/lookalike.h"
 #include "idna/uts46.h"
+#include "text/quoting.h"
+#include "text/utf8.h"
 
 namespace idn::cli {
 

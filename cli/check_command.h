@@ -1,8 +1,9 @@
 #pragma once
 #include <string>
 
-#include "batch/platform.h"
 #include "cli/arguments.h"
+#include "platform/input_file.h"
+#include "platform/output.h"
 
 namespace idn::cli {
 

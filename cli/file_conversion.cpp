@@ -1,6 +1,6 @@
 #include "cli/file_conversion.h"
 
-#include "batch/list_pipeline.h"
+#include "core/list_pipeline.h"
 
 namespace idn::cli {
 

@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "batch/list_conversion.h"
-#include "batch/list_options.h"
-#include "batch/platform.h"
-#include "batch/worker_pool.h"
+#include "core/list_conversion.h"
+#include "core/list_options.h"
+#include "core/worker_pool.h"
+#include "platform/input_file.h"
+#include "platform/output.h"
 
 namespace idn::cli {
 

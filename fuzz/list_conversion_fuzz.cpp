@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/chunk_conversion.h"
-#include "batch/list_conversion.h"
-#include "batch/name_converter.h"
-#include "batch/utf8.h"
+#include "core/chunk_conversion.h"
+#include "core/list_conversion.h"
+#include "core/name_converter.h"
 #include "fuzz/fuzz_input.h"
+#include "text/utf8.h"
 
 using idn::fuzz::check;
 

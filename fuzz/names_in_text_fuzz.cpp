@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/chunk_conversion.h"
-#include "batch/list_conversion.h"
-#include "batch/name_converter.h"
-#include "batch/names_in_text.h"
-#include "batch/utf8.h"
+#include "core/chunk_conversion.h"
+#include "core/list_conversion.h"
+#include "core/name_converter.h"
+#include "core/names_in_text.h"
 #include "fuzz/fuzz_input.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "batch/chunk_conversion.h"
+#include "core/chunk_conversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "batch/list_conversion.h"
-#include "batch/utf8.h"
+#include "core/list_conversion.h"
 #include "tests/named_case.h"
+#include "text/utf8.h"
 
 namespace idn {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/form1.h"
 #include "app/list_pane.h"
-#include "batch/list_file.h"
+#include "files/list_file.h"
 
 // GoogleTest shows a QString that differs as its text, not as its code units, and a long one
 // by its start and length.

@@ -1,4 +1,4 @@
-#include "batch/names_in_text.h"
+#include "core/names_in_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "batch/quoting.h"
+#include "text/quoting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "batch/zone_conversion.h"
+#include "core/zone_conversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
