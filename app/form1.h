@@ -33,6 +33,10 @@ class Form1 : public QWidget {
   explicit Form1(Dialogs& dialogs);
   ~Form1() override;
 
+ protected:
+  // Asks about each pane's unsaved changes first; Cancel, or a save that fails, keeps it open.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   // What a pane's Save and Load know of it.
   struct PaneFiles {
@@ -68,7 +72,10 @@ class Form1 : public QWidget {
   void load(ListPane* pane);
   void loadFile(ListPane* pane, const QString& path);
   void dropFiles(ListPane* pane, const QStringList& paths);
-  void save(ListPane* pane);
+  // True once the pane's list is saved.
+  bool save(ListPane* pane);
+  // Closes the window and ends the program, unless the user keeps unsaved changes open.
+  void quit();
   void rememberFile(ListPane* pane, const QString& path);
   PaneFiles& filesOf(const ListPane* pane) { return pane == textBox1 ? leftFiles : rightFiles; }
   // Runs one command; an error that leaves it is reported here after `failing`, since Qt's
@@ -90,6 +97,7 @@ class Form1 : public QWidget {
   PaneFiles rightFiles;
   QString lastCommand;  // what the last command did, under the counts
   QTimer countTimer;
+  bool closing = false;  // asking about unsaved changes before the window closes
 
   QWidget* tableLayoutPanel1 = nullptr;
   QGridLayout* tableLayout = nullptr;

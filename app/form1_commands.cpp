@@ -1,5 +1,6 @@
 // What the window's buttons, links and drops do.
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -191,10 +192,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
                       .arg(QLocale().toString(static_cast<qulonglong>(error.number)),
                            converted(result.names), verb);
     showCounts();
-    if (choice == AfterFailure::Quit) {
-      close();
-      QCoreApplication::quit();
-    }
+    if (choice == AfterFailure::Quit) quit();
   });
 }
 
@@ -276,21 +274,25 @@ void Form1::dropFiles(ListPane* pane, const QStringList& paths) {
       QStringLiteral("Nothing loaded"));
 }
 
-void Form1::save(ListPane* pane) {
+bool Form1::save(ListPane* pane) {
   const PaneFiles& files = filesOf(pane);
   const QString suggested =
       lastFolder.isEmpty() ? files.fileName : QDir(lastFolder).filePath(files.fileName);
   const std::optional<QString> path = dialogs.saveFile(files.filter, suggested);
-  if (!path) return;
+  if (!path) return false;
+  bool saved = false;
   guarded(SAVE_FAILED, [&] {
     const QString text = pane->toPlainText();
     busyWith(QStringLiteral("Saving"),
              [&](Progress&) { WriteListFile(fileName(*path), view(text)); });
+    pane->setSaved();
+    saved = true;
     rememberFile(pane, *path);
     lastCommand = QStringLiteral("Saved ") + QFileInfo(*path).fileName();
     showCounts();
     dialogs.information(SAVED_TEXT + QFileInfo(*path).absoluteFilePath(), SAVED_CAPTION);
   });
+  return saved;
 }
 
 void Form1::rememberFile(ListPane* pane, const QString& path) {
@@ -300,9 +302,28 @@ void Form1::rememberFile(ListPane* pane, const QString& path) {
 }
 
 void Form1::report(const QString& message) {
-  if (dialogs.continueAfterError(message)) return;
-  close();
-  QCoreApplication::quit();
+  // Quit after a save that failed while closing goes back to the window that asked for it.
+  if (dialogs.continueAfterError(message) || closing) return;
+  quit();
+}
+
+void Form1::quit() {
+  if (close()) QCoreApplication::quit();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  closing = true;
+  bool close = true;
+  for (ListPane* pane : {textBox1, textBox2}) {
+    // An empty pane holds nothing to lose.
+    if (!close || !pane->isModified() || pane->documentEnd() == ListPane::Position{}) continue;
+    const QString question = pane == textBox1 ? QStringLiteral("Save changes to the left list?")
+                                              : QStringLiteral("Save changes to the right list?");
+    const UnsavedChanges choice = dialogs.askToSave(question);
+    close = choice == UnsavedChanges::Discard || (choice == UnsavedChanges::Save && save(pane));
+  }
+  closing = false;
+  event->setAccepted(close);
 }
 
 void Form1::showCounts() {

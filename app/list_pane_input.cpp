@@ -31,6 +31,22 @@ bool isTypedText(const QString& text) {
          std::none_of(text.begin(), text.end(), [](QChar c) { return c < u' ' || c == u'\x7f'; });
 }
 
+// A key that types its text, not a chord: Control, Alt or Meta with a key is a command, but for
+// Control with Alt, which is how Windows reports AltGr.
+bool typesText(QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  const bool control = modifiers & Qt::ControlModifier;
+  const bool alt = modifiers & Qt::AltModifier;
+  return !(modifiers & Qt::MetaModifier) && control == alt && isTypedText(event->text());
+}
+
+// A line break is typed with Return or Enter alone, or with Shift; with Control, Alt or Meta it
+// is a chord, which the toolkit's own text box does not type either.
+bool breaksLine(QKeyEvent* event) {
+  return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 // The keys the pane takes before any shortcut of the window can.
 bool isEditingKey(QKeyEvent* event) {
   for (const auto key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
@@ -112,13 +128,13 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
                               : Position{cursor.line, stepped(cursor, true)};
       edit(cursor, to, QString());
     }
-  } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+  } else if (breaksLine(event)) {
     edit(start, end, QStringLiteral("\n"));
   } else if (const Position to = moved(key, event->modifiers());
-             to != cursor || key == Qt::Key_Home || key == Qt::Key_End) {
+             to != cursor || key == Qt::Key_Home || key == Qt::Key_End ||
+             (to != anchor && !shift && (key == Qt::Key_Left || key == Qt::Key_Right))) {
     setCursorPosition(to, shift);
-  } else if (isTypedText(event->text()) &&
-             !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+  } else if (typesText(event)) {
     edit(start, end, event->text(), true);
   } else {
     return QAbstractScrollArea::keyPressEvent(event);
@@ -140,6 +156,10 @@ ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) con
       const bool left = key == Qt::Key_Left;
       const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
       const bool forward = left == rightToLeft;
+      // A selection ends where the arrow points, as in the toolkit's own text box; typing then
+      // must not replace it.
+      if (!(modifiers & Qt::ShiftModifier) && !control && hasSelection())
+        return forward ? model.selectionEnd() : model.selectionStart();
       if (control) {
         return {cursor.line, forward
                                  ? layout.nextCursorPosition(column, QTextLayout::SkipWords)

@@ -38,6 +38,7 @@ class SilentDialogs : public idn::Dialogs {
     error = message;
     return idn::AfterFailure::Continue;
   }
+  idn::UnsavedChanges askToSave(const QString&) override { return idn::UnsavedChanges::Discard; }
 
   std::optional<QString> openAnswer;
   QString error;

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,23 @@ struct Request {
   std::string error;  // why the arguments are refused, for Action::Refuse
   bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
 };
+
+// The table ParseArguments reads the arguments by, and the shell completions are written from.
+struct Command {
+  std::string_view name;
+  std::string_view summary;  // a line for a completion menu
+  void (*apply)(Options&);
+};
+
+struct Flag {
+  std::string_view shortName;  // empty for none
+  std::string_view longName;
+  std::string_view summary;
+  void (*apply)(Request&);
+};
+
+extern const std::span<const Command> COMMANDS;
+extern const std::span<const Flag> FLAGS;
 
 // `arguments` are those after the program's name.
 Request ParseArguments(const std::vector<std::string>& arguments);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <vector>
 
 #include "cli/file_conversion.h"
@@ -37,6 +38,10 @@ class LookalikeNames final : public NameConverter {
   explicit LookalikeNames(NameRules rules) : rules(rules) {}
 
   bool convert(std::string_view name, std::string& out, std::string& reason) override {
+    if (rules == NameRules::Plain && IsPlainAsciiName(name)) {
+      out.append(name);
+      return true;
+    }
     wide.clear();
     // Bytes that are not UTF-8 fail the name, as with every converter: the list core then finds
     // them and ends the chunk there, with no verdict to keep.
@@ -81,9 +86,13 @@ class Check {
   // True once the checked text itself was at fault (bytes that are not UTF-8, no memory left).
   bool faulted() const { return fault; }
 
-  // Checks the whole lines at the start of `text` and keeps the rest there.
-  void wholeLines(std::string& text) {
-    const std::size_t end = LastLineEnd(text);
+  std::size_t linesChecked() const { return linesBefore; }
+
+  // Checks the whole lines at the start of `text` and keeps the rest there. The first `checked`
+  // bytes of `text` are known to hold no line break: a long line is not searched again at every
+  // read.
+  void wholeLines(std::string& text, std::size_t checked) {
+    const std::size_t end = LastLineEnd(text, checked > 0 ? checked - 1 : 0);
     if (end == 0) return;
     lines(std::string_view(text).substr(0, end), false);
     text.erase(0, end);
@@ -124,9 +133,8 @@ class Check {
         throw decoder.uncheckedFault(checkedBytes + chunk.badBytes->at,
                                      chunk.badBytes->cutOff && last);
       }
-      throw ListFileError(fileName + ":" +
-                          std::to_string(linesBefore + chunk.outOfMemory->number) +
-                          ": out of memory");
+      throw OutOfMemoryError(fileName, linesBefore + chunk.outOfMemory->number,
+                             chunk.outOfMemory->bytes);
     }
     linesBefore += chunk.lines;
     checkedBytes += text.size();
@@ -152,6 +160,7 @@ CheckOutcome CheckFile(InputFile& input, const Options& options) {
   Check check(fileName, decoder, options);
   std::vector<char> buffer(READ_SIZE);
   std::string text;
+  std::size_t checked = 0;  // bytes of `text` known to hold no line break
   try {
     while (!check.stopped()) {
       const std::size_t got = input.read(buffer.data(), buffer.size());
@@ -161,15 +170,22 @@ CheckOutcome CheckFile(InputFile& input, const Options& options) {
         break;
       }
       decoder.feed(std::string_view(buffer.data(), got), text);
-      check.wholeLines(text);
+      check.wholeLines(text, checked);
+      checked = text.size();
     }
   } catch (const ListFileError&) {
     // The whole lines before the bad bytes are checked; the line holding them is not.
     if (!check.faulted()) {
-      check.wholeLines(text);
+      check.wholeLines(text, checked);
       if (check.stopped()) return check.outcome();
     }
     throw;
+  } catch (const std::bad_alloc&) {
+    // A line longer than memory: the whole lines before it are checked, and it is named.
+    check.wholeLines(text, checked);
+    const std::size_t bytes = text.size();
+    text = std::string();
+    throw OutOfMemoryError(fileName, check.linesChecked() + 1, bytes);
   }
   return check.outcome();
 }

@@ -124,6 +124,14 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
   return chunk;
 }
 
+ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, std::size_t bytes) {
+  constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+  const std::string where = fileName + ":" + std::to_string(line) + ": ";
+  if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
+  return ListFileError(where + "the line is too long to hold in memory (" +
+                       std::to_string(bytes / MEGABYTE) + " MB read)");
+}
+
 std::size_t LastLineEnd(std::string_view text, std::size_t from) {
   for (std::size_t j = text.size(); j > from; --j) {
     const char c = text[j - 1];

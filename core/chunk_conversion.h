@@ -8,6 +8,7 @@
 #include "core/list_conversion.h"
 #include "core/list_options.h"
 #include "core/name_converter.h"
+#include "platform/list_file_error.h"
 
 namespace idn {
 
@@ -26,6 +27,10 @@ struct OutOfMemoryAt {
   std::size_t number;
   std::size_t bytes;
 };
+
+// What is said when memory ran out while line `line` of `fileName`, `bytes` long so far, was read
+// or converted: a line of a megabyte or more is named as too long to hold.
+ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, std::size_t bytes);
 
 // Bytes of the chunk that are not UTF-8, at `at`; `cutOff` if they are a character that the end
 // of the text cuts off.

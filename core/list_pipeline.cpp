@@ -20,7 +20,6 @@ namespace idn {
 namespace {
 
 constexpr std::size_t READ_SIZE = std::size_t{1} << 18;
-constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
 // How long input may pause before what has been read is converted and written out.
 constexpr int IDLE_MILLISECONDS = 10;
 
@@ -135,10 +134,7 @@ class Pipeline {
 
   // Memory ran out while line `line` of `bytes` bytes was read or converted.
   ListFileError outOfMemory(std::size_t line, std::size_t bytes) const {
-    const std::string where = fileName + ":" + std::to_string(line) + ": ";
-    if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
-    return ListFileError(where + "the line is too long to hold in memory (" +
-                         std::to_string(bytes / MEGABYTE) + " MB read)");
+    return OutOfMemoryError(fileName, line, bytes);
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -62,6 +63,7 @@ std::u16string ascii(std::string_view text) { return {text.begin(), text.end()};
 std::u16string quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
 void check(UErrorCode status, const char* what) {
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   if (U_FAILURE(status)) {
     throw std::runtime_error(std::string("ICU could not ") + what + ": " + u_errorName(status));
   }
@@ -325,6 +327,23 @@ LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules) {
                               u"warning can hold");
   }
   return report;
+}
+
+bool IsPlainAsciiName(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool labelStart = i == 0 || name[i - 1] == '.';
+    if (labelStart && name.size() - i >= 4 && (c | 0x20) == 'x' && (name[i + 1] | 0x20) == 'n' &&
+        name[i + 2] == '-' && name[i + 3] == '-') {
+      return false;
+    }
+    const char lower = static_cast<char>(c | 0x20);
+    if (!((lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+          c == '.')) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace idn

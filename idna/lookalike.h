@@ -19,7 +19,13 @@ struct LookalikeReport {
 // not expect together, a label of look-alikes of ASCII letters and digits in a script its
 // top-level label does not lead one to expect, invisible characters, control characters and
 // white space, mixed digit systems, full stops of another kind inside a label, and ACE labels in
-// the old 16-bit form. Takes Unicode or ACE form. Throws PunycodeError or Uts46Error when the name cannot be read at all.
+// the old 16-bit form. Takes Unicode or ACE form. Throws PunycodeError or Uts46Error when the
+// name cannot be read at all.
 LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules);
+
+// True if the UTF-8 `name` holds only ASCII letters, digits, hyphens, underscores and full stops,
+// and no label in ACE form: under plain rules such a name passes for no other, and need not be
+// read into UTF-16 to know it.
+bool IsPlainAsciiName(std::string_view name);
 
 }  // namespace idn

@@ -63,7 +63,13 @@ class ScriptedDialogs : public Dialogs {
     if (whileReporting) whileReporting();
     return failureAnswer;
   }
+  UnsavedChanges askToSave(const QString& question) override {
+    questions << question;
+    return unsavedAnswers.isEmpty() ? UnsavedChanges::Cancel : unsavedAnswers.takeFirst();
+  }
   std::function<void()> whileReporting;  // runs while a failing line's report is up
+  QList<UnsavedChanges> unsavedAnswers;  // one a question; Cancel once they run out
+  QStringList questions;
 };
 
 inline QByteArray readBytes(const QString& path) {

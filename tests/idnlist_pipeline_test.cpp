@@ -19,20 +19,11 @@
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::SANITIZED;
 using testing::HasSubstr;
 using testing::StartsWith;
 
 namespace fs = std::filesystem;
-
-// AddressSanitizer reserves terabytes of address space for its shadow: no limit of a few hundred
-// megabytes holds a sanitized idnlist.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-constexpr bool SANITIZED = __has_feature(address_sanitizer);
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 struct Outcome {
   int status;
