@@ -104,6 +104,18 @@ bool needsConverting(const std::vector<Label>& labels, std::size_t from, std::si
   return false;
 }
 
+// A name the converter flags, which no zone-file front end asks for, is written as it stood.
+bool convertPart(std::string_view part, NameConverter& names, std::string& converted,
+                 std::string& reason) {
+  NameOutcome outcome = names.convert(part, converted);
+  if (outcome.status == NameOutcome::Status::Failed) {
+    reason = std::move(outcome.reason);
+    return false;
+  }
+  if (outcome.status == NameOutcome::Status::Flagged) converted = part;
+  return true;
+}
+
 // Counts characters from the start of a line to a byte position, moving forward only, so many
 // failing names on one long line cost one pass over it.
 class Columns {
@@ -177,17 +189,18 @@ bool convertEntry(std::string_view text, const ZoneEntry& entry, const ListOptio
   const std::size_t start = out.size();
   if (entry.fault) {
     const ZoneFaultAt& fault = *entry.fault;
-    chunk.errors.push_back({LineError{fault.line, asText(lineAt(text, fault.lineStart)),
+    chunk.events.push_back({LineError{fault.line, asText(lineAt(text, fault.lineStart)),
                                       faultMessage(fault.fault),
                                       columns.at(fault.lineStart, fault.at)},
                             start});
+    ++chunk.counts.failed;
     out.append(written);
     return false;
   }
   if (entry.unread != ZoneUnread::No) {
-    chunk.errors.push_back(
-        {LineError{entry.firstLine, asText(lineAt(text, entry.begin)), unreadMessage(entry)},
-         start, ChunkError::Kind::Warning});
+    chunk.events.push_back(
+        {LineWarning{entry.firstLine, asText(lineAt(text, entry.begin)), unreadMessage(entry)},
+         start});
     out.append(written);
     return true;
   }
@@ -197,11 +210,14 @@ bool convertEntry(std::string_view text, const ZoneEntry& entry, const ListOptio
   for (const ZoneName& name : entry.names) {
     out.append(text.substr(copied, name.begin - copied));
     const std::string_view field = text.substr(name.begin, name.size);
-    if (!ConvertZoneName(field, name.kind, options, names, out, reason)) {
+    if (ConvertZoneName(field, name.kind, options, names, out, reason)) {
+      ++chunk.counts.converted;
+    } else {
       out.append(field);
-      chunk.errors.push_back(
+      chunk.events.push_back(
           {LineError{name.line, asText(field), reason, columns.at(name.lineStart, name.begin)},
            start});
+      ++chunk.counts.failed;
       converted = false;
     }
     copied = name.begin + name.size;
@@ -231,7 +247,8 @@ ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
       }
     }
     const std::size_t outputBefore = chunk.output.size();
-    const std::size_t errorsBefore = chunk.errors.size();
+    const std::size_t eventsBefore = chunk.events.size();
+    const ListCounts countsBefore = chunk.counts;
     bool converted;
     try {
       converted = convertEntry(text, entry, options, names, columns, chunk);
@@ -239,13 +256,16 @@ ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
       chunk.outOfMemory = OutOfMemoryAt{entry.firstLine, entry.end - entry.begin};
       return chunk;
     }
+    chunk.counts.lines += entry.lines;
     if (!converted && options.onError == OnError::Stop) {
+      // The entry is taken back out whole, and only its first failure told.
       chunk.output.resize(outputBefore);
-      chunk.errors.resize(errorsBefore + 1);
+      chunk.events.resize(eventsBefore + 1);
+      chunk.counts.converted = countsBefore.converted;
+      chunk.counts.failed = countsBefore.failed + 1;
       chunk.stopped = true;
       return chunk;
     }
-    chunk.lines += entry.lines;
   }
   return chunk;
 }
@@ -267,7 +287,7 @@ bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOpti
   // Most names have no escape, wildcard, service label or local part: one conversion, whole.
   if (kind == ZoneNameKind::Domain && body[0] != '*' && body[0] != '_' &&
       body.find('\\') == body.npos) {
-    if (!names.convert(body, converted, reason)) return false;
+    if (!convertPart(body, names, converted, reason)) return false;
     appendEscaped(converted, options.zoneOutput, out);
     if (root) out.push_back('.');
     return true;
@@ -303,7 +323,7 @@ bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOpti
       continue;
     }
     converted.clear();
-    if (!names.convert(part, converted, reason)) {
+    if (!convertPart(part, names, converted, reason)) {
       out.resize(before);
       return false;
     }

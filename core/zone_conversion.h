@@ -19,8 +19,8 @@ bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOpti
                      NameConverter& names, std::string& out, std::string& reason);
 
 // Converts the name fields of a master file's text, which starts at the start of an entry (see
-// ZoneScanner); every other byte is written as it was. A failing name is a ChunkError with its
-// column; an entry this reading cannot take apart is written as it was with a warning; one
+// ZoneScanner); every other byte is written as it was. A failing name is a LineError with its
+// column; an entry this reading cannot take apart is written as it was with a LineWarning; one
 // with an unbalanced parenthesis or quote is an error on the line where it opened. Under
 // OnError::Stop an error ends the output before its entry.
 ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,

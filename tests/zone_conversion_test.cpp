@@ -17,8 +17,17 @@ using testing::HasSubstr;
 ConvertedChunk convert(std::string_view text, Direction direction,
                        OnError onError = OnError::Stop,
                        ZoneOutput output = ZoneOutput::Utf8) {
-  const ListOptions options{direction, onError, LineHolds::Zone, NameRules::Plain, output};
+  const ListOptions options{direction, onError, LineHolds::Zone, NameRules::Plain,
+                            Work::Convert, output};
   return ConvertZone(text, options, *MakeNameConverter(options));
+}
+
+std::vector<LineError> errorsOf(const ConvertedChunk& chunk) {
+  std::vector<LineError> errors;
+  for (const ChunkEvent& event : chunk.events) {
+    if (const LineError* error = std::get_if<LineError>(&event.what)) errors.push_back(*error);
+  }
+  return errors;
 }
 
 // A zone whose names are all in Unicode form, and the same zone as encode writes it; decode
@@ -75,11 +84,12 @@ class ZoneConversion : public testing::TestWithParam<ZoneCase> {};
 TEST_P(ZoneConversion, EncodesTheNameFieldsAndDecodesThemBack) {
   const ConvertedChunk encoded = convert(GetParam().unicode, Direction::Encode);
   EXPECT_EQ(encoded.output, GetParam().ace);
-  EXPECT_TRUE(encoded.errors.empty());
+  EXPECT_TRUE(encoded.events.empty());
   const ConvertedChunk decoded = convert(GetParam().ace, Direction::Decode);
   EXPECT_EQ(decoded.output, GetParam().unicode);
-  EXPECT_TRUE(decoded.errors.empty());
-  EXPECT_EQ(decoded.lines, encoded.lines);
+  EXPECT_TRUE(decoded.events.empty());
+  EXPECT_EQ(decoded.counts.lines, encoded.counts.lines);
+  EXPECT_EQ(decoded.counts.converted, encoded.counts.converted);
 }
 INSTANTIATE_TEST_SUITE_P(Zones, ZoneConversion, testing::ValuesIn(ZONES),
                          testing::PrintToStringParamName());
@@ -95,28 +105,30 @@ TEST(ZoneConversion, EscapedBytesAreReadAsTheCharactersTheyAre) {
 }
 
 TEST(ZoneConversion, EscapesThatAreNoByteOrNoUtf8Fail) {
-  const ConvertedChunk tooBig = convert("a CNAME ü\\256\n", Direction::Encode);
-  ASSERT_EQ(tooBig.errors.size(), 1u);
-  EXPECT_THAT(tooBig.errors[0].line.message, HasSubstr("\\256"));
-  const ConvertedChunk notUtf8 = convert("a CNAME \\195.de\n", Direction::Encode);
-  ASSERT_EQ(notUtf8.errors.size(), 1u);
-  EXPECT_EQ(notUtf8.errors[0].line.column, 9u);
+  const std::vector<LineError> tooBig = errorsOf(convert("a CNAME ü\\256\n", Direction::Encode));
+  ASSERT_EQ(tooBig.size(), 1u);
+  EXPECT_THAT(tooBig[0].message, HasSubstr("\\256"));
+  const std::vector<LineError> notUtf8 = errorsOf(convert("a CNAME \\195.de\n", Direction::Encode));
+  ASSERT_EQ(notUtf8.size(), 1u);
+  EXPECT_EQ(notUtf8[0].column, 9u);
 }
 
 TEST(ZoneConversion, AFailingNameIsNamedByLineAndColumn) {
   const std::string zone = "a CNAME x\nb ( MX\n   10 xn--9.de ) ; xn--9.de\nc TXT xn--9.de\n";
   const ConvertedChunk stopped = convert("a CNAME xn--tda\n" + zone, Direction::Decode);
-  ASSERT_EQ(stopped.errors.size(), 1u);
-  EXPECT_EQ(stopped.errors[0].line.number, 4u);
-  EXPECT_EQ(stopped.errors[0].line.column, 7u);
-  EXPECT_EQ(stopped.errors[0].line.text, u"xn--9.de");
+  const std::vector<LineError> errors = errorsOf(stopped);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].number, 4u);
+  EXPECT_EQ(errors[0].column, 7u);
+  EXPECT_EQ(errors[0].text, u"xn--9.de");
+  EXPECT_EQ(stopped.counts.failed, 1u);
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.output, "a CNAME ü\na CNAME x\n");
 
   const ConvertedChunk kept = convert(zone, Direction::Decode, OnError::KeepGoing);
   EXPECT_EQ(kept.output, zone);
-  EXPECT_EQ(kept.errors.size(), 1u);
-  EXPECT_EQ(kept.lines, 4u);
+  EXPECT_EQ(errorsOf(kept).size(), 1u);
+  EXPECT_EQ(kept.counts.lines, 4u);
 }
 
 // Each zone's first line is "a CNAME ü".
@@ -142,14 +154,15 @@ class ZoneFaults : public testing::TestWithParam<FaultCase> {};
 TEST_P(ZoneFaults, AreErrorsWhereTheyOpened) {
   const FaultCase& fault = GetParam();
   const ConvertedChunk stopped = convert(fault.zone, Direction::Encode);
-  ASSERT_EQ(stopped.errors.size(), 1u);
-  EXPECT_EQ(stopped.errors[0].line.number, fault.line);
-  EXPECT_EQ(stopped.errors[0].line.column, fault.column);
-  EXPECT_THAT(stopped.errors[0].line.message, HasSubstr(fault.message));
+  const std::vector<LineError> errors = errorsOf(stopped);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].number, fault.line);
+  EXPECT_EQ(errors[0].column, fault.column);
+  EXPECT_THAT(errors[0].message, HasSubstr(fault.message));
   EXPECT_EQ(stopped.output, "a CNAME xn--tda\n");
   // Kept going, the faulty entry is written as it was, and what follows is converted.
   const ConvertedChunk kept = convert(fault.zone, Direction::Encode, OnError::KeepGoing);
-  EXPECT_EQ(kept.errors.size(), 1u);
+  EXPECT_EQ(errorsOf(kept).size(), 1u);
   EXPECT_EQ(kept.output, "a CNAME xn--tda\n" + fault.keptGoing);
 }
 INSTANTIATE_TEST_SUITE_P(Faults, ZoneFaults, testing::ValuesIn(FAULTS),
@@ -161,9 +174,9 @@ TEST(ZoneConversion, EntriesItCannotReadStayWithAWarning) {
       "e CNAME ü\n";
   const ConvertedChunk chunk = convert(zone, Direction::Encode);
   std::vector<std::string> messages;
-  for (const ChunkError& error : chunk.errors) {
-    EXPECT_EQ(error.kind, ChunkError::Kind::Warning);
-    messages.push_back(std::to_string(error.line.number) + ": " + error.line.message);
+  for (const ChunkEvent& event : chunk.events) {
+    const LineWarning& warning = std::get<LineWarning>(event.what);
+    messages.push_back(std::to_string(warning.number) + ": " + warning.message);
   }
   EXPECT_THAT(messages,
               testing::ElementsAre(
@@ -183,7 +196,7 @@ TEST(ZoneConversion, BytesThatAreNotUtf8EndTheChunkBeforeTheirEntry) {
   ASSERT_TRUE(chunk.badBytes.has_value());
   EXPECT_EQ(chunk.badBytes->at, zone.find('\xFF'));
   EXPECT_EQ(chunk.output, "a CNAME xn--tda\n");
-  EXPECT_EQ(chunk.lines, 1u);
+  EXPECT_EQ(chunk.counts.lines, 1u);
 }
 
 // The reader cuts a file where ZoneEntryEnds says an entry ends; the chunks must start where the
