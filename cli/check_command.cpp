@@ -53,8 +53,8 @@ class LookalikeNames final : public NameConverter {
         out.append(name);
         return true;
       }
-      verdict.shown = QuoteForMessage(report.unicode, SHOWN_NAME_UNITS) + " (" +
-                      QuoteForMessage(report.ace, SHOWN_NAME_UNITS) + ")";
+      verdict.shown = QuoteForMessage(report.unicode, SHOWN_NAME_UNITS, report.hidden) + " (" +
+                      QuoteForMessage(report.ace, SHOWN_NAME_UNITS, report.hidden) + ")";
       for (const std::u16string& finding : report.findings) {
         verdict.findings.push_back(QuoteForMessage(finding, SHOWN_FINDING_UNITS));
       }
