@@ -12,6 +12,10 @@ namespace idn {
 // How far a piece of background work has come, from 0 to 1.
 using Progress = std::atomic<double>;
 
+// How long work runs before the window shows how far it has come: a progress line that shorter
+// work put up would be gone before anyone could read it.
+inline constexpr std::chrono::milliseconds PROGRESS_DELAY{50};
+
 // Runs `job` on the window's one background thread, which lives as long as the program, after
 // the jobs queued before it.
 void RunInBackground(std::function<void()> job);
@@ -29,8 +33,7 @@ auto InBackground(Work work, Show show) {
   auto task = std::make_shared<std::packaged_task<Result()>>([&] { return work(progress); });
   std::future<Result> result = task->get_future();
   RunInBackground([task] { (*task)(); });
-  // Short work ends before anyone could see a progress line.
-  if (result.wait_for(50ms) != std::future_status::ready) {
+  if (result.wait_for(PROGRESS_DELAY) != std::future_status::ready) {
     QEventLoop loop;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {

@@ -40,37 +40,34 @@ const std::string_view HELP =
 
 namespace {
 
-struct Command {
-  std::string_view name;
-  void (*apply)(Options&);
+constexpr Command COMMAND_TABLE[] = {
+    {"encode", "Unicode names to ACE form",
+     [](Options& options) { options.direction = Direction::Encode; }},
+    {"decode", "ACE names to Unicode form",
+     [](Options& options) { options.direction = Direction::Decode; }},
+    {"check", "warn of names that could pass for others",
+     [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
 };
 
-constexpr Command COMMANDS[] = {
-    {"encode", [](Options& options) { options.direction = Direction::Encode; }},
-    {"decode", [](Options& options) { options.direction = Direction::Decode; }},
-    {"check", [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
-};
-
-struct Flag {
-  std::string_view shortName;  // empty for none
-  std::string_view longName;
-  void (*apply)(Request&);
-};
-
-constexpr Flag FLAGS[] = {
-    {"", "--uts46", [](Request& request) { request.options.rules = NameRules::Uts46; }},
-    {"-k", "--keep-going", [](Request& request) { request.options.keepGoing = true; }},
-    {"-t", "--text", [](Request& request) { request.options.lines = LineHolds::Text; }},
-    {"-h", "--help", [](Request& request) { request.action = Request::Action::ShowHelp; }},
-    {"", "--version", [](Request& request) { request.action = Request::Action::ShowVersion; }},
+constexpr Flag FLAG_TABLE[] = {
+    {"", "--uts46", "the rules browsers and registries apply (UTS #46)",
+     [](Request& request) { request.options.rules = NameRules::Uts46; }},
+    {"-k", "--keep-going", "convert every other line after a line fails",
+     [](Request& request) { request.options.keepGoing = true; }},
+    {"-t", "--text", "convert the names inside text and keep the rest",
+     [](Request& request) { request.options.lines = LineHolds::Text; }},
+    {"-h", "--help", "show the help and exit",
+     [](Request& request) { request.action = Request::Action::ShowHelp; }},
+    {"", "--version", "show the version and exit",
+     [](Request& request) { request.action = Request::Action::ShowVersion; }},
 };
 
 // "encode or decode", "encode, decode or check", ...
 std::string commandNames() {
   std::string names;
-  for (std::size_t j = 0; j < std::size(COMMANDS); ++j) {
-    if (j > 0) names += j + 1 == std::size(COMMANDS) ? " or " : ", ";
-    names += COMMANDS[j].name;
+  for (std::size_t j = 0; j < std::size(COMMAND_TABLE); ++j) {
+    if (j > 0) names += j + 1 == std::size(COMMAND_TABLE) ? " or " : ", ";
+    names += COMMAND_TABLE[j].name;
   }
   return names;
 }
@@ -83,6 +80,9 @@ Request refusal(std::string error) {
 }
 
 }  // namespace
+
+const std::span<const Command> COMMANDS = COMMAND_TABLE;
+const std::span<const Flag> FLAGS = FLAG_TABLE;
 
 Request ParseArguments(const std::vector<std::string>& arguments) {
   Request request;

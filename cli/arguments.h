@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,23 @@ struct Request {
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
 };
+
+// The table ParseArguments reads the arguments by, and the shell completions are written from.
+struct Command {
+  std::string_view name;
+  std::string_view summary;  // a line for a completion menu
+  void (*apply)(Options&);
+};
+
+struct Flag {
+  std::string_view shortName;  // empty for none
+  std::string_view longName;
+  std::string_view summary;
+  void (*apply)(Request&);
+};
+
+extern const std::span<const Command> COMMANDS;
+extern const std::span<const Flag> FLAGS;
 
 // `arguments` are those after the program's name.
 Request ParseArguments(const std::vector<std::string>& arguments);
