@@ -73,7 +73,8 @@ bool convertListLine(std::string_view line, std::size_t lineStart, bool atEnd,
       return true;
     case NameOutcome::Status::Flagged:
       chunk.events.push_back({FlaggedName{chunk.counts.lines, std::move(outcome.unicode),
-                                          std::move(outcome.ace), std::move(outcome.findings)},
+                                          std::move(outcome.ace), std::move(outcome.findings),
+                                          std::move(outcome.hidden)},
                               chunk.output.size()});
       ++chunk.counts.flagged;
       return true;
