@@ -6,6 +6,10 @@ namespace idn {
 
 enum class Direction { Encode, Decode };
 
+// What is asked of each name: its other form, or whether it could pass for another name (the
+// names that could not are written as they stand).
+enum class Work { Convert, CheckLookalikes };
+
 // What a failing line does to the rest of the list.
 enum class OnError { Stop, KeepGoing };
 
@@ -19,6 +23,7 @@ struct ListOptions {
   OnError onError = OnError::Stop;
   LineHolds lines = LineHolds::OneName;
   NameRules rules = NameRules::Plain;
+  Work work = Work::Convert;
 };
 
 }  // namespace idn

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <variant>
 #include <vector>
 
 #include "core/chunk_conversion.h"
@@ -67,8 +68,7 @@ class Pipeline {
   ~Pipeline() { shared->cancelled = true; }
 
   bool stopped() const { return stop; }
-  bool failed() const { return anyFailed; }
-  std::size_t linesWritten() const { return linesBefore; }
+  const ListCounts& counts() const { return written; }
 
   // Sends the whole lines of `text` and keeps its unfinished last line there. The first
   // `checked` bytes of `text` are known to hold no line break.
@@ -186,18 +186,23 @@ class Pipeline {
       try {
         std::rethrow_exception(job.failure);
       } catch (const std::bad_alloc&) {
-        throw outOfMemory(linesBefore + 1, 0);  // before the chunk's first line was converted
+        throw outOfMemory(written.lines + 1, 0);  // before the chunk's first line was converted
       }
     }
     ConvertedChunk& chunk = job.result;
     const std::string_view output = chunk.output;
     std::size_t at = 0;
-    for (ChunkError& error : chunk.errors) {
-      if (error.outputAt > at) sink.write(output.substr(at, error.outputAt - at));
-      at = error.outputAt;
-      error.line.number += linesBefore;
-      sink.report(error.line);
-      anyFailed = true;
+    for (ChunkEvent& event : chunk.events) {
+      if (event.outputAt > at) sink.write(output.substr(at, event.outputAt - at));
+      at = event.outputAt;
+      if (LineError* error = std::get_if<LineError>(&event.what)) {
+        error->number += written.lines;
+        sink.failed(*error);
+      } else {
+        FlaggedName& name = std::get<FlaggedName>(event.what);
+        name.number += written.lines;
+        sink.flagged(name);
+      }
     }
     if (at < output.size()) sink.write(output.substr(at));
     if (chunk.badBytes) {
@@ -207,9 +212,12 @@ class Pipeline {
     }
     if (chunk.outOfMemory) {
       stop = true;
-      throw outOfMemory(linesBefore + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
+      throw outOfMemory(written.lines + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
     }
-    linesBefore += chunk.lines;
+    written.lines += chunk.counts.lines;
+    written.converted += chunk.counts.converted;
+    written.failed += chunk.counts.failed;
+    written.flagged += chunk.counts.flagged;
     stop = chunk.stopped;
   }
 
@@ -221,15 +229,15 @@ class Pipeline {
   std::unique_ptr<NameConverter> names;  // for the chunks the reader converts itself
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
-  std::size_t linesBefore = 0;
+  ListCounts written;  // of the chunks handed to the sink
   std::uint64_t textSent = 0;
-  bool anyFailed = false;
   bool stop = false;
 };
 
 }  // namespace
 
-bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool, ListSink& sink) {
+ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
+                         ListSink& sink) {
   const std::string& fileName = input.name();
   ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
   Pipeline pipeline(fileName, decoder, options, pool, sink);
@@ -254,7 +262,7 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
         pipeline.drain();
         // The reader runs ahead of the writer: bad bytes after a line that already stopped the
         // conversion were never meant to be read.
-        if (pipeline.stopped()) return false;
+        if (pipeline.stopped()) return pipeline.counts();
         throw;
       }
       if (afterCr && !text.empty()) {
@@ -293,10 +301,10 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
     pipeline.drain();
     const std::size_t bytes = text.size();
     text = std::string();
-    throw pipeline.outOfMemory(pipeline.linesWritten() + 1, bytes);
+    throw pipeline.outOfMemory(pipeline.counts().lines + 1, bytes);
   }
   pipeline.drain();
-  return !pipeline.failed();
+  return pipeline.counts();
 }
 
 }  // namespace idn

@@ -66,11 +66,11 @@ class PunycodeNames final : public NameConverter {
  public:
   explicit PunycodeNames(Direction direction) : direction(direction) {}
 
-  bool convert(std::string_view name, std::string& out, std::string& reason) override {
+  NameOutcome convert(std::string_view name, std::string& out) override {
     const bool encode = direction == Direction::Encode;
     if (encode ? isAscii(name) : decodesToItself(name)) {
       out.append(name);
-      return true;
+      return NameOutcome::Converted();
     }
     const std::size_t start = out.size();
     bool utf8 = true;
@@ -92,13 +92,11 @@ class PunycodeNames final : public NameConverter {
       });
     } catch (const PunycodeError& error) {
       out.resize(start);
-      reason = error.what();
-      return false;
+      return NameOutcome::Failed(error.what());
     }
-    if (utf8) return true;
+    if (utf8) return NameOutcome::Converted();
     out.resize(start);
-    reason = "not UTF-8";
-    return false;
+    return NameOutcome::Failed("not UTF-8");
   }
 
  private:
@@ -108,6 +106,7 @@ class PunycodeNames final : public NameConverter {
 }  // namespace
 
 std::unique_ptr<NameConverter> MakeNameConverter(const ListOptions& options) {
+  if (options.work == Work::CheckLookalikes) return MakeLookalikeNames(options.rules);
   if (options.rules == NameRules::Uts46) return MakeStandardNames(options.direction);
   return std::make_unique<PunycodeNames>(options.direction);
 }

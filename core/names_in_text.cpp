@@ -323,20 +323,23 @@ LineConversion ConvertNamesInLine(std::string_view line, Direction direction, Na
   }
   if (direction == Direction::Decode && line.find("--") == std::string_view::npos) {
     out.append(line);
-    return {true, !CheckUtf8(line, Utf8Input::Whole).invalid};
+    return {.utf8 = !CheckUtf8(line, Utf8Input::Whole).invalid};
   }
   LineConversion conversion;
   std::size_t copied = 0;
   ColumnCounter columns(line);
   NameFinder finder(line, direction);
   NameSpan span{};
-  std::string reason;
   while (finder.next(span)) {
     out.append(line.substr(copied, span.begin - copied));
     const std::string_view name = line.substr(span.begin, span.size);
-    if (!names.convert(name, out, reason)) {
+    NameOutcome outcome = names.convert(name, out);
+    if (outcome.status == NameOutcome::Status::Converted) {
+      ++conversion.names;
+    } else {
       out.append(name);
-      errors.push_back(NameError{columns.columnAt(span.begin), std::string(name), reason});
+      errors.push_back(
+          NameError{columns.columnAt(span.begin), std::string(name), std::move(outcome.reason)});
       conversion.converted = false;
     }
     copied = span.begin + span.size;
@@ -352,13 +355,16 @@ bool ConvertTextLine(std::string_view line, std::size_t number, const ListOption
   std::vector<NameError> errors;
   const LineConversion conversion =
       ConvertNamesInLine(line, options.direction, names, chunk.output, errors);
+  chunk.counts.converted += conversion.names;
   if (conversion.converted) return conversion.utf8;
   if (options.onError == OnError::Stop) {
     chunk.output.resize(start);
+    chunk.counts.converted -= conversion.names;
     errors.resize(1);
     chunk.stopped = true;
   }
-  for (NameError& error : errors) chunk.errors.push_back({asLineError(error, number), start});
+  chunk.counts.failed += errors.size();
+  for (NameError& error : errors) chunk.events.push_back({asLineError(error, number), start});
   return conversion.utf8;
 }
 

@@ -7,6 +7,9 @@ namespace {
 // The list core needs little stack: the codec's largest buffers on it are a few kilobytes.
 // The default of 8 MB each would take a thread per CPU past a small address-space limit.
 constexpr std::size_t STACK_SIZE = std::size_t{1} << 20;
+// What a thread's chunks take while it converts: the text read and its output, a few hundred
+// kilobytes each, with room to grow.
+constexpr std::size_t WORKING_BYTES = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -16,6 +19,9 @@ WorkerPool::WorkerPool(std::size_t threads) {
   if (threads > 0) ShareOneAllocatorArena();
   workers.reserve(threads);
   for (std::size_t j = 0; j < threads; ++j) {
+    // A worker whose stack would leave too little for its chunks, those of the workers before
+    // it and the calling thread's would fail them all: fewer workers convert, or the caller alone.
+    if (!MemoryAvailable(STACK_SIZE + (j + 2) * WORKING_BYTES)) break;
     SystemThread thread(&WorkerPool::work, this, STACK_SIZE);
     if (!thread.started()) break;
     workers.push_back(std::move(thread));

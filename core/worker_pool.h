@@ -14,7 +14,8 @@ namespace idn {
 // of the pool. The threads get small stacks, so a pool fits a small address space.
 class WorkerPool {
  public:
-  // Starts up to `threads` workers; as many as the system grants, which may be none.
+  // Starts up to `threads` workers; as many as the system grants and memory leaves room for,
+  // which may be none.
   explicit WorkerPool(std::size_t threads);
   // Runs what is still posted, then joins the workers.
   ~WorkerPool();

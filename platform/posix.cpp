@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if __has_include(<libintl.h>)
@@ -281,6 +282,15 @@ SystemThread::~SystemThread() {
 }
 
 SystemThread::SystemThread(SystemThread&&) noexcept = default;
+
+bool MemoryAvailable(std::size_t bytes) {
+  // Address space is what the limit counts, so a mapping that is never touched tells.
+  void* probe =
+      ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  ::munmap(probe, bytes);
+  return true;
+}
 
 void ShareOneAllocatorArena() {
 #ifdef __GLIBC__

@@ -25,6 +25,10 @@ class SystemThread {
   std::unique_ptr<Native> native;
 };
 
+// Whether `bytes` more of memory could be had now: under an address-space limit (ulimit -v) or a
+// job's commit limit, the answer an allocation of that size would get. Nothing is kept.
+bool MemoryAvailable(std::size_t bytes);
+
 // Lets threads that allocate share the C library's allocator: glibc would give each its own
 // arena of 64 MB of address space, and a pool per CPU would not fit a limit of a few hundred MB.
 void ShareOneAllocatorArena();

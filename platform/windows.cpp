@@ -377,6 +377,14 @@ SystemThread::~SystemThread() {
 SystemThread::SystemThread(SystemThread&&) noexcept = default;
 
 // Windows' heap serves every thread from one heap already.
+bool MemoryAvailable(std::size_t bytes) {
+  // Committed, never touched: a job's limit counts commitment.
+  void* probe = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (!probe) return false;
+  VirtualFree(probe, 0, MEM_RELEASE);
+  return true;
+}
+
 void ShareOneAllocatorArena() {}
 
 }  // namespace idn

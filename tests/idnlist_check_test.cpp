@@ -72,4 +72,17 @@ TEST_F(IdnlistCheckCommand, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore)
   }
 }
 
+// The same long line ending in a byte that is not UTF-8 took 22 s of processor time for 64 MB, as
+// the line was searched once more for each read when the bad byte stopped it; looked at once it
+// takes a fraction of a second. The limit is on processor time, which a busy machine does not
+// stretch.
+TEST_F(IdnlistCheckCommand, LongLineCutOffByABadByteIsLookedAtOnce) {
+  const Outcome r = shell(
+      "{ head -c 67108864 /dev/zero | tr '\\0' a; printf '\\377'; } | "
+      "{ ulimit -t 10 && IDNLIST check; }");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "idnlist: (standard input): invalid UTF-8 at byte 67108864\n");
+}
+
 }  // namespace

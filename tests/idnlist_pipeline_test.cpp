@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +181,39 @@ TEST_F(IdnlistPipeline, ConvertsATenMegabyteListInASmallAddressSpace) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.out == repeat("xn--mnchen-3ya.de\n", LINES)) << "output differs";
+}
+
+// Under a limit where one thread's stack still fit but then nothing else did, a pool of
+// workers took the memory the calling thread needed: one short name failed with "out of memory"
+// on several CPUs and converted on one. Any limit that suffices on one CPU must suffice on all.
+TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShort) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two CPUs or more";
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  const auto convert = [this](std::size_t kilobytes, const std::string& pin) {
+    return shell("ulimit -v " + std::to_string(kilobytes) + " && printf '\\303\\274.de\\n' | " +
+                 pin + "IDNLIST encode");
+  };
+  // Just above the least that does, a locale file that now maps leaves too little even on one
+  // CPU: the limit wanted is the start of a megabyte of limits under which one CPU suffices.
+  const std::string oneCpu = "taskset -c " + std::to_string(first) + " ";
+  constexpr std::size_t STEP = 128, STEPS_THAT_SUFFICE = 8;
+  std::size_t enough = 16 * 1024, sufficed = 0;
+  for (; sufficed < STEPS_THAT_SUFFICE && enough < 1024 * 1024; enough += STEP) {
+    sufficed = convert(enough, oneCpu).status == 0 ? sufficed + 1 : 0;
+  }
+  ASSERT_LT(enough, 1024u * 1024) << "idnlist did not run on one CPU under 1 GB";
+  enough -= STEPS_THAT_SUFFICE * STEP;
+  // Each thread's stack is a megabyte: the band where one more fits but leaves too little
+  // lies within a few of them.
+  for (std::size_t kilobytes = enough; kilobytes < enough + 8 * 1024; kilobytes += STEP) {
+    const Outcome r = convert(kilobytes, "");
+    ASSERT_EQ(r.status, 0) << "under ulimit -v " << kilobytes << ": " << r.err;
+    ASSERT_EQ(r.out, "xn--tda.de\n");
+  }
 }
 
 // A line larger than the memory there is once ended in "std::bad_alloc" and no place.
