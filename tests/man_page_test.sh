@@ -8,7 +8,9 @@ set -eu
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$1" --prefix "$prefix" >/dev/null
+# Compressed as Debian keeps manual pages; a Windows build installs it as it is.
 page=$prefix/share/man/man1/idnlist.1.gz
+[ -f "$page" ] || page=$prefix/share/man/man1/idnlist.1
 if [ ! -f "$page" ]; then
   echo "cmake --install left no manual page at $page"
   exit 1
