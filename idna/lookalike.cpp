@@ -213,27 +213,37 @@ const char16_t* hiddenKind(char32_t c) {
 }
 
 void checkLabel(std::size_t number, const Label& label, std::u16string_view tld, bool isTld,
-                std::vector<std::u16string>& findings) {
+                LookalikeReport& report) {
+  std::vector<std::u16string>& findings = report.findings;
   const std::u16string_view text = label.unicode;
   const std::u16string name = u"label " + ascii(std::to_string(number));
   std::vector<char32_t> hidden;  // each named once, however often the label repeats it
+  // What a reader sees of the label: a character that shows as nothing belongs to no script and
+  // reads as nothing.
+  std::u16string visible;
   for (std::size_t i = 0; i < text.size();) {
+    const std::size_t begin = i;
     const char32_t c = NextCodePoint(text, i);
     const char16_t* kind = hiddenKind(c);
-    if (kind == nullptr || std::find(hidden.begin(), hidden.end(), c) != hidden.end()) continue;
+    if (kind == nullptr) {
+      visible.append(text.substr(begin, i - begin));
+      continue;
+    }
+    if (std::find(hidden.begin(), hidden.end(), c) != hidden.end()) continue;
     hidden.push_back(c);
+    if (report.hidden.find(c) == std::u32string::npos) report.hidden.push_back(c);
     findings.push_back(name + u" holds the " + kind + u" " + characterName(c));
   }
   if (std::any_of(OTHER_FULL_STOPS.begin(), OTHER_FULL_STOPS.end(),
                   [&](char16_t stop) { return text.find(stop) != std::u16string_view::npos; })) {
-    std::u16string reading(text);
+    std::u16string reading(visible);
     for (char16_t& c : reading) {
       if (IsFullStop(c)) c = u'.';
     }
     findings.push_back(name + u" holds a full stop of another kind and reads as " +
                        quoted(reading));
   }
-  const SpoofResult spoof = spoofCheck(text);
+  const SpoofResult spoof = spoofCheck(visible);
   if (spoof.zeros.size() > 1) {
     std::u16string systems;
     for (std::size_t k = 0; k < spoof.zeros.size(); ++k) {
@@ -242,8 +252,8 @@ void checkLabel(std::size_t number, const Label& label, std::u16string_view tld,
     }
     findings.push_back(name + u" mixes the digits of " + systems);
   }
-  const std::vector<UScriptCode> scripts = scriptsOf(text);
-  const std::u16string reading = asciiReading(text);
+  const std::vector<UScriptCode> scripts = scriptsOf(visible);
+  const std::u16string reading = asciiReading(visible);
   if (spoof.mixedScripts && scripts.size() > 1) {
     std::u16string mixed;
     for (std::size_t k = 0; k < scripts.size(); ++k) {
@@ -265,7 +275,7 @@ void checkLabel(std::size_t number, const Label& label, std::u16string_view tld,
     Punycode::Encode(text, canonical);
     if (AsciiLowered(label.ace) != canonical) {
       findings.push_back(name + u" is an ACE label in the old 16-bit form: it shows as " +
-                         quoted(text) + u", whose ACE form is " + canonical);
+                         quoted(visible) + u", whose ACE form is " + canonical);
     }
   }
 }
@@ -319,7 +329,7 @@ LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules) {
   const std::u16string_view tld = labels[count - 1].unicode;
   std::size_t i = 0;
   for (; i < count && report.findings.size() < MAX_FINDINGS; ++i) {
-    checkLabel(i + 1, labels[i], tld, i + 1 == count, report.findings);
+    checkLabel(i + 1, labels[i], tld, i + 1 == count, report);
   }
   if (i < count) {
     report.findings.push_back(u"labels " + ascii(std::to_string(i + 1)) +
