@@ -12,10 +12,11 @@ namespace {
 constexpr std::size_t SHOWN_NAME_UNITS = 80;
 constexpr std::size_t SHOWN_FINDING_UNITS = 200;
 
-std::string quoted(std::string_view text, std::size_t maxUnits) {
+std::string quoted(std::string_view text, std::size_t maxUnits,
+                   std::u32string_view alsoEscaped = {}) {
   std::u16string wide;
   AppendUtf16FromUtf8(text, wide, Utf8Input::Whole);
-  return QuoteForMessage(wide, maxUnits);
+  return QuoteForMessage(wide, maxUnits, alsoEscaped);
 }
 
 class StandardOutput final : public ListSink {
@@ -26,10 +27,14 @@ class StandardOutput final : public ListSink {
 
   void failed(const LineError& error) override { ReportLine(fileName, error); }
 
+  void warned(const LineWarning& warning) override {
+    ReportLine(fileName, LineError{warning.number, warning.text, "warning: " + warning.message});
+  }
+
   void flagged(const FlaggedName& name) override {
     const std::string where = fileName + ":" + std::to_string(name.number) + ": " +
-                              quoted(name.unicode, SHOWN_NAME_UNITS) + " (" +
-                              quoted(name.ace, SHOWN_NAME_UNITS) + "): ";
+                              quoted(name.unicode, SHOWN_NAME_UNITS, name.hidden) + " (" +
+                              quoted(name.ace, SHOWN_NAME_UNITS, name.hidden) + "): ";
     for (const std::string& finding : name.findings) {
       SayError(where + quoted(finding, SHOWN_FINDING_UNITS));
     }

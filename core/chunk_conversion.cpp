@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/names_in_text.h"
+#include "core/zone_conversion.h"
 #include "text/byte_scan.h"
 #include "text/utf8.h"
 
@@ -72,7 +73,8 @@ bool convertListLine(std::string_view line, std::size_t lineStart, bool atEnd,
       return true;
     case NameOutcome::Status::Flagged:
       chunk.events.push_back({FlaggedName{chunk.counts.lines, std::move(outcome.unicode),
-                                          std::move(outcome.ace), std::move(outcome.findings)},
+                                          std::move(outcome.ace), std::move(outcome.findings),
+                                          std::move(outcome.hidden)},
                               chunk.output.size()});
       ++chunk.counts.flagged;
       return true;
@@ -95,6 +97,7 @@ bool convertListLine(std::string_view line, std::size_t lineStart, bool atEnd,
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names) {
+  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(text.size() + text.size() / 4);

@@ -66,6 +66,7 @@ class LookalikeNames final : public NameConverter {
     flagged.status = NameOutcome::Status::Flagged;
     AppendUtf8FromUtf16(report.unicode, flagged.unicode);
     AppendUtf8FromUtf16(report.ace, flagged.ace);
+    flagged.hidden = std::move(report.hidden);
     for (const std::u16string& finding : report.findings) {
       AppendUtf8FromUtf16(finding, flagged.findings.emplace_back());
     }

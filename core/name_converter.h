@@ -11,13 +11,15 @@ namespace idn {
 // What became of one name. Converted: its converted form was appended to the caller's output.
 // Failed: the output is as it was, and `reason` says what is wrong with the name. Flagged: the
 // output is as it was; the name reads but could pass for another, and `findings` say how
-// ("label 1 mixes Latin and Cyrillic"), in UTF-8, beside the name in both forms.
+// ("label 1 mixes Latin and Cyrillic"), in UTF-8, beside the name in both forms; `hidden` holds
+// the characters they name that show as nothing or as a gap, for a message to show escaped.
 struct NameOutcome {
   enum class Status { Converted, Failed, Flagged };
   Status status = Status::Converted;
   std::string reason;
   std::string unicode, ace;
   std::vector<std::string> findings;
+  std::u32string hidden;
 
   static NameOutcome Converted() { return NameOutcome(); }
   static NameOutcome Failed(std::string reason) {
