@@ -71,7 +71,7 @@ bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
 }  // namespace
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names) {
+                            NameConverter& names, ChunkPlace place) {
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(text.size() + text.size() / 4);
@@ -92,7 +92,9 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
       if (options.lines == LineHolds::Text) {
         const std::size_t outputBefore = chunk.output.size();
         const std::size_t errorsBefore = chunk.errors.size();
-        const std::size_t from = lineStart + (line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
+        const bool goesOn = lineStart == 0 && place.column > 1;
+        const std::size_t from =
+            lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
         if (!ConvertTextLine(text.substr(from, begin - from), chunk.lines, options, names,
                              chunk) &&
             foundBadBytes(line, lineStart, atEnd, chunk)) {
@@ -100,6 +102,11 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
           chunk.errors.resize(errorsBefore);
           chunk.stopped = false;
           return chunk;
+        }
+        if (goesOn) {
+          for (std::size_t e = errorsBefore; e < chunk.errors.size(); ++e) {
+            chunk.errors[e].line.column += place.column - 1;
+          }
         }
         if (chunk.stopped) return chunk;
         continue;
@@ -119,6 +126,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
       return chunk;
     }
   }
+  if (place.lastLineGoesOn) --chunk.lines;
   return chunk;
 }
 

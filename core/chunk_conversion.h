@@ -45,6 +45,13 @@ struct ConvertedChunk {
   bool stopped = false;  // a line failed under OnError::Stop; the rest were not tried
 };
 
+// Where a chunk's text stands among its file's lines: text mode sends a line too long to hold in
+// pieces cut between names.
+struct ChunkPlace {
+  std::size_t column = 1;       // above 1 if the first line goes on from an earlier chunk, there
+  bool lastLineGoesOn = false;  // the last line goes on in a later chunk, and is not counted
+};
+
 // Converts the lines of UTF-8 `text`, which end at CR LF, a lone CR or a lone LF; the last one
 // may lack its break. Each line is trimmed of white space at both ends, and of a byte-order mark
 // at its start (what is left where files were joined); blank lines give nothing. Lines that hold
@@ -54,7 +61,7 @@ struct ConvertedChunk {
 // fails to convert, or before its text is copied, and ends the chunk with `badBytes`. Checking
 // only such lines saves a pass over every byte, as the codec reads every character it converts.
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names);
+                            NameConverter& names, ChunkPlace place = {});
 
 // Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
 // the byte after it is known, since an LF there would belong to it.
