@@ -125,6 +125,13 @@ void Form1::InitializeComponent() {
   statusLine->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   statusLine->setWordWrap(true);
   statusLine->setTextFormat(Qt::PlainText);  // it names the files loaded and saved
+  stopLink = new QLabel(QStringLiteral("<a href=\"stop\">Stop</a>"), groupBox3);
+  stopLink->setObjectName(QStringLiteral("stopLink"));
+  stopLink->setToolTip(QStringLiteral("Stop the command and keep the lists as they were (Esc)"));
+  stopLink->adjustSize();
+  stopLink->move(statusLine->geometry().right() - stopLink->width(),
+                 statusLine->geometry().bottom() - stopLink->height());
+  stopLink->hide();
 
   groupBox2 = makeFrame("groupBox2", QStringLiteral("ACE names"));
   linkLabel2 = makeLink(groupBox2, "linkLabel2", {151, 2});

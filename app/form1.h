@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -61,7 +62,9 @@ class Form1 : public QWidget {
     std::ptrdiff_t names = 0;
   };
 
-  Converted convertInBackground(Direction direction, OnError onError, const QString& text);
+  // Nothing if the user stopped it.
+  std::optional<Converted> convertInBackground(Direction direction, OnError onError,
+                                               const QString& text);
   bool namesInText() const;
   // "3 names", or in text mode "3 lines": what a conversion went through.
   QString converted(std::ptrdiff_t count) const;
@@ -83,9 +86,15 @@ class Form1 : public QWidget {
   template <typename Command>
   void guarded(const QString& failing, Command command);
   void report(const QString& message);
-  // Runs `work` off the window's thread, under a busy cursor and a progress line.
+  // Runs `work` off the window's thread, under a busy cursor and a progress line with a Stop
+  // link beside it; nothing if the user stopped it.
   template <typename Work>
   auto busyWith(const QString& doing, Work work);
+  // The same for work that cannot stop halfway, without the link.
+  template <typename Work>
+  auto busyUntilDone(const QString& doing, Work work);
+  // Says that the user stopped a command and nothing changed.
+  void stopped();
   void showCounts();
 
   std::unique_ptr<Dialogs> ownDialogs;
@@ -115,6 +124,7 @@ class Form1 : public QWidget {
   QCheckBox* checkBox1 = nullptr;  // the standard rules instead of plain Punycode
   QCheckBox* checkBox2 = nullptr;  // names inside text instead of one name a line
   QLabel* statusLine = nullptr;
+  QLabel* stopLink = nullptr;  // beside the progress line while a command can be stopped
 };
 
 }  // namespace idn

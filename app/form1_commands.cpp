@@ -113,14 +113,34 @@ template <typename Work>
 auto Form1::busyWith(const QString& doing, Work work) {
   const BusyCursor busy;
   statusLine->setText(doing + QStringLiteral("..."));
+  // Shown only once the work takes long enough for a progress line.
+  bool shown = false;
+  auto result = StoppableInBackground(stopLink, work, [&](double done) {
+    statusLine->setText(QStringLiteral("%1... %2 %").arg(doing).arg(qRound(done * 100)));
+    if (!shown) stopLink->show();
+    shown = true;
+  });
+  stopLink->hide();
+  return result;
+}
+
+template <typename Work>
+auto Form1::busyUntilDone(const QString& doing, Work work) {
+  const BusyCursor busy;
+  statusLine->setText(doing + QStringLiteral("..."));
   return InBackground(work, [&](double done) {
     statusLine->setText(QStringLiteral("%1... %2 %").arg(doing).arg(qRound(done * 100)));
   });
 }
 
+void Form1::stopped() {
+  lastCommand = QStringLiteral("Stopped; the lists are as they were");
+  showCounts();
+}
+
 // Converts on a worker thread, in pieces, so the status line can say how far it has come.
-Form1::Converted Form1::convertInBackground(Direction direction, OnError onError,
-                                            const QString& text) {
+std::optional<Form1::Converted> Form1::convertInBackground(Direction direction, OnError onError,
+                                                           const QString& text) {
   const QString doing =
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
   // Read here, on the window's thread, before the work leaves it.
@@ -134,6 +154,7 @@ Form1::Converted Form1::convertInBackground(Direction direction, OnError onError
     const std::u16string_view list = view(text);
     ListConverter converter(options);
     for (std::size_t at = 0; at < list.size() && !converter.stopped(); at += PIECE_UNITS) {
+      if (progress.stopRequested()) return result;
       converter.feed(list.substr(at, PIECE_UNITS), out, result.errors);
       progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());
     }
@@ -160,10 +181,12 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
   guarded(CONVERSION_FAILED, [&] {
     const QString verb = doneVerb(direction);
     const QString text = source->toPlainText();
-    source->clearMarks();
     QElapsedTimer timer;
     timer.start();
-    Converted result = convertInBackground(direction, OnError::Stop, text);
+    std::optional<Converted> outcome = convertInBackground(direction, OnError::Stop, text);
+    if (!outcome) return stopped();
+    Converted& result = *outcome;
+    source->clearMarks();
     if (result.errors.empty()) {
       target->replaceLines(std::move(result.lines));
       lastCommand =
@@ -201,7 +224,9 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
                              const QString& text) {
   QElapsedTimer timer;
   timer.start();
-  Converted result = convertInBackground(direction, OnError::KeepGoing, text);
+  std::optional<Converted> outcome = convertInBackground(direction, OnError::KeepGoing, text);
+  if (!outcome) return stopped();
+  Converted& result = *outcome;
   const std::vector<LineError>& errors = result.errors;
   target->replaceLines(std::move(result.lines));
   for (const LineError& error : errors) source->markLine(error.number);
@@ -256,9 +281,13 @@ void Form1::load(ListPane* pane) {
 void Form1::loadFile(ListPane* pane, const QString& path) {
   guarded(LOAD_FAILED, [&] {
     // Read whole before the pane changes, so a file that fails leaves the pane as it was.
-    pane->replaceLines(busyWith(QStringLiteral("Loading"), [&](Progress&) {
-      return ListPane::split(qtView(ReadListFile(fileName(path))));
-    }));
+    std::optional<ListPane::Lines> lines =
+        busyWith(QStringLiteral("Loading"), [&](Progress& progress) {
+          const std::u16string text = ReadListFile(fileName(path));
+          return progress.stopRequested() ? ListPane::Lines{} : ListPane::split(qtView(text));
+        });
+    if (!lines) return stopped();
+    pane->replaceLines(std::move(*lines));
     rememberFile(pane, path);
     lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
     showCounts();
@@ -283,8 +312,8 @@ bool Form1::save(ListPane* pane) {
   bool saved = false;
   guarded(SAVE_FAILED, [&] {
     const QString text = pane->toPlainText();
-    busyWith(QStringLiteral("Saving"),
-             [&](Progress&) { WriteListFile(fileName(*path), view(text)); });
+    busyUntilDone(QStringLiteral("Saving"),
+                  [&](Progress&) { WriteListFile(fileName(*path), view(text)); });
     pane->setSaved();
     saved = true;
     rememberFile(pane, *path);

@@ -66,7 +66,7 @@ void streamInPieces(benchmark::State& state, idn::Direction direction, const std
   const auto convert = [&](std::size_t end) {
     const idn::ConvertedChunk chunk =
         idn::ConvertLines(std::string_view(text).substr(0, end), options, *names);
-    if (!chunk.errors.empty()) state.SkipWithError(chunk.errors.front().line.message.c_str());
+    if (chunk.counts.failed > 0) state.SkipWithError("a name failed");
     benchmark::DoNotOptimize(chunk.output.data());
     text.erase(0, end);
   };

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "cli/arguments.h"
-#include "cli/check_command.h"
 #include "cli/file_conversion.h"
 #include "cli/input_file.h"
 #include "cli/messages.h"
@@ -34,22 +33,16 @@ enum class FileResult { Done, Flagged, LineFailed };
 FileResult convertPath(const std::string& path, const Options& options,
                        const idn::StandardStreams& streams, idn::WorkerPool& pool) {
   idn::InputFile input = idn::cli::OpenInput(path, streams);
-#ifdef IDN_ICU
-  if (options.work == Options::Work::CheckLookalikes) {
-    const idn::cli::CheckOutcome outcome = idn::cli::CheckFile(input, options);
-    return outcome.failed    ? FileResult::LineFailed
-           : outcome.flagged ? FileResult::Flagged
-                             : FileResult::Done;
-  }
-#endif
-  const idn::ListOptions list{options.direction,
-                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
-                              options.lines, options.rules};
-  return idn::cli::ConvertFile(
-             input, list, pool,
-             [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); })
-             ? FileResult::Done
-             : FileResult::LineFailed;
+  const idn::ListOptions list{
+      options.direction, options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
+      options.lines, options.rules,
+      options.work == Options::Work::CheckLookalikes ? idn::Work::CheckLookalikes
+                                                     : idn::Work::Convert,
+      options.zoneOutput};
+  const idn::ListCounts counts = idn::cli::ConvertFile(input, list, pool);
+  return counts.failed > 0    ? FileResult::LineFailed
+         : counts.flagged > 0 ? FileResult::Flagged
+                              : FileResult::Done;
 }
 
 int convertAll(const Options& options, const idn::StandardStreams& streams) {

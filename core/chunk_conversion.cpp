@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/names_in_text.h"
+#include "core/zone_conversion.h"
 #include "text/byte_scan.h"
 #include "text/utf8.h"
 
@@ -48,16 +49,6 @@ std::string_view trim(std::string_view line) {
   return line;
 }
 
-// One line of a list is one name. Returns false, with the reason, if it cannot be converted.
-bool convertListLine(std::string_view line, NameConverter& names, std::string& out,
-                     std::string& reason) {
-  const std::string_view name = trim(line);
-  if (name.empty()) return true;
-  if (!names.convert(name, out, reason)) return false;
-  out.push_back('\n');
-  return true;
-}
-
 // Marks the chunk's first bytes that are not UTF-8 if `line`, at `lineStart`, holds some;
 // `atEnd` if nothing follows the line, so a character may be cut off by the end of the text.
 bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
@@ -68,14 +59,48 @@ bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
   return true;
 }
 
+// One line of a list is one name. Returns false if the line ends the chunk: it failed under
+// OnError::Stop, or holds bytes that are not UTF-8.
+bool convertListLine(std::string_view line, std::size_t lineStart, bool atEnd,
+                     const ListOptions& options, NameConverter& names, ConvertedChunk& chunk) {
+  const std::string_view name = trim(line);
+  if (name.empty()) return true;
+  NameOutcome outcome = names.convert(name, chunk.output);
+  switch (outcome.status) {
+    case NameOutcome::Status::Converted:
+      chunk.output.push_back('\n');
+      ++chunk.counts.converted;
+      return true;
+    case NameOutcome::Status::Flagged:
+      chunk.events.push_back({FlaggedName{chunk.counts.lines, std::move(outcome.unicode),
+                                          std::move(outcome.ace), std::move(outcome.findings),
+                                          std::move(outcome.hidden)},
+                              chunk.output.size()});
+      ++chunk.counts.flagged;
+      return true;
+    case NameOutcome::Status::Failed:
+      break;
+  }
+  if (foundBadBytes(line, lineStart, atEnd, chunk)) return false;
+  std::u16string shown;
+  AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
+  chunk.events.push_back(
+      {LineError{chunk.counts.lines, std::move(shown), std::move(outcome.reason)},
+       chunk.output.size()});
+  ++chunk.counts.failed;
+  if (options.onError == OnError::KeepGoing) return true;
+  chunk.stopped = true;
+  return false;
+}
+
 }  // namespace
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names, ChunkPlace place) {
+  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(text.size() + text.size() / 4);
-  std::string reason;
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = begin + FindLineBreak(text.data() + begin, text.size() - begin);
@@ -83,50 +108,44 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
     const std::string_view line = text.substr(begin, end - begin);
     begin = end + 1;
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++begin;
-    ++chunk.lines;
+    ++chunk.counts.lines;
     const bool atEnd = end == text.size();
-    bool converted = false;
     try {
       // Text around the names is copied as it stands: the scan that finds them checks it. A
       // byte-order mark opening the line is where files were joined, and output has none.
       if (options.lines == LineHolds::Text) {
         const std::size_t outputBefore = chunk.output.size();
-        const std::size_t errorsBefore = chunk.errors.size();
+        const std::size_t eventsBefore = chunk.events.size();
+        const ListCounts countsBefore = chunk.counts;
         const bool goesOn = lineStart == 0 && place.column > 1;
         const std::size_t from =
             lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
-        if (!ConvertTextLine(text.substr(from, begin - from), chunk.lines, options, names,
+        if (!ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines, options, names,
                              chunk) &&
             foundBadBytes(line, lineStart, atEnd, chunk)) {
           chunk.output.resize(outputBefore);
-          chunk.errors.resize(errorsBefore);
+          chunk.events.resize(eventsBefore);
+          chunk.counts = countsBefore;
           chunk.stopped = false;
           return chunk;
         }
         if (goesOn) {
-          for (std::size_t e = errorsBefore; e < chunk.errors.size(); ++e) {
-            chunk.errors[e].line.column += place.column - 1;
+          for (std::size_t e = eventsBefore; e < chunk.events.size(); ++e) {
+            if (auto* error = std::get_if<LineError>(&chunk.events[e].what)) {
+              error->column += place.column - 1;
+            }
           }
         }
         if (chunk.stopped) return chunk;
         continue;
       }
-      converted = convertListLine(line, names, chunk.output, reason);
+      if (!convertListLine(line, lineStart, atEnd, options, names, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
-      chunk.outOfMemory = OutOfMemoryAt{chunk.lines, line.size()};
-      return chunk;
-    }
-    if (converted) continue;
-    if (foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
-    std::u16string shown;
-    AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
-    chunk.errors.push_back({LineError{chunk.lines, std::move(shown), reason}, chunk.output.size()});
-    if (options.onError == OnError::Stop) {
-      chunk.stopped = true;
+      chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
       return chunk;
     }
   }
-  if (place.lastLineGoesOn) --chunk.lines;
+  if (place.lastLineGoesOn) --chunk.counts.lines;
   return chunk;
 }
 

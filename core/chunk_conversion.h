@@ -3,19 +3,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-#include "core/list_conversion.h"
+#include "core/line_outcome.h"
 #include "core/list_options.h"
 #include "core/name_converter.h"
 #include "platform/list_file_error.h"
 
 namespace idn {
 
-// A failing line, and where its message stands among the converted names: after the first
-// `outputAt` bytes of its chunk's output.
-struct ChunkError {
-  LineError line;
+// A line that did not simply convert, and where it stands among the converted names: after the
+// first `outputAt` bytes of its chunk's output.
+struct ChunkEvent {
+  std::variant<LineError, FlaggedName, LineWarning> what;
   std::size_t outputAt;
 };
 
@@ -38,10 +39,10 @@ struct BadBytes {
 
 struct ConvertedChunk {
   std::string output;                        // UTF-8: each name ending in "\n", or the text
-  std::vector<ChunkError> errors;            // numbered from the chunk's first line, which is 1
+  std::vector<ChunkEvent> events;            // numbered from the chunk's first line, which is 1
   std::optional<OutOfMemoryAt> outOfMemory;  // ends the chunk at that line
   std::optional<BadBytes> badBytes;          // end the chunk at their line
-  std::size_t lines = 0;                     // blank ones included
+  ListCounts counts;
   bool stopped = false;  // a line failed under OnError::Stop; the rest were not tried
 };
 
@@ -52,9 +53,11 @@ struct ChunkPlace {
   bool lastLineGoesOn = false;  // the last line goes on in a later chunk, and is not counted
 };
 
-// Converts the lines of UTF-8 `text`, which end at CR LF, a lone CR or a lone LF; the last one
+// Converts the lines of UTF-8 `text` (under LineHolds::Zone, the entries of a master file: see
+// ConvertZone), which end at CR LF, a lone CR or a lone LF; the last one
 // may lack its break. Each line is trimmed of white space at both ends, and of a byte-order mark
-// at its start (what is left where files were joined); blank lines give nothing. Lines that hold
+// at its start (what is left where files were joined); blank lines give nothing; a name the
+// converter flags gives nothing but its event. Lines that hold
 // text are written whole, breaks included, with the names inside them converted.
 //
 // The text need not have been checked: a line with bytes that are not UTF-8 is found out when it

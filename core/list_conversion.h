@@ -6,19 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/line_outcome.h"
 #include "core/list_options.h"
 
 namespace idn {
 
 class NameConverter;
-
-// A line the codec could not convert.
-struct LineError {
-  std::size_t number;      // 1-based, counting blank lines too
-  std::u16string text;     // the line as it stood, before trimming; in text, the failing name
-  std::string message;     // the codec's reason
-  std::size_t column = 0;  // in text, where the name starts: 1-based, in characters
-};
 
 // Converts a list of UTF-16 text, as a window holds it, line by line: lines end at CR LF, a lone
 // CR or a lone LF; each line is trimmed of white space at both ends and of a byte-order mark at

@@ -8,10 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <variant>
 #include <vector>
 
 #include "core/chunk_conversion.h"
 #include "core/names_in_text.h"
+#include "core/zone_scanner.h"
 #include "files/list_file_decoder.h"
 #include "files/system_encoding.h"
 #include "text/byte_scan.h"
@@ -75,14 +77,17 @@ class Pipeline {
   ~Pipeline() { shared->cancelled = true; }
 
   bool stopped() const { return stop; }
-  bool failed() const { return anyFailed; }
-  std::size_t linesWritten() const { return linesBefore; }
+  const ListCounts& counts() const { return written; }
 
   // Sends the whole lines of `text` and keeps its unfinished last line there; false if there
   // were none. The first `checked` bytes of `text` are known to hold no line break.
   bool sendWholeLines(std::string& text, std::size_t checked) {
-    const std::size_t end = LastLineEnd(text, checked > 0 ? checked - 1 : 0);
+    // A master file's entry may go on over lines: its chunks end where an entry does.
+    const bool zone = shared->options.lines == LineHolds::Zone;
+    const std::size_t end =
+        zone ? zoneEntries.lastEnd(text) : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
     if (end == 0) return false;
+    if (zone) zoneEntries.drop(end);
     sendFront(text, end, false);
     return true;
   }
@@ -205,18 +210,26 @@ class Pipeline {
       try {
         std::rethrow_exception(job.failure);
       } catch (const std::bad_alloc&) {
-        throw outOfMemory(linesBefore + 1, 0);  // before the chunk's first line was converted
+        throw outOfMemory(written.lines + 1, 0);  // before the chunk's first line was converted
       }
     }
     ConvertedChunk& chunk = job.result;
     const std::string_view output = chunk.output;
     std::size_t at = 0;
-    for (ChunkError& error : chunk.errors) {
-      if (error.outputAt > at) sink.write(output.substr(at, error.outputAt - at));
-      at = error.outputAt;
-      error.line.number += linesBefore;
-      sink.report(error.line);
-      anyFailed = true;
+    for (ChunkEvent& event : chunk.events) {
+      if (event.outputAt > at) sink.write(output.substr(at, event.outputAt - at));
+      at = event.outputAt;
+      if (LineError* error = std::get_if<LineError>(&event.what)) {
+        error->number += written.lines;
+        sink.failed(*error);
+      } else if (FlaggedName* name = std::get_if<FlaggedName>(&event.what)) {
+        name->number += written.lines;
+        sink.flagged(*name);
+      } else {
+        LineWarning& warning = std::get<LineWarning>(event.what);
+        warning.number += written.lines;
+        sink.warned(warning);
+      }
     }
     if (at < output.size()) sink.write(output.substr(at));
     if (chunk.badBytes) {
@@ -226,9 +239,12 @@ class Pipeline {
     }
     if (chunk.outOfMemory) {
       stop = true;
-      throw outOfMemory(linesBefore + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
+      throw outOfMemory(written.lines + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
     }
-    linesBefore += chunk.lines;
+    written.lines += chunk.counts.lines;
+    written.converted += chunk.counts.converted;
+    written.failed += chunk.counts.failed;
+    written.flagged += chunk.counts.flagged;
     stop = chunk.stopped;
   }
 
@@ -240,16 +256,17 @@ class Pipeline {
   std::unique_ptr<NameConverter> names;  // for the chunks the reader converts itself
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
-  std::size_t linesBefore = 0;
+  ZoneEntryEnds zoneEntries;
+  ListCounts written;  // of the chunks handed to the sink
   std::uint64_t textSent = 0;
   std::size_t column = 1;  // where the text sent next starts in its line
-  bool anyFailed = false;
   bool stop = false;
 };
 
 }  // namespace
 
-bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool, ListSink& sink) {
+ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
+                         ListSink& sink) {
   const std::string& fileName = input.name();
   ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
   Pipeline pipeline(fileName, decoder, options, pool, sink);
@@ -275,7 +292,7 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
         pipeline.drain();
         // The reader runs ahead of the writer: bad bytes after a line that already stopped the
         // conversion were never meant to be read.
-        if (pipeline.stopped()) return false;
+        if (pipeline.stopped()) return pipeline.counts();
         throw;
       }
       if (afterCr && !text.empty()) {
@@ -289,8 +306,8 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
           checked + FindLineBreak(text.data() + checked, text.size() - checked);
       if (lineEnd > MAX_LINE_BYTES) {
         pipeline.drain();
-        if (pipeline.stopped()) return false;
-        throw pipeline.outOfMemory(pipeline.linesWritten() + 1, lineEnd);
+        if (pipeline.stopped()) return pipeline.counts();
+        throw pipeline.outOfMemory(pipeline.counts().lines + 1, lineEnd);
       }
       if (got == 0) {
         pipeline.sendLast(std::move(text));
@@ -328,10 +345,10 @@ bool ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& poo
     pipeline.drain();
     const std::size_t bytes = text.size();
     text = std::string();
-    throw pipeline.outOfMemory(pipeline.linesWritten() + 1, bytes);
+    throw pipeline.outOfMemory(pipeline.counts().lines + 1, bytes);
   }
   pipeline.drain();
-  return !pipeline.failed();
+  return pipeline.counts();
 }
 
 }  // namespace idn

@@ -66,14 +66,17 @@ struct NameError {
   std::string message;  // the converter's reason
 };
 
-// What became of a line: whether every name in it converted, and whether all of it was UTF-8.
+// What became of a line: whether every name in it converted, how many did, and whether all of it
+// was UTF-8.
 struct LineConversion {
   bool converted = true;
+  std::size_t names = 0;
   bool utf8 = true;
 };
 
 // Appends `line` to `out` with every name NameFinder finds in it converted by `names` and every
-// other byte as it was. A name that fails is written as it was and added to `errors`.
+// other byte as it was. A name that does not convert is written as it was and added to `errors`
+// with the converter's reason: text holds names to convert, never names to check.
 LineConversion ConvertNamesInLine(std::string_view line, Direction direction, NameConverter& names,
                                   std::string& out, std::vector<NameError>& errors);
 

@@ -10,9 +10,12 @@ namespace idn {
 struct LookalikeReport {
   std::u16string unicode;  // the name as a reader sees it
   std::u16string ace;      // the name as the DNS sees it
-  // "label 1 mixes Latin and Cyrillic", ...; none if clean. They may quote the name's own
-  // characters, so a message shows them through the one quoting function.
+  // "label 1 mixes Latin and Cyrillic", ...; none if clean. They may quote what a reader sees
+  // of the name, so a message shows them through the one quoting function.
   std::vector<std::u16string> findings;
+  // The characters the findings name that show as nothing or as a gap: a message shows them
+  // escaped in the name.
+  std::u32string hidden;
 };
 
 // Looks for what makes a name pass for another: scripts mixed in one label that a reader would

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <functional>
+#include <future>
 #include <vector>
 
+#include "app/background.h"
 #include "tests/form1_fixture.h"
 #include "tests/named_case.h"
 
@@ -16,6 +20,7 @@ namespace {
 using idn::test::Form1Test;
 using idn::test::PrintTo;
 using idn::test::readBack;
+using idn::test::writeBytes;
 using testing::ElementsAre;
 
 class Form1Unsaved : public Form1Test {
@@ -165,6 +170,91 @@ TEST_F(Form1Test, AltWithALetterTypesNothing) {
                   QStringLiteral("€"));
   QApplication::sendEvent(left(), &altGr);
   EXPECT_EQ(left()->toPlainText(), QStringLiteral("€"));
+}
+
+// Holds the window's background thread until released, so the work a command queues behind it
+// is surely still running while the test acts.
+class HeldBackground {
+ public:
+  HeldBackground() {
+    RunInBackground([held = release.get_future().share()] { held.wait(); });
+  }
+  ~HeldBackground() { letGo(); }
+  void letGo() {
+    if (!released) release.set_value();
+    released = true;
+  }
+
+ private:
+  std::promise<void> release;
+  bool released = false;
+};
+
+class Form1Busy : public Form1Test {
+ protected:
+  // Runs `during` while the command of `button` works, then lets the work go on.
+  void whileWorking(const char* button, std::function<void()> during) {
+    QTimer::singleShot(0, &form, [&] {
+      during();
+      held.letGo();
+    });
+    click(button);
+  }
+  // As whileWorking, for a load through the left link.
+  void whileLoading(std::function<void()> during) {
+    QTimer::singleShot(0, &form, [&] {
+      during();
+      held.letGo();
+    });
+    clickLink("linkLabel1");
+  }
+  QString status() { return control<QLabel>("statusLine")->text(); }
+
+  HeldBackground held;
+};
+
+// Input once queued came back after the work: a second command ran, typed text landed late.
+TEST_F(Form1Busy, InputDuringWorkIsRefusedNotReplayed) {
+  left()->setPlainText(QStringLiteral("a.de"));
+  left()->setFocus();
+  whileWorking("button1", [&] {
+    QTest::keyClicks(left(), QStringLiteral("typed"));
+    click("button2");
+  });
+  QTest::qWait(0);
+  EXPECT_EQ(left()->toPlainText(), QStringLiteral("a.de"));
+  EXPECT_FALSE(left()->isUndoAvailable()) << "Decode all ran after Encode all";
+  EXPECT_EQ(right()->toPlainText(), QStringLiteral("a.de\n"));
+  EXPECT_THAT(status().toStdString(), testing::HasSubstr("encoded"));
+}
+
+TEST_F(Form1Busy, EscapeStopsAConversionAndKeepsThePanes) {
+  left()->setPlainText(QStringLiteral("bücher.de\nxn--ab!.de"));
+  left()->markLine(2);
+  right()->setPlainText(QStringLiteral("old"));
+  whileWorking("button1", [&] { QTest::keyClick(&form, Qt::Key_Escape); });
+  EXPECT_EQ(right()->toPlainText(), QStringLiteral("old"));
+  EXPECT_FALSE(right()->isUndoAvailable());
+  EXPECT_TRUE(left()->list().isMarked(1));
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_THAT(status().toStdString(), testing::EndsWith("Stopped; the lists are as they were"));
+}
+
+TEST_F(Form1Busy, TheStopLinkBesideTheProgressLineStopsALoad) {
+  writeBytes(file("names.txt"), "a.de\nb.de\n");
+  dialogs.openAnswer = file("names.txt");
+  left()->setPlainText(QStringLiteral("kept"));
+  QLabel* stop = control<QLabel>("stopLink");
+  EXPECT_FALSE(stop->isVisible());
+  bool shown = false;
+  whileLoading([&] {
+    shown = stop->isVisible();
+    QTest::mouseClick(stop, Qt::LeftButton, {}, stop->rect().center());
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(stop->isVisible());
+  EXPECT_EQ(left()->toPlainText(), QStringLiteral("kept"));
+  EXPECT_THAT(status().toStdString(), testing::EndsWith("Stopped; the lists are as they were"));
 }
 
 }  // namespace

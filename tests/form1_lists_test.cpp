@@ -192,7 +192,7 @@ struct QuotedCase {
 };
 const QuotedCase QUOTED[] = {
     {"BidiOverrideEscaped", q(u"xn--ab!\u202E.de"), "xn--ab!\\u202E.de"},
-    {"LineBreakEscaped", q(u"xn--a\u0085b!.de"), "xn--a\\x85b!.de"},
+    {"LineBreakEscaped", q(u"xn--a\u0085b!.de"), "xn--a\\u0085b!.de"},
     {"LineSeparatorEscaped", q(u"xn--ab!\u2028Line 2 could not be converted"),
      "xn--ab!\\u2028Line 2"},
     // 150 emoji are 300 units: the cut must not split a pair.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "tests/named_case.h"
 #include "tests/scratch_folder.h"
@@ -38,6 +39,47 @@ class IdnlistCheckCommand : public idn::test::ScratchFolderTest {
   }
 };
 
+// A name check flags, with the warnings it gives, each after "idnlist: (standard input):1: ".
+struct FlaggedCase {
+  const char* name;
+  const char* input;
+  std::vector<std::string> warnings;
+};
+
+const FlaggedCase FLAGGED[] = {
+    // What shows as nothing or as a gap is shown escaped, as the finding names it: raw, a
+    // warning showed "pay\u200Bpal.com" as "paypal.com".
+    {"NoBreakSpaceEscaped",
+     "a\u00A0b.com",
+     {"a\\u00A0b.com (xn--ab-1ca.com): label 1 holds the white-space character U+00A0 NO-BREAK "
+      "SPACE"}},
+    {"TagCharacterEscapedWhole",
+     "a\U000E0041.com",
+     {"a\\U000E0041.com (xn--a-i411m.com): label 1 holds the invisible character U+E0041 TAG "
+      "LATIN CAPITAL LETTER A"}},
+    // An invisible character is no letter of a script: U+061C once added "mixes Arabic and Latin".
+    {"ArabicLetterMarkAddsNoScript",
+     "\u061Cabc.com",
+     {"\\u061Cabc.com (xn--abc-eye.com): label 1 holds the invisible character U+061C ARABIC "
+      "LETTER MARK"}},
+};
+
+class IdnlistFlagged : public IdnlistCheckCommand,
+                       public testing::WithParamInterface<FlaggedCase> {};
+
+TEST_P(IdnlistFlagged, WarnsOncePerFindingAndHoldsTheNameBack) {
+  const Outcome r = shell("IDNLIST check", std::string(GetParam().input) + "\n");
+  std::string expected;
+  for (const std::string& warning : GetParam().warnings) {
+    expected += "idnlist: (standard input):1: " + warning + "\n";
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, expected);
+}
+INSTANTIATE_TEST_SUITE_P(Names, IdnlistFlagged, testing::ValuesIn(FLAGGED),
+                         testing::PrintToStringParamName());
+
 // A line of 64 MB once took check 23 s, as it looked for the last line break in all it held at
 // every read, and a gigabyte, as it held the name in six copies, two of them in UTF-16; under a
 // limit it ended in "std::bad_alloc". It is plain ASCII: there is nothing in it to look at.
@@ -70,6 +112,19 @@ TEST_F(IdnlistCheckCommand, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore)
         << line;
     EXPECT_THAT(r.err, HasSubstr(" MB read)\n")) << line;
   }
+}
+
+// The same long line ending in a byte that is not UTF-8 took 22 s of processor time for 64 MB, as
+// the line was searched once more for each read when the bad byte stopped it; looked at once it
+// takes a fraction of a second. The limit is on processor time, which a busy machine does not
+// stretch.
+TEST_F(IdnlistCheckCommand, LongLineCutOffByABadByteIsLookedAtOnce) {
+  const Outcome r = shell(
+      "{ head -c 67108864 /dev/zero | tr '\\0' a; printf '\\377'; } | "
+      "{ ulimit -t 10 && IDNLIST check; }");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "idnlist: (standard input): invalid UTF-8 at byte 67108864\n");
 }
 
 }  // namespace

@@ -178,8 +178,8 @@ const UsageCase USAGE_CASES[] = {
     {"MissingFile", "encode /nonexistent/names.txt", 2, "idnlist: /nonexistent/names.txt: "},
 #else
     // Escaped as a quoted line is: raw, they drove the terminal or forged a second message.
-    {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\x1B[2J'\n"},
-    {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\x0Acode'"},
+    {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\u001B[2J'\n"},
+    {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\u000Acode'"},
     {"DashDashEndsTheOptions", "encode -- -k", 2, "idnlist: -k: No such file or directory"},
     {"MissingFile", "encode /nonexistent/names.txt", 2,
      "idnlist: /nonexistent/names.txt: No such file or directory"},
@@ -254,12 +254,13 @@ TEST_F(Idnlist, ClosedStandardInputIsAnErrorAfterAnOpenedFile) {
 
 TEST_F(Idnlist, FileNamesInMessagesAreEscaped) {
   // A raw name drove the terminal, and its line break forged a second message.
-  // A byte that is no character in the locale's encoding is shown by its value.
-  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged\xFF").string();
+  // A byte that is no character in the locale's encoding is shown by its value, \xHH, and a
+  // character by its code point, \uHHHH: U+0080 and the byte 0x80 were both shown \x80.
+  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged\x80\xC2\x80").string();
   const Outcome r = run("encode '" + name + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "idnlist: " + dir.string() +
-                       "/x\\x1B[2Jy\\x0Aidnlist: forged\\xFF: No such file or directory\n");
+                       "/x\\u001B[2Jy\\u000Aidnlist: forged\\x80\\u0080: No such file or directory\n");
 }
 
 TEST_F(Idnlist, FullDiskIsAWriteError) {
