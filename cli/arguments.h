@@ -17,6 +17,7 @@ struct Options {
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
   LineHolds lines = LineHolds::OneName;
+  ZoneOutput zoneOutput = ZoneOutput::Utf8;
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 
@@ -26,6 +27,7 @@ struct Request {
   Action action = Action::Convert;
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
+  bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
 };
 
 // The table ParseArguments reads the arguments by, and the shell completions are written from.

@@ -27,6 +27,10 @@ class StandardOutput final : public ListSink {
 
   void failed(const LineError& error) override { ReportLine(fileName, error); }
 
+  void warned(const LineWarning& warning) override {
+    ReportLine(fileName, LineError{warning.number, warning.text, "warning: " + warning.message});
+  }
+
   void flagged(const FlaggedName& name) override {
     const std::string where = fileName + ":" + std::to_string(name.number) + ": " +
                               quoted(name.unicode, SHOWN_NAME_UNITS, name.hidden) + " (" +

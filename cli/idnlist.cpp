@@ -37,7 +37,8 @@ FileResult convertPath(const std::string& path, const Options& options,
       options.direction, options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
       options.lines, options.rules,
       options.work == Options::Work::CheckLookalikes ? idn::Work::CheckLookalikes
-                                                     : idn::Work::Convert};
+                                                     : idn::Work::Convert,
+      options.zoneOutput};
   const idn::ListCounts counts = idn::cli::ConvertFile(input, list, pool);
   return counts.failed > 0    ? FileResult::LineFailed
          : counts.flagged > 0 ? FileResult::Flagged

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/names_in_text.h"
+#include "core/zone_conversion.h"
 #include "text/byte_scan.h"
 #include "text/utf8.h"
 
@@ -96,6 +97,7 @@ bool convertListLine(std::string_view line, std::size_t lineStart, bool atEnd,
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names) {
+  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(text.size() + text.size() / 4);

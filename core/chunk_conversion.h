@@ -16,7 +16,7 @@ namespace idn {
 // A line that did not simply convert, and where it stands among the converted names: after the
 // first `outputAt` bytes of its chunk's output.
 struct ChunkEvent {
-  std::variant<LineError, FlaggedName> what;
+  std::variant<LineError, FlaggedName, LineWarning> what;
   std::size_t outputAt;
 };
 
@@ -46,7 +46,8 @@ struct ConvertedChunk {
   bool stopped = false;  // a line failed under OnError::Stop; the rest were not tried
 };
 
-// Converts the lines of UTF-8 `text`, which end at CR LF, a lone CR or a lone LF; the last one
+// Converts the lines of UTF-8 `text` (under LineHolds::Zone, the entries of a master file: see
+// ConvertZone), which end at CR LF, a lone CR or a lone LF; the last one
 // may lack its break. Each line is trimmed of white space at both ends, and of a byte-order mark
 // at its start (what is left where files were joined); blank lines give nothing; a name the
 // converter flags gives nothing but its event. Lines that hold

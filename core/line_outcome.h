@@ -23,6 +23,14 @@ struct FlaggedName {
   std::u32string hidden;  // characters of the name that show as nothing or as a gap
 };
 
+// Something written as it stood, which the reader may not expect and which fails nothing: in a
+// zone file, a record whose names are not read.
+struct LineWarning {
+  std::size_t number;   // its line, as for LineError
+  std::u16string text;  // the line
+  std::string message;
+};
+
 // What the core counted of a list: its lines, blank ones included, and what became of its names.
 struct ListCounts {
   std::size_t lines = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/chunk_conversion.h"
+#include "core/zone_scanner.h"
 #include "files/list_file_decoder.h"
 #include "files/system_encoding.h"
 
@@ -73,8 +74,12 @@ class Pipeline {
   // Sends the whole lines of `text` and keeps its unfinished last line there. The first
   // `checked` bytes of `text` are known to hold no line break.
   void sendWholeLines(std::string& text, std::size_t checked) {
-    const std::size_t end = LastLineEnd(text, checked > 0 ? checked - 1 : 0);
+    // A master file's entry may go on over lines: its chunks end where an entry does.
+    const bool zone = shared->options.lines == LineHolds::Zone;
+    const std::size_t end =
+        zone ? zoneEntries.lastEnd(text) : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
     if (end == 0) return;
+    if (zone) zoneEntries.drop(end);
     // Copies the smaller part: neither a line of 100 MB nor a chunk of whole lines is copied.
     if (end < text.size() - end) {
       std::string lines(text, 0, end);
@@ -198,10 +203,13 @@ class Pipeline {
       if (LineError* error = std::get_if<LineError>(&event.what)) {
         error->number += written.lines;
         sink.failed(*error);
+      } else if (FlaggedName* name = std::get_if<FlaggedName>(&event.what)) {
+        name->number += written.lines;
+        sink.flagged(*name);
       } else {
-        FlaggedName& name = std::get<FlaggedName>(event.what);
-        name.number += written.lines;
-        sink.flagged(name);
+        LineWarning& warning = std::get<LineWarning>(event.what);
+        warning.number += written.lines;
+        sink.warned(warning);
       }
     }
     if (at < output.size()) sink.write(output.substr(at));
@@ -229,6 +237,7 @@ class Pipeline {
   std::unique_ptr<NameConverter> names;  // for the chunks the reader converts itself
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
+  ZoneEntryEnds zoneEntries;
   ListCounts written;  // of the chunks handed to the sink
   std::uint64_t textSent = 0;
   bool stop = false;

@@ -21,6 +21,8 @@ class ListSink {
   virtual void failed(const LineError& error) = 0;
   // A name that could pass for another, in the same place.
   virtual void flagged(const FlaggedName& name) = 0;
+  // Something left as it was, which fails nothing, in the same place.
+  virtual void warned(const LineWarning& warning) = 0;
 };
 
 // Reads the list from `input` to its end, in the encoding its byte-order mark or the system names,

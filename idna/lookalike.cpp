@@ -50,22 +50,9 @@ constexpr std::array<TldScript, 18> TLD_SCRIPTS = {{
 // A name of a million labels must not give a million warnings.
 constexpr std::size_t MAX_FINDINGS = 12;
 
-constexpr std::array<char16_t, 3> OTHER_FULL_STOPS = {u'\u3002', u'\uFF0E', u'\uFF61'};
-
 std::u16string ascii(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::u16string quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
-
-// "Latin and Cyrillic", "Latin, Greek and Cyrillic".
-template <typename Item, typename Name>
-std::u16string listed(const std::vector<Item>& items, Name name) {
-  std::u16string list;
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    if (k > 0) list += k + 1 == items.size() ? u" and " : u", ";
-    list += name(items[k]);
-  }
-  return list;
-}
 
 bool isJoiner(char32_t c) { return c == 0x200C || c == 0x200D; }
 
@@ -122,7 +109,7 @@ void checkCanonicalForm(const std::u16string& name, const Label& label, std::u16
   const bool plainAscii =
       std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
   const std::u16string shown = normalised ? std::u16string(visible) : Normalised(visible);
-  std::u16string canonical = u"xn--";
+  std::u16string canonical(ACE_PREFIX_UTF16);
   if (!plainAscii) {
     Punycode::Encode(normalised ? std::u16string(text) : Normalised(text), canonical);
   }
@@ -151,7 +138,7 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
                 LookalikeReport& report) {
   std::vector<std::u16string>& findings = report.findings;
   const std::u16string_view text = label.unicode;
-  const std::u16string name = u"label " + ascii(std::to_string(number));
+  const std::u16string name = ascii(LabelName(number));
   std::vector<char32_t> hidden;  // each named once, however often the label repeats it
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
@@ -166,8 +153,8 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
   }
   // A character that shows as nothing belongs to no script and reads as nothing.
   const std::u16string visible = visibleText(text);
-  if (std::any_of(OTHER_FULL_STOPS.begin(), OTHER_FULL_STOPS.end(),
-                  [&](char16_t stop) { return text.find(stop) != std::u16string_view::npos; })) {
+  if (std::any_of(text.begin(), text.end(),
+                  [](char16_t c) { return c != u'.' && IsFullStop(c); })) {
     std::u16string reading(visible);
     for (char16_t& c : reading) {
       if (IsFullStop(c)) c = u'.';
@@ -177,7 +164,10 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
   }
   const SpoofResult spoof = SpoofCheck(visible);
   if (spoof.zeros.size() > 1) {
-    findings.push_back(name + u" mixes the digits of " + listed(spoof.zeros, DigitSystem));
+    findings.push_back(name + u" mixes the digits of " +
+                       Listed<std::u16string>(spoof.zeros.size(), [&](std::size_t k) {
+                         return DigitSystem(spoof.zeros[k]);
+                       }));
   }
   if (spoof.hiddenOverlay) {
     findings.push_back(name + u" holds a combining mark that the character before it hides");
@@ -196,7 +186,10 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
                        (reading.empty() ? u"" : u"," + readsAs));
   }
   if (spoof.mixedScripts && scripts.size() > 1) {
-    findings.push_back(name + u" mixes " + listed(scripts, ScriptName) + readsAs);
+    findings.push_back(name + u" mixes " +
+                       Listed<std::u16string>(
+                           scripts.size(), [&](std::size_t k) { return ScriptName(scripts[k]); }) +
+                       readsAs);
   } else if (isTld && !tld.asciiReading.empty()) {
     findings.push_back(name + u" is all " + ScriptName(scripts.front()) +
                        u" and reads as the top-level label " + quoted(tld.asciiReading));
@@ -271,10 +264,7 @@ bool IsPlainAsciiName(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
     const bool labelStart = i == 0 || name[i - 1] == '.';
-    if (labelStart && name.size() - i >= 4 && (c | 0x20) == 'x' && (name[i + 1] | 0x20) == 'n' &&
-        name[i + 2] == '-' && name[i + 3] == '-') {
-      return false;
-    }
+    if (labelStart && HasAcePrefix(name.substr(i))) return false;
     const char lower = static_cast<char>(c | 0x20);
     if (!((lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
           c == '.')) {
