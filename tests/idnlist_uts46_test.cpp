@@ -107,6 +107,48 @@ TEST_F(IdnlistUts46, LineOfManyLabelsIsJudgedAsAWhole) {
   }
 }
 
+// A line of many labels that are empty, or that the mapping empties, once went to ICU whole,
+// in time in the square of its length: 4 MB took from half a minute to minutes. The limit is
+// far above what such a line takes now and far below what it took then.
+struct EmptyLabelsCase {
+  const char* name;
+  const char* labels;   // repeated to fill the line
+  const char* reasons;  // the first of them, after "idnlist: (standard input):1: "
+};
+
+const EmptyLabelsCase EMPTY_LABELS[] = {
+    {"Empty", "ü..", "label 2 is empty; label 4 is empty; label 6 is empty"},
+    {"EmptyAfterAce", "xn--tda..", "label 2 is empty; label 4 is empty; label 6 is empty"},
+    {"SoftHyphen", "ü.\u00AD.", "label 2 is empty; label 4 is empty; label 6 is empty"},
+    {"ZeroWidthSpace", "ü.\u200B.", "label 2 is empty; label 4 is empty; label 6 is empty"},
+    {"VariationSelector", "ü.\uFE00.", "label 2 is empty; label 4 is empty; label 6 is empty"},
+    {"GraphemeJoiner", "ü.\u034F.", "label 2 is empty; label 4 is empty; label 6 is empty"},
+    {"MongolianSelector", "ü.\u180B.", "label 2 is empty; label 4 is empty; label 6 is empty"},
+};
+class IdnlistEmptyLabels : public IdnlistUts46,
+                           public testing::WithParamInterface<EmptyLabelsCase> {};
+
+TEST_P(IdnlistEmptyLabels, LongLineTakesTimeInProportion) {
+  constexpr int SECONDS = 30;
+  const std::string labels = GetParam().labels;
+  const std::string line = repeat(labels, (8u << 20) / labels.size()) + "\n";
+  for (const char* args : {"encode --uts46", "decode --uts46", "check --uts46"}) {
+    const Outcome r = run(args, line, SECONDS);
+    EXPECT_EQ(r.status, 1) << args << (r.status == 124 ? ": timed out" : "");
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_THAT(r.err,
+                StartsWith(std::string("idnlist: (standard input):1: ") + GetParam().reasons))
+        << args;
+  }
+  // Text mode finds other names in such a line, or none; it must only not take long.
+  for (const char* args : {"encode -t -k --uts46", "decode -t -k --uts46"}) {
+    const Outcome r = run(args, line, SECONDS);
+    EXPECT_LE(r.status, 1) << args << (r.status == 124 ? ": timed out" : "");
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Labels, IdnlistEmptyLabels, testing::ValuesIn(EMPTY_LABELS),
+                         testing::PrintToStringParamName());
+
 // The names of the look-alike table, each with the warnings check gives for it.
 struct CheckCase {
   const char* name;
@@ -138,7 +180,9 @@ const CheckCase FLAGGED[] = {
 // A name that would drive the terminal it is printed on, and one whose ACE form decodes to a
 // control character: each control is named and the warning shows it escaped.
 const CheckCase CONTROLS[] = {
-    {"EscapeSequence", "a\x1B]0;title\x07" "b.рф",
+    {"EscapeSequence",
+     "a\x1B]0;title\x07"
+     "b.рф",
      "a\\x1B]0;title\\x07b.рф (a\\x1B]0;title\\x07b.xn--p1ai): label 1 holds the control "
      "character U+001B\n"
      "idnlist: (standard input):1: a\\x1B]0;title\\x07b.рф (a\\x1B]0;title\\x07b.xn--p1ai): "
