@@ -80,6 +80,7 @@ const ConversionCase CONVERSIONS[] = {
     {"SoftHyphenIgnored", Way::ToAscii, u"ex\u00ADample.com", u"example.com"},
     {"JoinerWhereAllowed", Way::ToAscii, u"\u0915\u094D\u200D\u0937.in", u"xn--11b2ezcw70k.in"},
     {"RootDotKept", Way::ToAscii, u"example.com.", u"example.com."},
+    {"LastLabelTheMappingEmptiesIsTheRoots", Way::ToAscii, u"example.com.\u00AD", u"example.com."},
     {"PlainName", Way::ToAscii, u"a-b.c0m", u"a-b.c0m"},
     {"AceLabelDecoded", Way::ToUnicode, u"xn--bcher-kva.DE", u"bücher.de"},
     {"UpperCaseAceLabel", Way::ToUnicode, u"XN--BCHER-KVA.de", u"bücher.de"},
@@ -113,7 +114,14 @@ const MessageCase MESSAGES[] = {
     {"DisallowedSeveral", Way::ToUnicode, u"a b\u2488.de",
      "label 1 holds the disallowed characters U+0020 and U+2488"},
     {"DisallowedInsideAceLabel", Way::ToAscii, u"xn--ab-yuw.de",
-     "label 1 holds the disallowed character U+2488"},
+     "the ACE label 1 stands for text with the disallowed character U+2488"},
+    // Written in the ACE label too: once said "label 1 holds the disallowed character U+0040"
+    // twice, and not what was wrong with the ACE label.
+    {"DisallowedWrittenInAceLabel", Way::ToUnicode, u"xn--@-kib",
+     "the ACE label 1 stands for text with the disallowed character U+0040"},
+    {"AceLabelForDisallowedAndMappedText", Way::ToUnicode, u"xn--_-kva",
+     "the ACE label 1 stands for text with the disallowed character U+005F and with U+01F4, "
+     "which the mapping would change"},
     {"LabelTooLong", Way::ToAscii, std::u16string(64, u'a') + u".de",
      "label 1 is longer than 63 bytes"},
     // ICU's own encoder refuses a label that maps to more than about a thousand characters;
@@ -125,6 +133,12 @@ const MessageCase MESSAGES[] = {
          u"." + std::u16string(63, u'd') + u".com",
      "the name is longer than 253 bytes"},
     {"EmptyLabel", Way::ToAscii, u"a..de", "label 2 is empty"},
+    {"LabelTheMappingEmpties", Way::ToUnicode, u"a.\u00AD\u200B.de",
+     "label 2 is empty once the mapping drops U+00AD and U+200B"},
+    // A last label the mapping empties is the root's, as "a." has: it once added "label 2 is
+    // empty" though "a.\u00AD" passes.
+    {"LastLabelTheMappingEmptiesIsTheRoots", Way::ToAscii, u"a-.\u00AD",
+     "label 1 ends with a hyphen"},
     {"LeadingCombiningMark", Way::ToAscii, u"a.\u0301b.de",
      "label 2 starts with the combining mark U+0301"},
     {"RightToLeftLabel", Way::ToAscii, u"\u05D0a.com",
