@@ -59,4 +59,20 @@ bool QtDialogs::continueAfterError(const QString& message) {
 
 AfterFailure QtDialogs::lineFailed(const QString& message) { return ask(parent, message, true); }
 
+UnsavedChanges QtDialogs::askToSave(const QString& question) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved changes"), question,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  showAsWritten(box);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return UnsavedChanges::Save;
+    case QMessageBox::Discard:
+      return UnsavedChanges::Discard;
+    default:
+      return UnsavedChanges::Cancel;
+  }
+}
+
 }  // namespace idn

@@ -9,6 +9,9 @@ namespace idn {
 // What the user chose when a conversion stopped at a failing line.
 enum class AfterFailure { Continue, SkipFailingLines, Quit };
 
+// What the user chose when asked about a pane's unsaved changes before the window closes.
+enum class UnsavedChanges { Save, Discard, Cancel };
+
 // Every question the window asks the user. The window's tests answer them from a script, so no
 // test ever waits on a modal dialog.
 class Dialogs {
@@ -28,6 +31,8 @@ class Dialogs {
   // Reports a line that stopped a conversion, with the choice to convert the rest without the
   // failing lines.
   virtual AfterFailure lineFailed(const QString& message) = 0;
+  // Asks `question` ("Save changes to the left list?") before the window closes.
+  virtual UnsavedChanges askToSave(const QString& question) = 0;
 };
 
 // The toolkit's own file dialogs and message boxes.
@@ -41,6 +46,7 @@ class QtDialogs : public Dialogs {
   void information(const QString& text, const QString& caption) override;
   bool continueAfterError(const QString& message) override;
   AfterFailure lineFailed(const QString& message) override;
+  UnsavedChanges askToSave(const QString& question) override;
 
  private:
   QWidget* parent;

@@ -79,6 +79,15 @@ void Form1::InitializeComponent() {
     return button;
   };
 
+  const auto makeCheckBox = [&](const char* name, const QString& text, int top) {
+    auto* box = new QCheckBox(text, groupBox3);
+    box->setObjectName(QString::fromLatin1(name));
+    // The box beside the text keeps its size in pixels, so in a small font it needs more
+    // height than the design gives.
+    box->setGeometry(x(10), y(top), x(169), std::max(y(17), box->sizeHint().height()));
+    return box;
+  };
+
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(TITLE);
   setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
@@ -105,12 +114,10 @@ void Form1::InitializeComponent() {
   button2 = makeButton("button2", QStringLiteral("<- Decode all"), 57);
   button3 = makeButton("button3", QStringLiteral("Save left..."), 95);
   button4 = makeButton("button4", QStringLiteral("Save right..."), 133);
-  checkBox1 = new QCheckBox(QStringLiteral("IDNA 2008 rules (UTS #46)"), groupBox3);
-  checkBox1->setObjectName(QStringLiteral("checkBox1"));
-  checkBox1->setGeometry(x(10), y(174), x(169), y(17));
-  checkBox2 = new QCheckBox(QStringLiteral("Names inside text"), groupBox3);
-  checkBox2->setObjectName(QStringLiteral("checkBox2"));
-  checkBox2->setGeometry(x(10), y(195), x(169), y(17));
+  checkBox1 = makeCheckBox("checkBox1", QStringLiteral("IDNA 2008 rules"), 174);
+  checkBox1->setToolTip(QStringLiteral(
+      "The rules browsers and registries apply: IDNA 2008 as Unicode's UTS #46 maps it"));
+  checkBox2 = makeCheckBox("checkBox2", QStringLiteral("Names inside text"), 195);
   // The frame's foot: the band between it and the buttons is left for options.
   statusLine = new QLabel(groupBox3);
   statusLine->setObjectName(QStringLiteral("statusLine"));
@@ -118,6 +125,13 @@ void Form1::InitializeComponent() {
   statusLine->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   statusLine->setWordWrap(true);
   statusLine->setTextFormat(Qt::PlainText);  // it names the files loaded and saved
+  stopLink = new QLabel(QStringLiteral("<a href=\"stop\">Stop</a>"), groupBox3);
+  stopLink->setObjectName(QStringLiteral("stopLink"));
+  stopLink->setToolTip(QStringLiteral("Stop the command and keep the lists as they were (Esc)"));
+  stopLink->adjustSize();
+  stopLink->move(statusLine->geometry().right() - stopLink->width(),
+                 statusLine->geometry().bottom() - stopLink->height());
+  stopLink->hide();
 
   groupBox2 = makeFrame("groupBox2", QStringLiteral("ACE names"));
   linkLabel2 = makeLink(groupBox2, "linkLabel2", {151, 2});

@@ -3,12 +3,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/dialogs.h"
 #include "app/list_pane.h"
-#include "batch/list_conversion.h"
+#include "core/list_conversion.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -32,6 +33,10 @@ class Form1 : public QWidget {
   // Asks through `dialogs`, which must outlive the window.
   explicit Form1(Dialogs& dialogs);
   ~Form1() override;
+
+ protected:
+  // Asks about each pane's unsaved changes first; Cancel, or a save that fails, keeps it open.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // What a pane's Save and Load know of it.
@@ -57,7 +62,9 @@ class Form1 : public QWidget {
     std::ptrdiff_t names = 0;
   };
 
-  Converted convertInBackground(Direction direction, OnError onError, const QString& text);
+  // Nothing if the user stopped it.
+  std::optional<Converted> convertInBackground(Direction direction, OnError onError,
+                                               const QString& text);
   bool namesInText() const;
   // "3 names", or in text mode "3 lines": what a conversion went through.
   QString converted(std::ptrdiff_t count) const;
@@ -68,7 +75,10 @@ class Form1 : public QWidget {
   void load(ListPane* pane);
   void loadFile(ListPane* pane, const QString& path);
   void dropFiles(ListPane* pane, const QStringList& paths);
-  void save(ListPane* pane);
+  // True once the pane's list is saved.
+  bool save(ListPane* pane);
+  // Closes the window and ends the program, unless the user keeps unsaved changes open.
+  void quit();
   void rememberFile(ListPane* pane, const QString& path);
   PaneFiles& filesOf(const ListPane* pane) { return pane == textBox1 ? leftFiles : rightFiles; }
   // Runs one command; an error that leaves it is reported here after `failing`, since Qt's
@@ -76,9 +86,15 @@ class Form1 : public QWidget {
   template <typename Command>
   void guarded(const QString& failing, Command command);
   void report(const QString& message);
-  // Runs `work` off the window's thread, under a busy cursor and a progress line.
+  // Runs `work` off the window's thread, under a busy cursor and a progress line with a Stop
+  // link beside it; nothing if the user stopped it.
   template <typename Work>
   auto busyWith(const QString& doing, Work work);
+  // The same for work that cannot stop halfway, without the link.
+  template <typename Work>
+  auto busyUntilDone(const QString& doing, Work work);
+  // Says that the user stopped a command and nothing changed.
+  void stopped();
   void showCounts();
 
   std::unique_ptr<Dialogs> ownDialogs;
@@ -90,6 +106,7 @@ class Form1 : public QWidget {
   PaneFiles rightFiles;
   QString lastCommand;  // what the last command did, under the counts
   QTimer countTimer;
+  bool closing = false;  // asking about unsaved changes before the window closes
 
   QWidget* tableLayoutPanel1 = nullptr;
   QGridLayout* tableLayout = nullptr;
@@ -107,6 +124,7 @@ class Form1 : public QWidget {
   QCheckBox* checkBox1 = nullptr;  // the standard rules instead of plain Punycode
   QCheckBox* checkBox2 = nullptr;  // names inside text instead of one name a line
   QLabel* statusLine = nullptr;
+  QLabel* stopLink = nullptr;  // beside the progress line while a command can be stopped
 };
 
 }  // namespace idn

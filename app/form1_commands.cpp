@@ -1,5 +1,6 @@
 // What the window's buttons, links and drops do.
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,9 +18,9 @@
 #include "app/background.h"
 #include "app/form1.h"
 #include "app/list_pane.h"
-#include "batch/list_file.h"
-#include "batch/platform.h"
-#include "batch/quoting.h"
+#include "files/list_file.h"
+#include "platform/process.h"
+#include "text/quoting.h"
 
 namespace idn {
 
@@ -79,9 +80,10 @@ QString doneVerb(Direction direction) {
   return direction == Direction::Encode ? QStringLiteral("encoded") : QStringLiteral("decoded");
 }
 
+// A no-break space: the status line wraps, and must not leave the unit alone on a line.
 QString seconds(const QElapsedTimer& timer) {
   return QLocale().toString(static_cast<double>(timer.elapsed()) / 1000, 'f', 2) +
-         QStringLiteral(" s");
+         QStringLiteral("\u00a0s");
 }
 
 // Shows the user that the window is busy while a long list is on its way.
@@ -111,14 +113,34 @@ template <typename Work>
 auto Form1::busyWith(const QString& doing, Work work) {
   const BusyCursor busy;
   statusLine->setText(doing + QStringLiteral("..."));
+  // Shown only once the work takes long enough for a progress line.
+  bool shown = false;
+  auto result = StoppableInBackground(stopLink, work, [&](double done) {
+    statusLine->setText(QStringLiteral("%1... %2 %").arg(doing).arg(qRound(done * 100)));
+    if (!shown) stopLink->show();
+    shown = true;
+  });
+  stopLink->hide();
+  return result;
+}
+
+template <typename Work>
+auto Form1::busyUntilDone(const QString& doing, Work work) {
+  const BusyCursor busy;
+  statusLine->setText(doing + QStringLiteral("..."));
   return InBackground(work, [&](double done) {
     statusLine->setText(QStringLiteral("%1... %2 %").arg(doing).arg(qRound(done * 100)));
   });
 }
 
+void Form1::stopped() {
+  lastCommand = QStringLiteral("Stopped; the lists are as they were");
+  showCounts();
+}
+
 // Converts on a worker thread, in pieces, so the status line can say how far it has come.
-Form1::Converted Form1::convertInBackground(Direction direction, OnError onError,
-                                            const QString& text) {
+std::optional<Form1::Converted> Form1::convertInBackground(Direction direction, OnError onError,
+                                                           const QString& text) {
   const QString doing =
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
   // Read here, on the window's thread, before the work leaves it.
@@ -132,6 +154,7 @@ Form1::Converted Form1::convertInBackground(Direction direction, OnError onError
     const std::u16string_view list = view(text);
     ListConverter converter(options);
     for (std::size_t at = 0; at < list.size() && !converter.stopped(); at += PIECE_UNITS) {
+      if (progress.stopRequested()) return result;
       converter.feed(list.substr(at, PIECE_UNITS), out, result.errors);
       progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());
     }
@@ -158,10 +181,12 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
   guarded(CONVERSION_FAILED, [&] {
     const QString verb = doneVerb(direction);
     const QString text = source->toPlainText();
-    source->clearMarks();
     QElapsedTimer timer;
     timer.start();
-    Converted result = convertInBackground(direction, OnError::Stop, text);
+    std::optional<Converted> outcome = convertInBackground(direction, OnError::Stop, text);
+    if (!outcome) return stopped();
+    Converted& result = *outcome;
+    source->clearMarks();
     if (result.errors.empty()) {
       target->replaceLines(std::move(result.lines));
       lastCommand =
@@ -190,10 +215,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
                       .arg(QLocale().toString(static_cast<qulonglong>(error.number)),
                            converted(result.names), verb);
     showCounts();
-    if (choice == AfterFailure::Quit) {
-      close();
-      QCoreApplication::quit();
-    }
+    if (choice == AfterFailure::Quit) quit();
   });
 }
 
@@ -202,7 +224,9 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
                              const QString& text) {
   QElapsedTimer timer;
   timer.start();
-  Converted result = convertInBackground(direction, OnError::KeepGoing, text);
+  std::optional<Converted> outcome = convertInBackground(direction, OnError::KeepGoing, text);
+  if (!outcome) return stopped();
+  Converted& result = *outcome;
   const std::vector<LineError>& errors = result.errors;
   target->replaceLines(std::move(result.lines));
   for (const LineError& error : errors) source->markLine(error.number);
@@ -257,9 +281,13 @@ void Form1::load(ListPane* pane) {
 void Form1::loadFile(ListPane* pane, const QString& path) {
   guarded(LOAD_FAILED, [&] {
     // Read whole before the pane changes, so a file that fails leaves the pane as it was.
-    pane->replaceLines(busyWith(QStringLiteral("Loading"), [&](Progress&) {
-      return ListPane::split(qtView(ReadListFile(fileName(path))));
-    }));
+    std::optional<ListPane::Lines> lines =
+        busyWith(QStringLiteral("Loading"), [&](Progress& progress) {
+          const std::u16string text = ReadListFile(fileName(path));
+          return progress.stopRequested() ? ListPane::Lines{} : ListPane::split(qtView(text));
+        });
+    if (!lines) return stopped();
+    pane->replaceLines(std::move(*lines));
     rememberFile(pane, path);
     lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
     showCounts();
@@ -275,21 +303,25 @@ void Form1::dropFiles(ListPane* pane, const QStringList& paths) {
       QStringLiteral("Nothing loaded"));
 }
 
-void Form1::save(ListPane* pane) {
+bool Form1::save(ListPane* pane) {
   const PaneFiles& files = filesOf(pane);
   const QString suggested =
       lastFolder.isEmpty() ? files.fileName : QDir(lastFolder).filePath(files.fileName);
   const std::optional<QString> path = dialogs.saveFile(files.filter, suggested);
-  if (!path) return;
+  if (!path) return false;
+  bool saved = false;
   guarded(SAVE_FAILED, [&] {
     const QString text = pane->toPlainText();
-    busyWith(QStringLiteral("Saving"),
-             [&](Progress&) { WriteListFile(fileName(*path), view(text)); });
+    busyUntilDone(QStringLiteral("Saving"),
+                  [&](Progress&) { WriteListFile(fileName(*path), view(text)); });
+    pane->setSaved();
+    saved = true;
     rememberFile(pane, *path);
     lastCommand = QStringLiteral("Saved ") + QFileInfo(*path).fileName();
     showCounts();
     dialogs.information(SAVED_TEXT + QFileInfo(*path).absoluteFilePath(), SAVED_CAPTION);
   });
+  return saved;
 }
 
 void Form1::rememberFile(ListPane* pane, const QString& path) {
@@ -299,9 +331,28 @@ void Form1::rememberFile(ListPane* pane, const QString& path) {
 }
 
 void Form1::report(const QString& message) {
-  if (dialogs.continueAfterError(message)) return;
-  close();
-  QCoreApplication::quit();
+  // Quit after a save that failed while closing goes back to the window that asked for it.
+  if (dialogs.continueAfterError(message) || closing) return;
+  quit();
+}
+
+void Form1::quit() {
+  if (close()) QCoreApplication::quit();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  closing = true;
+  bool close = true;
+  for (ListPane* pane : {textBox1, textBox2}) {
+    // An empty pane holds nothing to lose.
+    if (!close || !pane->isModified() || pane->documentEnd() == ListPane::Position{}) continue;
+    const QString question = pane == textBox1 ? QStringLiteral("Save changes to the left list?")
+                                              : QStringLiteral("Save changes to the right list?");
+    const UnsavedChanges choice = dialogs.askToSave(question);
+    close = choice == UnsavedChanges::Discard || (choice == UnsavedChanges::Save && save(pane));
+  }
+  closing = false;
+  event->setAccepted(close);
 }
 
 void Form1::showCounts() {

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/line_list.h"
+
 class QMenu;
 class QMimeData;
 
@@ -23,40 +25,33 @@ class ListPane : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  // A place between two characters: a line, 0-based, and a UTF-16 offset into it.
-  struct Position {
-    qsizetype line = 0;
-    qsizetype column = 0;
-    friend auto operator<=>(const Position&, const Position&) = default;
-  };
-
-  // A line as the pane holds it; a mark moves with its line while the user edits around it.
-  struct Line {
-    QString text;
-    bool marked = false;
-  };
-  using Lines = std::vector<Line>;
+  using Position = LineList::Position;
+  using Line = LineList::Line;
+  using Lines = LineList::Lines;
 
   explicit ListPane(QWidget* parent);
   ~ListPane() override;
 
-  // The text, a line break between lines; a final line break gives a final empty line.
-  QString toPlainText() const;
+  // What the pane holds; every change goes through the pane, which shows it.
+  const LineList& list() const { return model; }
+  QString toPlainText() const { return model.toPlainText(); }
   // Replaces the text and forgets what undo could bring back.
   void setPlainText(const QString& text);
-  // Replaces the whole text as one edit, so undo brings the old text back; drops every mark.
+  // Replaces the whole text as one edit, so undo brings the old text back; the new lines keep
+  // their marks.
   void replaceLines(Lines replacement);
-  // The lines of `text`, broken where the list core breaks lines: at CR LF, a lone CR or a lone
-  // LF. Touches no pane, so a worker thread may split a long text.
-  static Lines split(QStringView text);
-  qsizetype lineCount() const { return static_cast<qsizetype>(lines.size()); }
-  QString lineText(qsizetype line) const { return lines[static_cast<std::size_t>(line)].text; }
+  static Lines split(QStringView text) { return LineList::split(text); }
+  qsizetype lineCount() const { return model.lineCount(); }
+  QString lineText(qsizetype line) const { return model.lineText(line); }
+  // Whether the text changed since it was last saved (or set).
+  bool isModified() const { return model.isModified(); }
+  void setSaved() { model.setSaved(); }
 
-  Position cursorPosition() const { return cursor; }
-  Position anchorPosition() const { return anchor; }
+  Position cursorPosition() const { return model.cursorPosition(); }
+  Position anchorPosition() const { return model.anchorPosition(); }
   void setCursorPosition(Position at, bool keepAnchor = false);
-  QString selectedText() const;
-  bool hasSelection() const { return cursor != anchor; }
+  QString selectedText() const { return model.selectedText(); }
+  bool hasSelection() const { return model.hasSelection(); }
   // Selects 1-based `line` and shows it.
   void selectLine(std::size_t line);
   void selectAll();
@@ -72,17 +67,16 @@ class ListPane : public QAbstractScrollArea {
   void paste();
   void undo();
   void redo();
-  bool isUndoAvailable() const { return !undoStack.empty(); }
-  bool isRedoAvailable() const { return !redoStack.empty(); }
+  bool isUndoAvailable() const { return model.isUndoAvailable(); }
+  bool isRedoAvailable() const { return model.isRedoAvailable(); }
   // The actions of the context menu, for the caller to show and then delete.
   QMenu* createContextMenu();
 
   // Offsets into toPlainText() and back, for accessibility.
-  qsizetype offsetOf(Position at) const;
-  Position positionAt(qsizetype offset) const;
-  // Part of toPlainText(), from `from` up to `to`, without the rest of it.
-  QString textBetween(Position from, Position to) const;
-  Position documentEnd() const;
+  qsizetype offsetOf(Position at) const { return model.offsetOf(at); }
+  Position positionAt(qsizetype offset) const { return model.positionAt(offset); }
+  QString textBetween(Position from, Position to) const { return model.textBetween(from, to); }
+  Position documentEnd() const { return model.documentEnd(); }
   // The first visual line's rectangle of a position's character, in the pane's coordinates.
   QRect cursorRect(Position at) const;
   // The position nearest to a point of the viewport.
@@ -98,6 +92,7 @@ class ListPane : public QAbstractScrollArea {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -117,27 +112,11 @@ class ListPane : public QAbstractScrollArea {
  private:
   class Margin;
 
-  // One change, kept for undo: the text between `from` and `to` is what the change put there,
-  // and `other` the text it replaced (or, once undone, the reverse). A change of the whole text
-  // keeps the other lines themselves instead, so undoing a million names costs no copy.
-  struct Edit {
-    Position from{}, to{};
-    QString other{};
-    Position cursorBefore{}, anchorBefore{};
-    bool typing = false;  // a run of typed characters, which later keys may extend
-    bool whole = false;
-    Lines otherLines{};
-    qsizetype units = 0;  // of text kept, for the undo budget
-  };
-
-  // The text model.
-  Position replace(Position from, Position to, Lines added);
+  // Every edit of the user's goes through here, to be announced and shown.
   void edit(Position from, Position to, QStringView text, bool typing = false);
-  void applyUndo(std::vector<Edit>& from, std::vector<Edit>& to);
-  void pushUndo(Edit change);
-  void announce(Position at, const QString& removed, QStringView inserted);
+  void announce(Position from, Position to, QStringView inserted);
   void changed();
-  Position clamp(Position at) const;
+  Position clamp(Position at) const { return model.clamp(at); }
 
   // The view.
   QTextLayout& layoutOf(qsizetype line) const;
@@ -147,22 +126,32 @@ class ListPane : public QAbstractScrollArea {
   qsizetype stepped(Position at, bool forward) const;
   int wrapWidth() const;
   int marginWidth() const;
-  int firstLine() const;
-  qsizetype topFitting(qsizetype end, int room) const;
+
+  // Scrolling, by visual rows: a line taller than the pane is seen row by row.
+  struct ScrollPlace {
+    qsizetype line = 0;
+    int offset = 0;  // pixels from the line's top to the pane's
+    friend auto operator<=>(const ScrollPlace&, const ScrollPlace&) = default;
+  };
   int shownTop(qsizetype line) const;
   void updateScrollBars();
+  void scrollTo(ScrollPlace place);
+  void scrollByRows(int rows);
+  ScrollPlace above(qsizetype line, int y, int room) const;
+  ScrollPlace lastTop() const;
+  void countRows();
+  qsizetype rowsOf(qsizetype line) const;
+  int scrollValue(ScrollPlace place) const;
+  int pageRows() const;
   void paintMargin(QPaintEvent* event);
   Position moved(int key, Qt::KeyboardModifiers modifiers) const;
   Position visualLineMove(Position at, int lines) const;
   void moveToMark(bool forward);
   void restartBlink();
 
-  Lines lines{Line{}};
-  Position cursor, anchor;
-  std::vector<Edit> undoStack, redoStack;
+  LineList model;
   QString preedit;  // what an input method is composing, shown at the cursor
   int preeditCursor = 0;
-  bool marked = false;  // some line holds a mark
   bool cursorShown = true;
   QBasicTimer blink;
   QPoint pressPoint;  // where a press on the selection may start a drag
@@ -170,6 +159,10 @@ class ListPane : public QAbstractScrollArea {
   std::optional<Position> dropCaret;
   mutable std::optional<qreal> verticalX;  // where Up and Down keep the cursor, once moving
   QWidget* margin;                         // a Margin
+  ScrollPlace top;                         // what stands at the pane's top
+  bool settingScrollBar = false;           // its value follows `top`, not the other way
+  int wheelAngle = 0;                      // of a wheel turned less than a step
+  std::vector<qsizetype> rowStarts{0, 1};  // the scroll bar's count of rows before each line
   // Layouts of the lines painted lately; any edit or resize drops them all.
   mutable std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts;
 };

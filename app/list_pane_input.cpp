@@ -31,6 +31,22 @@ bool isTypedText(const QString& text) {
          std::none_of(text.begin(), text.end(), [](QChar c) { return c < u' ' || c == u'\x7f'; });
 }
 
+// A key that types its text, not a chord: Control, Alt or Meta with a key is a command, but for
+// Control with Alt, which is how Windows reports AltGr.
+bool typesText(QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  const bool control = modifiers & Qt::ControlModifier;
+  const bool alt = modifiers & Qt::AltModifier;
+  return !(modifiers & Qt::MetaModifier) && control == alt && isTypedText(event->text());
+}
+
+// A line break is typed with Return or Enter alone, or with Shift; with Control, Alt or Meta it
+// is a chord, which the toolkit's own text box does not type either.
+bool breaksLine(QKeyEvent* event) {
+  return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 // The keys the pane takes before any shortcut of the window can.
 bool isEditingKey(QKeyEvent* event) {
   for (const auto key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
@@ -63,6 +79,8 @@ bool ListPane::event(QEvent* event) {
 }
 
 void ListPane::keyPressEvent(QKeyEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   const Position start = std::min(cursor, anchor);
   const Position end = std::max(cursor, anchor);
   const int key = event->key();
@@ -100,25 +118,23 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
            {cursor.line, layoutOf(cursor.line).nextCursorPosition(column, QTextLayout::SkipWords)},
            QString());
     } else if (key == Qt::Key_Backspace && cursor != Position{}) {
-      const Position from =
-          cursor.column == 0
-              ? Position{cursor.line - 1,
-                         lines[static_cast<std::size_t>(cursor.line - 1)].text.size()}
-              : Position{cursor.line, stepped(cursor, false)};
+      const Position from = cursor.column == 0
+                                ? Position{cursor.line - 1, model.lineText(cursor.line - 1).size()}
+                                : Position{cursor.line, stepped(cursor, false)};
       edit(from, cursor, QString());
     } else if (key == Qt::Key_Delete && cursor != documentEnd()) {
-      const Position to = cursor.column == lines[static_cast<std::size_t>(cursor.line)].text.size()
+      const Position to = cursor.column == model.lineText(cursor.line).size()
                               ? Position{cursor.line + 1, 0}
                               : Position{cursor.line, stepped(cursor, true)};
       edit(cursor, to, QString());
     }
-  } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+  } else if (breaksLine(event)) {
     edit(start, end, QStringLiteral("\n"));
   } else if (const Position to = moved(key, event->modifiers());
-             to != cursor || key == Qt::Key_Home || key == Qt::Key_End) {
+             to != cursor || key == Qt::Key_Home || key == Qt::Key_End ||
+             (to != anchor && !shift && (key == Qt::Key_Left || key == Qt::Key_Right))) {
     setCursorPosition(to, shift);
-  } else if (isTypedText(event->text()) &&
-             !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+  } else if (typesText(event)) {
     edit(start, end, event->text(), true);
   } else {
     return QAbstractScrollArea::keyPressEvent(event);
@@ -128,10 +144,11 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
 
 // Where a movement key takes the cursor; the cursor itself for any other key.
 ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) const {
+  const Position cursor = cursorPosition();
   const bool control = modifiers & Qt::ControlModifier;
   const QTextLayout& layout = layoutOf(cursor.line);
   const int column = shownColumn(cursor);
-  const qsizetype size = lines[static_cast<std::size_t>(cursor.line)].text.size();
+  const qsizetype size = model.lineText(cursor.line).size();
   const QTextLine visual = layout.lineForTextPosition(column);
   switch (key) {
     case Qt::Key_Left:
@@ -139,6 +156,10 @@ ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) con
       const bool left = key == Qt::Key_Left;
       const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
       const bool forward = left == rightToLeft;
+      // A selection ends where the arrow points, as in the toolkit's own text box; typing then
+      // must not replace it.
+      if (!(modifiers & Qt::ShiftModifier) && !control && hasSelection())
+        return forward ? model.selectionEnd() : model.selectionStart();
       if (control) {
         return {cursor.line, forward
                                  ? layout.nextCursorPosition(column, QTextLayout::SkipWords)
@@ -149,7 +170,7 @@ ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) con
       if (next != column) return {cursor.line, next};
       if (forward && cursor.line + 1 < lineCount()) return {cursor.line + 1, 0};
       if (!forward && cursor.line > 0) {
-        return {cursor.line - 1, lines[static_cast<std::size_t>(cursor.line - 1)].text.size()};
+        return {cursor.line - 1, model.lineText(cursor.line - 1).size()};
       }
       return cursor;
     }
@@ -158,9 +179,9 @@ ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) con
     case Qt::Key_Down:
       return visualLineMove(cursor, 1);
     case Qt::Key_PageUp:
-      return visualLineMove(cursor, -verticalScrollBar()->pageStep());
+      return visualLineMove(cursor, -pageRows());
     case Qt::Key_PageDown:
-      return visualLineMove(cursor, verticalScrollBar()->pageStep());
+      return visualLineMove(cursor, pageRows());
     case Qt::Key_Home:
       if (control) return {};
       return {cursor.line, visual.isValid() ? visual.textStart() : 0};
@@ -183,7 +204,7 @@ qsizetype ListPane::stepped(Position at, bool forward) const {
     const auto column = static_cast<int>(at.column);
     return forward ? layout.nextCursorPosition(column) : layout.previousCursorPosition(column);
   }
-  const QString& text = lines[static_cast<std::size_t>(at.line)].text;
+  const QString& text = model.lineText(at.line);
   const bool pair = forward ? at.column + 1 < text.size() && text[at.column].isHighSurrogate()
                             : at.column > 1 && text[at.column - 1].isLowSurrogate();
   return at.column + (forward ? 1 : -1) * (pair ? 2 : 1);
@@ -222,16 +243,13 @@ ListPane::Position ListPane::visualLineMove(Position at, int count) const {
 
 // From the cursor's line to the next marked one, round past either end.
 void ListPane::moveToMark(bool forward) {
-  if (!marked) return;
-  const qsizetype count = lineCount();
-  for (qsizetype step = 1; step <= count; ++step) {
-    const qsizetype line = ((cursor.line + (forward ? step : -step)) % count + count) % count;
-    if (lines[static_cast<std::size_t>(line)].marked)
-      return selectLine(static_cast<std::size_t>(line) + 1);
-  }
+  if (const auto line = model.nextMark(cursorPosition().line, forward))
+    selectLine(static_cast<std::size_t>(*line) + 1);
 }
 
 void ListPane::mousePressEvent(QMouseEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   // A word half composed is finished where it stands before the cursor leaves it.
   if (!preedit.isEmpty()) QGuiApplication::inputMethod()->commit();
   verticalX.reset();
@@ -248,9 +266,8 @@ void ListPane::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return;
   const QPoint point = event->position().toPoint();
   if (!maybeDrag) {
-    if (point.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    if (point.y() > viewport()->height())
-      verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (point.y() < 0) scrollByRows(-1);
+    if (point.y() > viewport()->height()) scrollByRows(1);
     setCursorPosition(positionAtPoint(point), true);
     return;
   }
@@ -292,6 +309,8 @@ void ListPane::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ListPane::inputMethodEvent(QInputMethodEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
     Position from = std::min(cursor, anchor);
     Position to = std::max(cursor, anchor);
@@ -313,6 +332,8 @@ void ListPane::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   switch (query) {
     case Qt::ImEnabled:
       return true;
@@ -325,13 +346,13 @@ QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorPosition:
       return static_cast<int>(anchor.line == cursor.line ? anchor.column : cursor.column);
     case Qt::ImSurroundingText:
-      return lines[static_cast<std::size_t>(cursor.line)].text;
+      return model.lineText(cursor.line);
     case Qt::ImCurrentSelection:
       return selectedText();
     case Qt::ImTextBeforeCursor:
-      return lines[static_cast<std::size_t>(cursor.line)].text.left(cursor.column);
+      return model.lineText(cursor.line).left(cursor.column);
     case Qt::ImTextAfterCursor:
-      return lines[static_cast<std::size_t>(cursor.line)].text.mid(cursor.column);
+      return model.lineText(cursor.line).mid(cursor.column);
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
   }
@@ -359,6 +380,8 @@ void ListPane::dragLeaveEvent(QDragLeaveEvent*) {
 }
 
 void ListPane::dropEvent(QDropEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   dropCaret.reset();
   viewport()->update();
   const QStringList paths = localFiles(event->mimeData());

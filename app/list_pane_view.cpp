@@ -1,4 +1,4 @@
-// The pane on screen: layout of the visible lines, painting, scrolling, the margin.
+// The pane on screen: layout of the visible lines, painting, the margin.
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -79,14 +79,13 @@ void ListPane::changed() {
 
 int ListPane::wrapWidth() const { return std::max(1, viewport()->width() - 2 * PADDING); }
 
-int ListPane::firstLine() const { return verticalScrollBar()->value(); }
-
 // Each line is laid out on its own and in its own direction, so a right-to-left name reads
 // right to left even in a pane of left-to-right ones.
 QTextLayout& ListPane::layoutOf(qsizetype line) const {
+  const Position cursor = cursorPosition();
   std::unique_ptr<QTextLayout>& layout = layouts[line];
   if (layout) return *layout;
-  const QString& whole = lines[static_cast<std::size_t>(line)].text;
+  const QString& whole = model.lineText(line);
   const qsizetype shown = shownUnits(line);
   const QString text = shown < whole.size() ? whole.left(shown) + QChar(0x2026) : whole;
   layout = std::make_unique<QTextLayout>(text, font());
@@ -114,7 +113,7 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
 }
 
 qsizetype ListPane::shownUnits(qsizetype line) const {
-  const QString& text = lines[static_cast<std::size_t>(line)].text;
+  const QString& text = model.lineText(line);
   if (text.size() <= SHOWN_UNITS) return text.size();
   return text[SHOWN_UNITS - 1].isHighSurrogate() ? SHOWN_UNITS - 1 : SHOWN_UNITS;
 }
@@ -129,41 +128,6 @@ int ListPane::lineHeight(qsizetype line) const {
   return qCeil(last.y() + last.height());
 }
 
-// The scroll bar counts lines: the last step shows the list's end at the pane's foot.
-void ListPane::updateScrollBars() {
-  const qsizetype top = std::min(topFitting(lineCount(), viewport()->height()), lineCount() - 1);
-  verticalScrollBar()->setRange(0, static_cast<int>(top));
-  verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / fontMetrics().height()));
-}
-
-void ListPane::ensureCursorVisible() {
-  const QTextLayout& layout = layoutOf(cursor.line);
-  const QTextLine visual = layout.lineForTextPosition(shownColumn(cursor));
-  const int bottom =
-      qCeil(visual.isValid() ? visual.y() + visual.height() : lineHeight(cursor.line));
-  if (cursor.line < firstLine()) {
-    verticalScrollBar()->setValue(static_cast<int>(cursor.line));
-    return;
-  }
-  if (shownTop(cursor.line) + bottom <= viewport()->height()) return;
-  verticalScrollBar()->setValue(
-      static_cast<int>(topFitting(cursor.line, viewport()->height() - bottom)));
-}
-
-// The first line from which the lines before `end` take up no more than `room`.
-qsizetype ListPane::topFitting(qsizetype end, int room) const {
-  qsizetype top = end;
-  while (top > 0 && room >= lineHeight(top - 1)) room -= lineHeight(--top);
-  return top;
-}
-
-// How far below the pane's top `line` starts, counting no further than just past its foot.
-int ListPane::shownTop(qsizetype line) const {
-  int y = 0;
-  for (qsizetype i = firstLine(); i < line && y <= viewport()->height(); ++i) y += lineHeight(i);
-  return y;
-}
-
 QRect ListPane::cursorRect(Position at) const {
   at = clamp(at);
   const int y = shownTop(at.line);
@@ -176,8 +140,8 @@ QRect ListPane::cursorRect(Position at) const {
 }
 
 ListPane::Position ListPane::positionAtPoint(QPoint point) const {
-  qreal y = 0;
-  for (qsizetype i = firstLine(); i < lineCount(); ++i) {
+  qreal y = -top.offset;
+  for (qsizetype i = top.line; i < lineCount(); ++i) {
     const QTextLayout& layout = layoutOf(i);
     const qreal height = lineHeight(i);
     if (point.y() < y + height || i + 1 == lineCount()) {
@@ -194,6 +158,8 @@ ListPane::Position ListPane::positionAtPoint(QPoint point) const {
 }
 
 void ListPane::paintEvent(QPaintEvent* event) {
+  const Position cursor = cursorPosition();
+  const Position anchor = anchorPosition();
   if (layouts.size() > KEPT_LAYOUTS) layouts.clear();
   QPainter painter(viewport());
   const Position start = std::min(cursor, anchor);
@@ -205,23 +171,22 @@ void ListPane::paintEvent(QPaintEvent* event) {
   selectedBreak.setProperty(QTextFormat::FullWidthSelection, true);
   const QColor mark = markColor(palette());
   painter.setPen(palette().color(QPalette::Text));
-  qreal y = 0;
-  for (qsizetype i = firstLine(); i < lineCount() && y <= event->rect().bottom(); ++i) {
+  qreal y = -top.offset;
+  for (qsizetype i = top.line; i < lineCount() && y <= event->rect().bottom(); ++i) {
     QTextLayout& layout = layoutOf(i);
     const qreal height = lineHeight(i);
     if (y + height >= event->rect().top()) {
-      if (lines[static_cast<std::size_t>(i)].marked) {
+      if (model.isMarked(i)) {
         painter.fillRect(QRectF(0, y, viewport()->width(), height), mark);
       }
       QList<QTextLayout::FormatRange> selections;
       if (start != end && start.line <= i && i <= end.line) {
         const qsizetype from = i == start.line ? start.column : 0;
-        const qsizetype to =
-            i == end.line ? end.column : lines[static_cast<std::size_t>(i)].text.size();
+        const qsizetype to = i == end.line ? end.column : model.lineText(i).size();
         selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
         // A selected line break shows as the rest of the line, so a selected empty line shows.
         if (i < end.line) {
-          const auto size = static_cast<int>(lines[static_cast<std::size_t>(i)].text.size());
+          const auto size = static_cast<int>(model.lineText(i).size());
           selections.append({size, 1, selectedBreak});
         }
       }
@@ -245,9 +210,9 @@ void ListPane::paintMargin(QPaintEvent* event) {
   const int right = margin->width() - fontMetrics().averageCharWidth();
   QFont bold = font();
   bold.setBold(true);
-  int y = 0;
-  for (qsizetype i = firstLine(); i < lineCount() && y <= event->rect().bottom(); ++i) {
-    const bool isMarked = lines[static_cast<std::size_t>(i)].marked;
+  int y = -top.offset;
+  for (qsizetype i = top.line; i < lineCount() && y <= event->rect().bottom(); ++i) {
+    const bool isMarked = model.isMarked(i);
     painter.setFont(isMarked ? bold : font());
     painter.setPen(isMarked ? QColor(Qt::red) : palette().color(QPalette::PlaceholderText));
     const int first = qCeil(layoutOf(i).lineAt(0).height());
@@ -262,11 +227,6 @@ void ListPane::resizeEvent(QResizeEvent* event) {
   margin->setGeometry(contents.left(), contents.top(), marginWidth(), contents.height());
   layouts.clear();
   updateScrollBars();
-}
-
-void ListPane::scrollContentsBy(int, int) {
-  viewport()->update();
-  margin->update();
 }
 
 void ListPane::restartBlink() {

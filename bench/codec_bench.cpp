@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "batch/utf8.h"
 #include "bench/name_generator.h"
 #include "codec/punycode.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "app/form1.h"
 #include "app/list_pane.h"
-#include "batch/list_conversion.h"
 #include "bench/name_generator.h"
+#include "core/list_conversion.h"
 
 namespace {
 
@@ -38,6 +38,7 @@ class SilentDialogs : public idn::Dialogs {
     error = message;
     return idn::AfterFailure::Continue;
   }
+  idn::UnsavedChanges askToSave(const QString&) override { return idn::UnsavedChanges::Discard; }
 
   std::optional<QString> openAnswer;
   QString error;

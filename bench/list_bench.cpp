@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/chunk_conversion.h"
-#include "batch/list_conversion.h"
-#include "batch/list_file.h"
-#include "batch/utf8.h"
 #include "bench/name_generator.h"
+#include "core/chunk_conversion.h"
+#include "core/list_conversion.h"
+#include "files/list_file.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void streamInPieces(benchmark::State& state, idn::Direction direction, const std
   const auto convert = [&](std::size_t end) {
     const idn::ConvertedChunk chunk =
         idn::ConvertLines(std::string_view(text).substr(0, end), options, *names);
-    if (!chunk.errors.empty()) state.SkipWithError(chunk.errors.front().line.message.c_str());
+    if (chunk.counts.failed > 0) state.SkipWithError("a name failed");
     benchmark::DoNotOptimize(chunk.output.data());
     text.erase(0, end);
   };

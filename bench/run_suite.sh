@@ -222,15 +222,19 @@ uts46_commands=(
   "\"$idnlist\" encode --uts46 -k \"$work/unicode.txt\" >/dev/null 2>&1"
   "\"$idnlist\" decode -k \"$work/ace-uts46.txt\" >/dev/null 2>&1"
   "\"$idnlist\" decode --uts46 -k \"$work/ace-uts46.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" check -k \"$work/unicode.txt\" >/dev/null 2>&1"
 )
 uts46_labels=("encode unicode.txt" "encode --uts46 unicode.txt" "decode ace-uts46.txt"
-              "decode --uts46 ace-uts46.txt")
+              "decode --uts46 ace-uts46.txt" "check unicode.txt")
 for command in "${uts46_commands[@]}"; do eval "$command" || true; done
 declare -a uts46_wall uts46_cpu
 time_interleaved uts46_commands uts46_labels uts46_wall uts46_cpu
 uts46_encode_ratio=$(awk -v a="${uts46_wall[1]}" -v b="${uts46_wall[0]}" 'BEGIN { printf "%.2f", a / b }')
 uts46_decode_ratio=$(awk -v a="${uts46_wall[3]}" -v b="${uts46_wall[2]}" 'BEGIN { printf "%.2f", a / b }')
 printf '  ratio --uts46/plain: encode %s, decode %s\n' "$uts46_encode_ratio" "$uts46_decode_ratio"
+# check looks at every name for look-alikes, through the same pipeline and worker pool.
+check_ratio=$(awk -v a="${uts46_wall[4]}" -v b="${uts46_wall[1]}" 'BEGIN { printf "%.2f", a / b }')
+printf '  ratio check/encode --uts46: %s\n' "$check_ratio"
 say "uts46_bench: the standards mode name by name, one thread, shortcuts against ICU on every name"
 gbench uts46_bench
 
@@ -440,9 +444,9 @@ echo
 echo "================================ summary ================================"
 echo "machine: $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-changes=$(git -C "$root" status --porcelain -- codec batch cli 2>/dev/null | wc -l)
+changes=$(git -C "$root" status --porcelain -- codec text platform files core cli 2>/dev/null | wc -l)
 echo "build: $build ($build_type) at $(git -C "$root" rev-parse --short HEAD 2>/dev/null)," \
-  "$changes uncommitted files in codec/ batch/ cli/"
+  "$changes uncommitted files in codec/ text/ platform/ files/ core/ cli/"
 echo "times: medians of 5 Google Benchmark repetitions${BENCH_ARGS:+ (with $BENCH_ARGS)}" \
   "and of $runs whole-process runs (wall clock); the codec's are CPU time on one pinned CPU"
 echo
@@ -505,6 +509,9 @@ row "idnlist encode --uts46 <= 2 x plain" \
 row "idnlist decode --uts46 <= 2 x plain" \
   "$uts46_decode_ratio x ($(one "${uts46_wall[3]}") / $(one "${uts46_wall[2]}") ms)" \
   "$(met "$uts46_decode_ratio" 2)"
+row "idnlist check <= 3 x encode --uts46" \
+  "$check_ratio x ($(one "${uts46_wall[4]}") / $(one "${uts46_wall[1]}") ms)" \
+  "$(met "$check_ratio" 3)"
 row "uts46 ToASCII < ICU on every name" "$uts46_ascii" "$(met "${uts46_ascii%% *}" 0.999)"
 row "uts46 ToUnicode < ICU on every name" "$uts46_unicode" "$(met "${uts46_unicode%% *}" 0.999)"
 if ((${#window[@]})); then

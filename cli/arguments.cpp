@@ -5,8 +5,8 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [--uts46] [-k] [-t] [FILE...]\n"
-    "       idnlist decode [--uts46] [-k] [-t] [FILE...]\n"
+    "Usage: idnlist encode [--uts46] [-k] [-t | --zone] [FILE...]\n"
+    "       idnlist decode [--uts46] [-k] [-t | --zone [--escape]] [FILE...]\n"
     "       idnlist check [--uts46] [-k] [FILE...]\n";
 
 const std::string_view HELP =
@@ -31,6 +31,12 @@ const std::string_view HELP =
     "  -t, --text        convert the names inside text (hosts files, blocklists,\n"
     "                    URLs, e-mail addresses, CSV) and write the rest unchanged;\n"
     "                    a failing name is reported as FILE:LINE:COLUMN: message\n"
+    "      --zone        the files are DNS zone files (RFC 1035 master files):\n"
+    "                    convert owner names, $ORIGIN and the name fields of NS,\n"
+    "                    CNAME, DNAME, PTR, MX, SRV, SOA, RP, AFSDB, KX, NAPTR,\n"
+    "                    SVCB, HTTPS, MINFO and NSEC records; write the rest\n"
+    "                    unchanged; \\DDD escapes are read as the bytes they are\n"
+    "      --escape      with decode --zone: write bytes outside ASCII as \\DDD\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
@@ -40,37 +46,38 @@ const std::string_view HELP =
 
 namespace {
 
-struct Command {
-  std::string_view name;
-  void (*apply)(Options&);
+constexpr Command COMMAND_TABLE[] = {
+    {"encode", "Unicode names to ACE form",
+     [](Options& options) { options.direction = Direction::Encode; }},
+    {"decode", "ACE names to Unicode form",
+     [](Options& options) { options.direction = Direction::Decode; }},
+    {"check", "warn of names that could pass for others",
+     [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
 };
 
-constexpr Command COMMANDS[] = {
-    {"encode", [](Options& options) { options.direction = Direction::Encode; }},
-    {"decode", [](Options& options) { options.direction = Direction::Decode; }},
-    {"check", [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
-};
-
-struct Flag {
-  std::string_view shortName;  // empty for none
-  std::string_view longName;
-  void (*apply)(Request&);
-};
-
-constexpr Flag FLAGS[] = {
-    {"", "--uts46", [](Request& request) { request.options.rules = NameRules::Uts46; }},
-    {"-k", "--keep-going", [](Request& request) { request.options.keepGoing = true; }},
-    {"-t", "--text", [](Request& request) { request.options.lines = LineHolds::Text; }},
-    {"-h", "--help", [](Request& request) { request.action = Request::Action::ShowHelp; }},
-    {"", "--version", [](Request& request) { request.action = Request::Action::ShowVersion; }},
+constexpr Flag FLAG_TABLE[] = {
+    {"", "--uts46", "the rules browsers and registries apply (UTS #46)",
+     [](Request& request) { request.options.rules = NameRules::Uts46; }},
+    {"-k", "--keep-going", "convert every other line after a line fails",
+     [](Request& request) { request.options.keepGoing = true; }},
+    {"-t", "--text", "convert the names inside text and keep the rest",
+     [](Request& request) { request.options.lines = LineHolds::Text; }},
+    {"", "--zone", "the files are DNS zone files: convert their name fields",
+     [](Request& request) { request.zoneAsked = true; }},
+    {"", "--escape", "with decode --zone: write bytes outside ASCII as escapes",
+     [](Request& request) { request.options.zoneOutput = ZoneOutput::Escaped; }},
+    {"-h", "--help", "show the help and exit",
+     [](Request& request) { request.action = Request::Action::ShowHelp; }},
+    {"", "--version", "show the version and exit",
+     [](Request& request) { request.action = Request::Action::ShowVersion; }},
 };
 
 // "encode or decode", "encode, decode or check", ...
 std::string commandNames() {
   std::string names;
-  for (std::size_t j = 0; j < std::size(COMMANDS); ++j) {
-    if (j > 0) names += j + 1 == std::size(COMMANDS) ? " or " : ", ";
-    names += COMMANDS[j].name;
+  for (std::size_t j = 0; j < std::size(COMMAND_TABLE); ++j) {
+    if (j > 0) names += j + 1 == std::size(COMMAND_TABLE) ? " or " : ", ";
+    names += COMMAND_TABLE[j].name;
   }
   return names;
 }
@@ -83,6 +90,9 @@ Request refusal(std::string error) {
 }
 
 }  // namespace
+
+const std::span<const Command> COMMANDS = COMMAND_TABLE;
+const std::span<const Flag> FLAGS = FLAG_TABLE;
 
 Request ParseArguments(const std::vector<std::string>& arguments) {
   Request request;
@@ -118,11 +128,20 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     }
   }
   if (!haveCommand) return refusal("missing command");
-  if (request.options.work == Options::Work::CheckLookalikes &&
-      request.options.lines == LineHolds::Text) {
-    return refusal("check takes one name a line; --text is for encode and decode");
+  Options& options = request.options;
+  if (request.zoneAsked) {
+    if (options.lines == LineHolds::Text) return refusal("--text and --zone exclude each other");
+    options.lines = LineHolds::Zone;
   }
-  if (request.options.files.empty()) request.options.files.emplace_back("-");
+  if (options.work == Options::Work::CheckLookalikes && options.lines != LineHolds::OneName) {
+    return refusal(std::string("check takes one name a line; ") +
+                   (request.zoneAsked ? "--zone" : "--text") + " is for encode and decode");
+  }
+  if (options.zoneOutput == ZoneOutput::Escaped &&
+      (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {
+    return refusal("--escape is for decode --zone");
+  }
+  if (options.files.empty()) options.files.emplace_back("-");
   return request;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "batch/list_conversion.h"
+#include "core/list_conversion.h"
 #include "idna/name_rules.h"
 
 namespace idn::cli {
@@ -16,6 +17,7 @@ struct Options {
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
   LineHolds lines = LineHolds::OneName;
+  ZoneOutput zoneOutput = ZoneOutput::Utf8;
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 
@@ -25,7 +27,25 @@ struct Request {
   Action action = Action::Convert;
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
+  bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
 };
+
+// The table ParseArguments reads the arguments by, and the shell completions are written from.
+struct Command {
+  std::string_view name;
+  std::string_view summary;  // a line for a completion menu
+  void (*apply)(Options&);
+};
+
+struct Flag {
+  std::string_view shortName;  // empty for none
+  std::string_view longName;
+  std::string_view summary;
+  void (*apply)(Request&);
+};
+
+extern const std::span<const Command> COMMANDS;
+extern const std::span<const Flag> FLAGS;
 
 // `arguments` are those after the program's name.
 Request ParseArguments(const std::vector<std::string>& arguments);

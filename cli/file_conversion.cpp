@@ -1,26 +1,53 @@
 #include "cli/file_conversion.h"
 
-#include "batch/list_pipeline.h"
+#include "cli/messages.h"
+#include "core/list_pipeline.h"
+#include "text/quoting.h"
+#include "text/utf8.h"
 
 namespace idn::cli {
 
 namespace {
 
+constexpr std::size_t SHOWN_NAME_UNITS = 80;
+constexpr std::size_t SHOWN_FINDING_UNITS = 200;
+
+std::string quoted(std::string_view text, std::size_t maxUnits,
+                   std::u32string_view alsoEscaped = {}) {
+  std::u16string wide;
+  AppendUtf16FromUtf8(text, wide, Utf8Input::Whole);
+  return QuoteForMessage(wide, maxUnits, alsoEscaped);
+}
+
 class StandardOutput final : public ListSink {
  public:
-  explicit StandardOutput(const LineReport& report) : reportLine(report) {}
+  explicit StandardOutput(const std::string& fileName) : fileName(fileName) {}
+
   void write(std::string_view bytes) override { WriteStandardOutput(bytes); }
-  void report(const LineError& error) override { reportLine(error); }
+
+  void failed(const LineError& error) override { ReportLine(fileName, error); }
+
+  void warned(const LineWarning& warning) override {
+    ReportLine(fileName, LineError{warning.number, warning.text, "warning: " + warning.message});
+  }
+
+  void flagged(const FlaggedName& name) override {
+    const std::string where = fileName + ":" + std::to_string(name.number) + ": " +
+                              quoted(name.unicode, SHOWN_NAME_UNITS, name.hidden) + " (" +
+                              quoted(name.ace, SHOWN_NAME_UNITS, name.hidden) + "): ";
+    for (const std::string& finding : name.findings) {
+      SayError(where + quoted(finding, SHOWN_FINDING_UNITS));
+    }
+  }
 
  private:
-  const LineReport& reportLine;
+  const std::string& fileName;
 };
 
 }  // namespace
 
-bool ConvertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,
-                 const LineReport& report) {
-  StandardOutput output(report);
+ListCounts ConvertFile(InputFile& input, const ListOptions& options, WorkerPool& pool) {
+  StandardOutput output(input.name());
   return ConvertStream(input, options, pool, output);
 }
 

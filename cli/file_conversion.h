@@ -1,22 +1,20 @@
 #pragma once
-#include <functional>
-#include <string>
-#include <string_view>
-
-#include "batch/list_conversion.h"
-#include "batch/list_options.h"
-#include "batch/platform.h"
-#include "batch/worker_pool.h"
+#include "core/line_outcome.h"
+#include "core/list_options.h"
+#include "core/worker_pool.h"
+#include "platform/input_file.h"
+#include "platform/output.h"
 
 namespace idn::cli {
 
-using LineReport = std::function<void(const LineError&)>;
-
-// Converts the list read from `input` and writes the names to standard output in UTF-8, in order,
-// calling `report` for each failing line where it stands among them. Returns false if a line
-// failed. Throws ListFileError when the file cannot be read, holds invalid bytes (the whole
-// lines before them are converted first) or a line too long to hold, and OutputError.
-bool ConvertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,
-                 const LineReport& report);
+// `encode`, `decode` and `check` on the list read from `input`: writes the names it converts,
+// or finds clean, to standard output in UTF-8, in order. On standard error, where it stands among
+// them, a failing line's message "FILE:LINE: reason in "the line"", and for a name that could
+// pass for another a warning for each finding, "FILE:LINE: аррӏе.com (xn--80ak6aa92e.com): label
+// 1 is all Cyrillic ...". Flagged names never stop the list; a failing line does, unless
+// options.onError says to keep going. Throws ListFileError when the file cannot be read, holds
+// invalid bytes (the whole lines before them are converted first) or a line too long to hold,
+// and OutputError.
+ListCounts ConvertFile(InputFile& input, const ListOptions& options, WorkerPool& pool);
 
 }  // namespace idn::cli

@@ -3,13 +3,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "batch/list_file.h"
-#include "batch/platform.h"
 #include "cli/arguments.h"
-#include "cli/check_command.h"
 #include "cli/file_conversion.h"
 #include "cli/input_file.h"
 #include "cli/messages.h"
+#include "files/list_file.h"
+#include "platform/input_file.h"
+#include "platform/output.h"
+#include "platform/process.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -21,11 +23,7 @@ constexpr int EXIT_CONVERTED = 0;
 constexpr int EXIT_LINE_FAILED = 1;
 constexpr int EXIT_TROUBLE = 2;
 
-// The status once standard output refused what was written to it after `status` so far.
-int writeFailed(const idn::OutputError& failure, int status) {
-  // A reader that has gone away (idnlist ... | head) wants no more, and no complaint. Most
-  // often SIGPIPE ends the process quietly first; this is for a parent that ignores it.
-  if (failure.readerGone()) return status;
+int writeFailed(const idn::OutputError& failure) {
   SayError(std::string("cannot write the output: ") + failure.what());
   return EXIT_TROUBLE;
 }
@@ -35,22 +33,16 @@ enum class FileResult { Done, Flagged, LineFailed };
 FileResult convertPath(const std::string& path, const Options& options,
                        const idn::StandardStreams& streams, idn::WorkerPool& pool) {
   idn::InputFile input = idn::cli::OpenInput(path, streams);
-#ifdef IDN_ICU
-  if (options.work == Options::Work::CheckLookalikes) {
-    const idn::cli::CheckOutcome outcome = idn::cli::CheckFile(input, options);
-    return outcome.failed    ? FileResult::LineFailed
-           : outcome.flagged ? FileResult::Flagged
-                             : FileResult::Done;
-  }
-#endif
-  const idn::ListOptions list{options.direction,
-                              options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
-                              options.lines, options.rules};
-  return idn::cli::ConvertFile(
-             input, list, pool,
-             [&input](const idn::LineError& error) { idn::cli::ReportLine(input.name(), error); })
-             ? FileResult::Done
-             : FileResult::LineFailed;
+  const idn::ListOptions list{
+      options.direction, options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
+      options.lines, options.rules,
+      options.work == Options::Work::CheckLookalikes ? idn::Work::CheckLookalikes
+                                                     : idn::Work::Convert,
+      options.zoneOutput};
+  const idn::ListCounts counts = idn::cli::ConvertFile(input, list, pool);
+  return counts.failed > 0    ? FileResult::LineFailed
+         : counts.flagged > 0 ? FileResult::Flagged
+                              : FileResult::Done;
 }
 
 int convertAll(const Options& options, const idn::StandardStreams& streams) {
@@ -71,7 +63,7 @@ int convertAll(const Options& options, const idn::StandardStreams& streams) {
       }
     }
   } catch (const idn::OutputError& failure) {
-    return writeFailed(failure, status);
+    return writeFailed(failure);
   } catch (const std::exception& error) {
     // Out of memory on a line of gigabytes, say: still a message and a failing status.
     SayError(error.what());
@@ -84,7 +76,7 @@ int show(std::string_view text) {
   try {
     idn::WriteStandardOutput(text);
   } catch (const idn::OutputError& failure) {
-    return writeFailed(failure, EXIT_SUCCESS);
+    return writeFailed(failure);
   }
   return EXIT_SUCCESS;
 }

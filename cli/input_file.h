@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "batch/platform.h"
+#include "platform/input_file.h"
 
 namespace idn::cli {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "batch/platform.h"
-#include "batch/quoting.h"
-#include "batch/system_encoding.h"
+#include "files/system_encoding.h"
+#include "platform/output.h"
+#include "text/quoting.h"
 
 namespace idn::cli {
 

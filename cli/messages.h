@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/list_conversion.h"
+#include "core/list_conversion.h"
 
 namespace idn::cli {
 

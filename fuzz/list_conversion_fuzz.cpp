@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/chunk_conversion.h"
-#include "batch/list_conversion.h"
-#include "batch/name_converter.h"
-#include "batch/utf8.h"
+#include "core/chunk_conversion.h"
+#include "core/list_conversion.h"
+#include "core/name_converter.h"
 #include "fuzz/fuzz_input.h"
+#include "text/utf8.h"
 
 using idn::fuzz::check;
 
@@ -27,9 +27,9 @@ bool sameErrors(const std::vector<idn::LineError>& a, const std::vector<idn::Lin
   return true;
 }
 
-std::vector<idn::LineError> linesOf(const std::vector<idn::ChunkError>& errors) {
+std::vector<idn::LineError> linesOf(const std::vector<idn::ChunkEvent>& events) {
   std::vector<idn::LineError> lines;
-  for (const idn::ChunkError& error : errors) lines.push_back(error.line);
+  for (const idn::ChunkEvent& event : events) lines.push_back(std::get<idn::LineError>(event.what));
   return lines;
 }
 
@@ -48,7 +48,7 @@ void checkUncheckedBytes(std::string_view bytes, const idn::ListOptions& options
   const idn::ConvertedChunk before =
       idn::ConvertLines(bytes.substr(0, lineStart), options, *idn::MakeNameConverter(options));
   check(chunk.output == before.output);
-  check(sameErrors(linesOf(chunk.errors), linesOf(before.errors)));
+  check(sameErrors(linesOf(chunk.events), linesOf(before.events)));
   check(chunk.badBytes.has_value() == !before.stopped);
   if (chunk.badBytes) {
     check(chunk.badBytes->at == valid.consumed);
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string expected;
         idn::AppendUtf8FromUtf16(onceOut, expected);
         check(chunk.output == expected);
-        check(sameErrors(linesOf(chunk.errors), onceErrors));
+        check(sameErrors(linesOf(chunk.events), onceErrors));
         check(chunk.stopped == converter.stopped());
       }
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/list_file.h"
+#include "files/list_file.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/chunk_conversion.h"
-#include "batch/list_conversion.h"
-#include "batch/name_converter.h"
-#include "batch/names_in_text.h"
-#include "batch/utf8.h"
+#include "core/chunk_conversion.h"
+#include "core/list_conversion.h"
+#include "core/name_converter.h"
+#include "core/names_in_text.h"
 #include "fuzz/fuzz_input.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -56,13 +56,10 @@ std::vector<idn::NameSpan> namesIn(std::string_view line, idn::Direction directi
 class Mirror final : public idn::NameConverter {
  public:
   explicit Mirror(bool refuses) : refuses(refuses) {}
-  bool convert(std::string_view name, std::string& out, std::string& reason) override {
-    if (refuses) {
-      reason = "refused";
-      return false;
-    }
+  idn::NameOutcome convert(std::string_view name, std::string& out) override {
+    if (refuses) return idn::NameOutcome::Failed("refused");
     out.append(name);
-    return true;
+    return idn::NameOutcome::Converted();
   }
 
  private:
@@ -80,13 +77,13 @@ idn::ConvertedChunk inChunks(std::string_view text, const std::vector<std::size_
   std::size_t read = 0;
   const auto send = [&](std::size_t end) {
     idn::ConvertedChunk chunk = idn::ConvertLines(text.substr(sent, end - sent), options, *names);
-    for (idn::ChunkError& error : chunk.errors) {
-      error.line.number += all.lines;
-      error.outputAt += all.output.size();
-      all.errors.push_back(std::move(error));
+    for (idn::ChunkEvent& event : chunk.events) {
+      std::get<idn::LineError>(event.what).number += all.counts.lines;
+      event.outputAt += all.output.size();
+      all.events.push_back(std::move(event));
     }
     all.output += chunk.output;
-    all.lines += chunk.lines;
+    all.counts.lines += chunk.counts.lines;
     all.stopped = chunk.stopped;
     sent = end;
   };
@@ -101,11 +98,11 @@ idn::ConvertedChunk inChunks(std::string_view text, const std::vector<std::size_
   return all;
 }
 
-bool sameErrors(const std::vector<idn::ChunkError>& a, const std::vector<idn::ChunkError>& b) {
+bool sameErrors(const std::vector<idn::ChunkEvent>& a, const std::vector<idn::ChunkEvent>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t j = 0; j < a.size(); ++j) {
-    const idn::LineError& x = a[j].line;
-    const idn::LineError& y = b[j].line;
+    const idn::LineError& x = std::get<idn::LineError>(a[j].what);
+    const idn::LineError& y = std::get<idn::LineError>(b[j].what);
     if (x.number != y.number || x.column != y.column || x.text != y.text ||
         x.message != y.message || a[j].outputAt != b[j].outputAt) {
       return false;
@@ -149,11 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const idn::NameSpan& span : spans) {
       expected.append(text.substr(copied, span.begin - copied));
       const std::string_view name = text.substr(span.begin, span.size);
-      std::string reason;
-      if (!codec->convert(name, expected, reason)) {
+      const idn::NameOutcome outcome = codec->convert(name, expected);
+      if (outcome.status != idn::NameOutcome::Status::Converted) {
         expected.append(name);
         check(failed < errors.size() && errors[failed].name == name &&
-              errors[failed].message == reason);
+              errors[failed].message == outcome.reason);
         ++failed;
       }
       copied = span.begin + span.size;
@@ -172,10 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       const idn::ConvertedChunk pieces = inChunks(text, sizes, options);
       check(pieces.output == whole.output);
-      check(sameErrors(pieces.errors, whole.errors));
+      check(sameErrors(pieces.events, whole.events));
       check(pieces.stopped == whole.stopped);
       // Without failures the whole text is the converted lines, line breaks and all.
-      if (whole.errors.empty()) check(whole.output == out);
+      if (whole.events.empty()) check(whole.output == out);
 
       // The window's converter, fed UTF-16 in pieces, gives the same.
       std::u16string wide;
@@ -193,10 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string bytes;
       idn::AppendUtf8FromUtf16(wideOut, bytes);
       check(bytes == whole.output);
-      check(wideErrors.size() == whole.errors.size());
+      check(wideErrors.size() == whole.events.size());
       for (std::size_t j = 0; j < wideErrors.size(); ++j) {
         const idn::LineError& a = wideErrors[j];
-        const idn::LineError& b = whole.errors[j].line;
+        const idn::LineError& b = std::get<idn::LineError>(whole.events[j].what);
         check(a.number == b.number && a.column == b.column && a.text == b.text &&
               a.message == b.message);
       }

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "batch/utf8.h"
 #include "codec/punycode.h"
 #include "fuzz/fuzz_input.h"
+#include "text/utf8.h"
 
 namespace idn::fuzz {
 

@@ -10,16 +10,25 @@ namespace idn {
 struct LookalikeReport {
   std::u16string unicode;  // the name as a reader sees it
   std::u16string ace;      // the name as the DNS sees it
-  // "label 1 mixes Latin and Cyrillic", ...; none if clean. They may quote the name's own
-  // characters, so a message shows them through the one quoting function.
+  // "label 1 mixes Latin and Cyrillic", ...; none if clean. They may quote what a reader sees
+  // of the name, so a message shows them through the one quoting function.
   std::vector<std::u16string> findings;
+  // The characters the findings name that show as nothing or as a gap: a message shows them
+  // escaped in the name.
+  std::u32string hidden;
 };
 
 // Looks for what makes a name pass for another: scripts mixed in one label that a reader would
 // not expect together, a label of look-alikes of ASCII letters and digits in a script its
 // top-level label does not lead one to expect, invisible characters, control characters and
 // white space, mixed digit systems, full stops of another kind inside a label, and ACE labels in
-// the old 16-bit form. Takes Unicode or ACE form. Throws PunycodeError or Uts46Error when the name cannot be read at all.
+// the old 16-bit form. Takes Unicode or ACE form. Throws PunycodeError or Uts46Error when the
+// name cannot be read at all.
 LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules);
+
+// True if the UTF-8 `name` holds only ASCII letters, digits, hyphens, underscores and full stops,
+// and no label in ACE form: under plain rules such a name passes for no other, and need not be
+// read into UTF-16 to know it.
+bool IsPlainAsciiName(std::string_view name);
 
 }  // namespace idn

@@ -118,14 +118,14 @@ std::vector<std::u16string_view> pieces(std::u16string_view name) {
 // Whether a name as ICU wrote it has a right-to-left label; ToASCII writes such a label in its
 // ACE form, which the codec decodes.
 bool isRightToLeftName(Operation operation, std::u16string_view processed) {
-  if (operation == Operation::ToUnicode) return uts46::IsRightToLeft(processed);
+  if (operation == Operation::ToUnicode) return IsBidiLabel(processed);
   thread_local std::u16string decoded;
   for (std::size_t begin = 0; begin <= processed.size();) {
     const std::u16string_view label = NextLabel(processed, begin);
     if (!HasAcePrefix(label)) continue;
     decoded.clear();
     Punycode::Decode(label.substr(4), decoded);
-    if (uts46::IsRightToLeft(decoded)) return true;
+    if (IsBidiLabel(decoded)) return true;
   }
   return false;
 }

@@ -54,7 +54,7 @@ std::u16string_view aceOf(std::u16string_view label) {
   }
   thread_local std::u16string unicode, ace;
   unicode.clear();
-  if (ProcessLabel(Operation::ToUnicode, label, unicode) != 0 || IsRightToLeft(unicode)) return {};
+  if (ProcessLabel(Operation::ToUnicode, label, unicode) != 0 || IsBidiLabel(unicode)) return {};
   ace.clear();
   try {
     AppendAceLabel(unicode, ace);
@@ -72,17 +72,6 @@ std::u16string_view aceOf(std::u16string_view label) {
 }
 
 }  // namespace
-
-bool IsRightToLeft(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const UCharDirection direction = u_charDirection(static_cast<UChar32>(NextCodePoint(text, i)));
-    if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC ||
-        direction == U_ARABIC_NUMBER) {
-      return true;
-    }
-  }
-  return false;
-}
 
 bool EncodeLabelByLabel(std::u16string_view name, std::u16string& out) {
   const std::size_t start = out.size();

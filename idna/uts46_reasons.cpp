@@ -22,8 +22,6 @@ constexpr std::u16string_view RIGHT_TO_LEFT_LABEL = u".\u05D0";
 // The rules that hold for a whole name rather than one label.
 constexpr uint32_t NAME_ERRORS = UIDNA_ERROR_BIDI | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
-std::string labelName(std::size_t number) { return "label " + std::to_string(number); }
-
 // A message names a few characters and a few broken rules; a hostile line of a million labels
 // or characters must neither take long to explain nor make a message of megabytes.
 constexpr std::size_t MAX_LISTED_CHARACTERS = 8;
@@ -31,12 +29,9 @@ constexpr std::size_t MAX_REASONS = 12;
 
 std::string listed(const std::vector<char32_t>& characters) {
   const std::size_t shown = std::min(characters.size(), MAX_LISTED_CHARACTERS);
-  std::string text;
-  for (std::size_t i = 0; i < shown; ++i) {
-    if (i > 0) text += i + 1 == shown && shown == characters.size() ? " and " : ", ";
-    text += CodePointName(characters[i]);
-  }
-  return shown < characters.size() ? text + " and others" : text;
+  return Listed<std::string>(
+      shown, [&](std::size_t k) { return CodePointName(characters[k]); },
+      shown < characters.size());
 }
 
 // The text an ACE label stands for, by the codec, which takes any code point; empty if the
@@ -83,14 +78,6 @@ bool isDisallowed(std::u16string_view character) {
 bool changesUnderMapping(std::u16string_view character) {
   std::u16string mapped;
   return alone(character, mapped) != 0 || mapped != character;
-}
-
-bool isRightToLeft(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const UCharDirection direction = u_charDirection(static_cast<UChar32>(NextCodePoint(text, i)));
-    if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC) return true;
-  }
-  return false;
 }
 
 void holdsDisallowed(const std::string& label, const std::vector<char32_t>& found,
@@ -145,7 +132,7 @@ void explainAce(const std::string& label, std::u16string_view text, std::u16stri
 // is ICU's Unicode form of it, mapped and normalised.
 void explainLabel(std::size_t number, std::u16string_view text, std::u16string_view shown,
                   uint32_t errors, std::vector<std::string>& reasons) {
-  const std::string label = labelName(number);
+  const std::string label = LabelName(number);
   if (errors & UIDNA_ERROR_EMPTY_LABEL) {
     // Written with characters the mapping drops, a label is empty only once mapped: say which.
     reasons.push_back(text.empty() ? label + " is empty"
@@ -196,9 +183,9 @@ bool explainBidi(std::size_t number, std::u16string_view text, std::u16string_vi
   beside.append(RIGHT_TO_LEFT_LABEL);
   std::u16string ignored;
   if ((Process(Operation::ToUnicode, beside, ignored) & UIDNA_ERROR_BIDI) == 0) return false;
-  reasons.push_back(isRightToLeft(shown)
-                        ? "the right-to-left " + labelName(number) + " breaks the bidi rule"
-                        : labelName(number) +
+  reasons.push_back(HoldsRightToLeftLetter(shown)
+                        ? "the right-to-left " + LabelName(number) + " breaks the bidi rule"
+                        : LabelName(number) +
                               " breaks the bidi rule for a name with right-to-left labels");
   return true;
 }

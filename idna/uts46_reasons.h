@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "codec/punycode.h"
+#include "text/name_text.h"
 
 namespace idn::uts46 {
 
@@ -26,10 +27,6 @@ uint32_t ProcessLabel(Operation operation, std::u16string_view label, std::u16st
 // Every rule `name` breaks, in plain words and by label, for ICU's error bits `errors`.
 std::string Reasons(Operation operation, std::u16string_view name, uint32_t errors);
 
-// Right to left for the bidi rule: holds a right-to-left letter or an Arabic digit. A name with
-// such a label must keep the rule in every label.
-bool IsRightToLeft(std::u16string_view text);
-
 // ToASCII of a name whose labels are all left-to-right, label by label, each label's ACE form
 // kept for the next name that holds it. Returns false, with `out` as it was, for any other name
 // and for any that breaks a rule: the whole name goes to ICU then.
@@ -39,7 +36,7 @@ bool EncodeLabelByLabel(std::u16string_view name, std::u16string& out);
 // and the codec's Punycode. Throws PunycodeError where the codec does.
 inline void AppendAceLabel(std::u16string_view label, std::u16string& out) {
   if (Punycode::isIDN(label)) {
-    out.append(u"xn--");
+    out.append(ACE_PREFIX_UTF16);
     Punycode::Encode(label, out);
   } else {
     out.append(label);

@@ -60,7 +60,7 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
 
 # The list files once more in a code page of one byte a character, as most Windows systems
 # have: the system's own decoder and encoder are at work, not the UTF-8 one; and a file name
-# that code page lacks, through idnlist's arguments.
+# that code page lacks, through idnlist's arguments, and a UTF-8 list without a mark.
 echo "== list-file tests and a name outside the code page under wine, ANSI code page 1252"
 wineserver -k || true
 wineserver -w
@@ -68,4 +68,5 @@ unset LOCPATH
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 start_wine
 wine "$build/tests/list_file_test.exe"
-wine "$build/tests/idnlist_test.exe" --gtest_filter=Idnlist.FileNameOutsideTheCodePage
+wine "$build/tests/idnlist_test.exe" \
+  --gtest_filter=Idnlist.FileNameOutsideTheCodePage:Idnlist.ReadsUtf8WithoutByteOrderMark

@@ -1,4 +1,4 @@
-#include "batch/byte_scan.h"
+#include "text/byte_scan.h"
 
 #include <gtest/gtest.h>
 

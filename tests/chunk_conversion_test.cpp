@@ -1,13 +1,13 @@
-#include "batch/chunk_conversion.h"
+#include "core/chunk_conversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "batch/list_conversion.h"
-#include "batch/utf8.h"
+#include "core/list_conversion.h"
 #include "tests/named_case.h"
+#include "text/utf8.h"
 
 namespace idn {
 namespace {
@@ -19,6 +19,11 @@ ConvertedChunk convert(std::string_view text, Direction direction,
                        OnError onError = OnError::Stop) {
   const ListOptions options{direction, onError};
   return ConvertLines(text, options, *MakeNameConverter(options));
+}
+
+// The failing line of the chunk's event `j`.
+const LineError& failure(const ConvertedChunk& chunk, std::size_t j) {
+  return std::get<LineError>(chunk.events.at(j).what);
 }
 
 std::string toUtf8(std::u16string_view text) {
@@ -82,7 +87,7 @@ class ConvertLinesCase : public testing::TestWithParam<ChunkCase> {};
 TEST_P(ConvertLinesCase, Converts) {
   const ConvertedChunk chunk = convert(GetParam().input, GetParam().direction);
   EXPECT_EQ(chunk.output, GetParam().output);
-  EXPECT_TRUE(chunk.errors.empty());
+  EXPECT_TRUE(chunk.events.empty());
 }
 
 // The window converts UTF-16 text; both must give the same names.
@@ -101,11 +106,11 @@ TEST(ConvertLines, FailingLineStopsAndSaysWhereItsMessageStands) {
   const ConvertedChunk chunk = convert("a\n\n xn--a!b \nxn--caf-dma\n", Direction::Decode);
   EXPECT_EQ(chunk.output, "a\n");
   EXPECT_TRUE(chunk.stopped);
-  ASSERT_EQ(chunk.errors.size(), 1u);
-  EXPECT_EQ(chunk.errors[0].line.number, 3u);
-  EXPECT_EQ(chunk.errors[0].line.text, u" xn--a!b ");
-  EXPECT_EQ(chunk.errors[0].line.message, "invalid digit character '!'");
-  EXPECT_EQ(chunk.errors[0].outputAt, 2u);
+  ASSERT_EQ(chunk.events.size(), 1u);
+  EXPECT_EQ(failure(chunk, 0).number, 3u);
+  EXPECT_EQ(failure(chunk, 0).text, u" xn--a!b ");
+  EXPECT_EQ(failure(chunk, 0).message, "invalid digit character '!'");
+  EXPECT_EQ(chunk.events[0].outputAt, 2u);
 }
 
 TEST(ConvertLines, KeepGoingPlacesEveryMessageAmongTheNames) {
@@ -113,19 +118,19 @@ TEST(ConvertLines, KeepGoingPlacesEveryMessageAmongTheNames) {
       convert("xn--9\nxn--caf-dma\nxn--a!\nb", Direction::Decode, OnError::KeepGoing);
   EXPECT_EQ(chunk.output, "caf\xC3\xA9\nb\n");
   EXPECT_FALSE(chunk.stopped);
-  EXPECT_EQ(chunk.lines, 4u);
-  ASSERT_EQ(chunk.errors.size(), 2u);
-  EXPECT_EQ(chunk.errors[0].line.number, 1u);
-  EXPECT_EQ(chunk.errors[0].outputAt, 0u);
-  EXPECT_EQ(chunk.errors[1].line.number, 3u);
-  EXPECT_EQ(chunk.errors[1].outputAt, 6u);
+  EXPECT_EQ(chunk.counts.lines, 4u);
+  ASSERT_EQ(chunk.events.size(), 2u);
+  EXPECT_EQ(failure(chunk, 0).number, 1u);
+  EXPECT_EQ(chunk.events[0].outputAt, 0u);
+  EXPECT_EQ(failure(chunk, 1).number, 3u);
+  EXPECT_EQ(chunk.events[1].outputAt, 6u);
 }
 
 TEST(ConvertLines, LoneSurrogateResultFailsTheName) {
   const ConvertedChunk chunk = convert("a.de\nxn--ib9b.de\n", Direction::Decode);
   EXPECT_EQ(chunk.output, "a.de\n");
-  ASSERT_EQ(chunk.errors.size(), 1u);
-  EXPECT_THAT(chunk.errors[0].line.message, HasSubstr("lone surrogate U+D800"));
+  ASSERT_EQ(chunk.events.size(), 1u);
+  EXPECT_THAT(failure(chunk, 0).message, HasSubstr("lone surrogate U+D800"));
 }
 
 struct BadBytesCase {
@@ -159,7 +164,7 @@ class ConvertLinesBadBytes : public testing::TestWithParam<BadBytesCase> {};
 TEST_P(ConvertLinesBadBytes, EndTheChunkAtTheirLine) {
   const ConvertedChunk chunk = convert(GetParam().input, GetParam().direction);
   EXPECT_EQ(chunk.output, GetParam().output);
-  EXPECT_TRUE(chunk.errors.empty());
+  EXPECT_TRUE(chunk.events.empty());
   ASSERT_TRUE(chunk.badBytes.has_value());
   EXPECT_EQ(chunk.badBytes->at, GetParam().at);
   EXPECT_EQ(chunk.badBytes->cutOff, GetParam().cutOff);
@@ -170,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, ConvertLinesBadBytes, testing::ValuesIn(BAD_BYTE
 
 TEST(ConvertLines, BadBytesAfterAStoppingLineAreNeverLookedAt) {
   const ConvertedChunk stopped = convert("xn--9\n\xFF\n", Direction::Decode);
-  EXPECT_EQ(stopped.errors.size(), 1u);
+  EXPECT_EQ(stopped.events.size(), 1u);
   EXPECT_FALSE(stopped.badBytes.has_value());
 
   const ConvertedChunk kept = convert("xn--9\n\xFF\n", Direction::Decode, OnError::KeepGoing);
-  EXPECT_EQ(kept.errors.size(), 1u);
+  EXPECT_EQ(kept.events.size(), 1u);
   ASSERT_TRUE(kept.badBytes.has_value());
   EXPECT_EQ(kept.badBytes->at, 6u);
 }

@@ -13,7 +13,7 @@
 
 #include "app/form1.h"
 #include "app/list_pane.h"
-#include "batch/list_file.h"
+#include "files/list_file.h"
 
 // GoogleTest shows a QString that differs as its text, not as its code units, and a long one
 // by its start and length.
@@ -63,7 +63,13 @@ class ScriptedDialogs : public Dialogs {
     if (whileReporting) whileReporting();
     return failureAnswer;
   }
+  UnsavedChanges askToSave(const QString& question) override {
+    questions << question;
+    return unsavedAnswers.isEmpty() ? UnsavedChanges::Cancel : unsavedAnswers.takeFirst();
+  }
   std::function<void()> whileReporting;  // runs while a failing line's report is up
+  QList<UnsavedChanges> unsavedAnswers;  // one a question; Cancel once they run out
+  QStringList questions;
 };
 
 inline QByteArray readBytes(const QString& path) {

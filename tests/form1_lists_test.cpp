@@ -192,7 +192,7 @@ struct QuotedCase {
 };
 const QuotedCase QUOTED[] = {
     {"BidiOverrideEscaped", q(u"xn--ab!\u202E.de"), "xn--ab!\\u202E.de"},
-    {"LineBreakEscaped", q(u"xn--a\u0085b!.de"), "xn--a\\x85b!.de"},
+    {"LineBreakEscaped", q(u"xn--a\u0085b!.de"), "xn--a\\u0085b!.de"},
     {"LineSeparatorEscaped", q(u"xn--ab!\u2028Line 2 could not be converted"),
      "xn--ab!\\u2028Line 2"},
     // 150 emoji are 300 units: the cut must not split a pair.
@@ -269,7 +269,17 @@ TEST_F(Form1Boxes, LinesShowAsWritten) {
   QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("button2")), Qt::LeftButton);
 
   ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();  // the report, the summary
-  EXPECT_THAT(texts[0].toStdString(), HasSubstr(markup.toStdString()));
+  // How much of the line fits depends on the font; what shows is its start, as written (no
+  // entity, no tag taken out), whole or cut before "...".
+  const std::string line = "xn--zz" + markup.toStdString() + ".com";
+  std::string shown =
+      texts[0].section(QStringLiteral(": "), 1).section(u'\n', 0, 0).toStdString();
+  if (shown != line) {
+    EXPECT_THAT(shown, testing::EndsWith("..."));
+    shown.resize(shown.size() - std::min<std::size_t>(shown.size(), 3));
+  }
+  EXPECT_THAT(shown, StartsWith("xn--zz<h1 style=\"")) << "cut far too short";
+  EXPECT_THAT(line, StartsWith(shown));
   EXPECT_THAT(texts[1].toStdString(), StartsWith("1 line failed"));
   EXPECT_EQ(formats, QList<Qt::TextFormat>(2, Qt::PlainText));
   // It names the files loaded and saved.

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/list_file.h"
-#include "batch/system_encoding.h"
+#include "files/list_file.h"
+#include "files/system_encoding.h"
 #include "tests/form1_fixture.h"
 #include "tests/named_case.h"
 

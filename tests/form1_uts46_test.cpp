@@ -1,4 +1,4 @@
-// The window's "IDNA 2008 rules (UTS #46)" check box, through the real Form1.
+// The window's "IDNA 2008 rules" check box, through the real Form1.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ class Form1Uts46 : public Form1Test {
 };
 
 TEST_F(Form1Uts46, BoxSitsUnderTheButtonsAndStartsOff) {
-  EXPECT_EQ(box()->text(), QStringLiteral("IDNA 2008 rules (UTS #46)"));
+  EXPECT_EQ(box()->text(), QStringLiteral("IDNA 2008 rules"));
+  EXPECT_THAT(box()->toolTip().toStdString(), HasSubstr("UTS #46"));
   EXPECT_FALSE(box()->isChecked());
   EXPECT_EQ(box()->parentWidget(), control<QGroupBox>("groupBox3"));
   EXPECT_GT(box()->y(), control<QPushButton>("button4")->geometry().bottom());

@@ -88,7 +88,7 @@ const FileCase FILES[] = {
     // NUL is a character like any other: it stays where it was, in a label left as it is.
     {"NulBytesPassThrough", "encode", "a\0b.d\xC3\xBC\n\0\n"s, 0, "a\0b.xn--d-eha\n\0\n"s, ""},
     {"NulAmongDigitsIsABadDigit", "decode", "xn--a\0b\n"s, 1, "",
-     ":1: invalid digit character U+0000 in \"xn--a\\x00b\"\n"s},
+     ":1: invalid digit character U+0000 in \"xn--a\\u0000b\"\n"s},
 };
 
 class IdnlistFile : public IdnlistHostile, public testing::WithParamInterface<FileCase> {};

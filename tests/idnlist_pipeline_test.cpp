@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,20 +20,11 @@
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::SANITIZED;
 using testing::HasSubstr;
 using testing::StartsWith;
 
 namespace fs = std::filesystem;
-
-// AddressSanitizer reserves terabytes of address space for its shadow: no limit of a few hundred
-// megabytes holds a sanitized idnlist.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-constexpr bool SANITIZED = __has_feature(address_sanitizer);
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 struct Outcome {
   int status;
@@ -61,42 +53,102 @@ class IdnlistPipeline : public idn::test::ScratchFolderTest {
   }
 };
 
-// A program that writes a name and waits for its answer before it writes the next (a
-// co-process) once never got one: idnlist held lines read from a pipe until a chunk was full.
-TEST_F(IdnlistPipeline, AnswersEachLineWhileTheInputStaysOpen) {
-  int toChild[2], fromChild[2];
-  ASSERT_EQ(::pipe(toChild), 0);
-  ASSERT_EQ(::pipe(fromChild), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(toChild[0], STDIN_FILENO);
-    ::dup2(fromChild[1], STDOUT_FILENO);
-    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
-    ::execl(IDNLIST_PATH, IDNLIST_PATH, "encode", static_cast<char*>(nullptr));
-    ::_exit(127);
+// idnlist as a co-process: a program writes to it and reads its answer while the pipe to it
+// stays open.
+class CoProcess {
+ public:
+  explicit CoProcess(const char* command, const char* option = nullptr) {
+    int toChild[2], fromChild[2], errors[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0 || ::pipe(errors) != 0) return;
+    child = ::fork();
+    if (child == 0) {
+      ::dup2(toChild[0], STDIN_FILENO);
+      ::dup2(fromChild[1], STDOUT_FILENO);
+      ::dup2(errors[1], STDERR_FILENO);
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1], errors[0], errors[1]}) {
+        ::close(fd);
+      }
+      ::execl(IDNLIST_PATH, IDNLIST_PATH, command, option, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    ::close(errors[1]);
+    input = toChild[1];
+    output = fromChild[0];
+    messages = errors[0];
   }
-  ::close(toChild[0]);
-  ::close(fromChild[1]);
-  const auto answer = [&](const std::string& name) {
-    EXPECT_EQ(::write(toChild[1], name.data(), name.size()), static_cast<ssize_t>(name.size()));
+
+  void send(const std::string& text) {
+    EXPECT_EQ(::write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  // Sends `text` and reads what comes back until it holds `until` (10 s at most).
+  std::string answer(const std::string& text, const std::string& until = "\n") {
+    send(text);
+    return readUntil(output, until);
+  }
+
+  // Closes idnlist's input; returns its exit status (-1 if it did not exit by itself) and sets
+  // `err` to what it wrote on standard error. Output not yet read is read and dropped.
+  int finish(std::string& err) {
+    ::close(input);
+    readUntil(output, "");
+    ::close(output);
+    err = readUntil(messages, "");
+    ::close(messages);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  // Until `until` arrives, or for an empty one until the end.
+  static std::string readUntil(int fd, const std::string& until) {
     std::string got;
     char buffer[256];
-    pollfd ready{fromChild[0], POLLIN, 0};
-    while (got.find('\n') == std::string::npos && ::poll(&ready, 1, 10'000) == 1) {
-      const ssize_t n = ::read(fromChild[0], buffer, sizeof buffer);
+    pollfd ready{fd, POLLIN, 0};
+    while ((until.empty() || got.find(until) == std::string::npos) &&
+           ::poll(&ready, 1, 10'000) == 1) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n <= 0) break;
       got.append(buffer, static_cast<std::size_t>(n));
     }
     return got;
-  };
-  EXPECT_EQ(answer("münchen.de\n"), "xn--mnchen-3ya.de\n");
-  EXPECT_EQ(answer("例子.测试\r\n"), "xn--fsqu00a.xn--0zwm56d\n");
-  ::close(toChild[1]);
-  ::close(fromChild[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  pid_t child = -1;
+  int input = -1, output = -1, messages = -1;
+};
+
+// A program that writes a name and waits for its answer before it writes the next (a
+// co-process) once never got one: idnlist held lines read from a pipe until a chunk was full.
+TEST_F(IdnlistPipeline, AnswersEachLineWhileTheInputStaysOpen) {
+  CoProcess idnlist("encode");
+  EXPECT_EQ(idnlist.answer("münchen.de\n"), "xn--mnchen-3ya.de\n");
+  EXPECT_EQ(idnlist.answer("例子.测试\r\n"), "xn--fsqu00a.xn--0zwm56d\n");
+  std::string err;
+  EXPECT_EQ(idnlist.finish(err), 0);
+  EXPECT_EQ(err, "");
+}
+
+// A line ended by CR alone waited for the next byte, which could be its LF; after a pause the
+// CR ends it. An LF that then comes belongs to it: no line of its own, nor a line counted.
+TEST_F(IdnlistPipeline, AnswersALineEndedByCrAloneOnceInputPauses) {
+  CoProcess lines("decode");
+  EXPECT_EQ(lines.answer("xn--mnchen-3ya.de\r"), "münchen.de\n");
+  EXPECT_EQ(lines.answer("\nxn--fsqu00a.xn--0zwm56d\r"), "例子.测试\n");
+  lines.send("\nxn--a!\r\n");
+  std::string err;
+  EXPECT_EQ(lines.finish(err), 1);
+  EXPECT_EQ(err, "idnlist: (standard input):3: invalid digit character '!' in \"xn--a!\"\n");
+
+  CoProcess text("encode", "--text");
+  EXPECT_EQ(text.answer("a bücher.de\r", "\r"), "a xn--bcher-kva.de\r");
+  EXPECT_EQ(text.answer("\nb пример.рф\r", "\r"), "\nb xn--e1afmkfd.xn--p1ai\r");
+  EXPECT_EQ(text.answer("\n", "\n"), "\n");
+  EXPECT_EQ(text.finish(err), 0);
+  EXPECT_EQ(err, "");
 }
 
 // With --keep-going a failing line's message came after the names of the lines that followed
@@ -131,6 +183,39 @@ TEST_F(IdnlistPipeline, ConvertsATenMegabyteListInASmallAddressSpace) {
   EXPECT_TRUE(r.out == repeat("xn--mnchen-3ya.de\n", LINES)) << "output differs";
 }
 
+// Under a limit where one thread's stack still fit but then nothing else did, a pool of
+// workers took the memory the calling thread needed: one short name failed with "out of memory"
+// on several CPUs and converted on one. Any limit that suffices on one CPU must suffice on all.
+TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShort) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two CPUs or more";
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  const auto convert = [this](std::size_t kilobytes, const std::string& pin) {
+    return shell("ulimit -v " + std::to_string(kilobytes) + " && printf '\\303\\274.de\\n' | " +
+                 pin + "IDNLIST encode");
+  };
+  // Just above the least that does, a locale file that now maps leaves too little even on one
+  // CPU: the limit wanted is the start of a megabyte of limits under which one CPU suffices.
+  const std::string oneCpu = "taskset -c " + std::to_string(first) + " ";
+  constexpr std::size_t STEP = 128, STEPS_THAT_SUFFICE = 8;
+  std::size_t enough = 16 * 1024, sufficed = 0;
+  for (; sufficed < STEPS_THAT_SUFFICE && enough < 1024 * 1024; enough += STEP) {
+    sufficed = convert(enough, oneCpu).status == 0 ? sufficed + 1 : 0;
+  }
+  ASSERT_LT(enough, 1024u * 1024) << "idnlist did not run on one CPU under 1 GB";
+  enough -= STEPS_THAT_SUFFICE * STEP;
+  // Each thread's stack is a megabyte: the band where one more fits but leaves too little
+  // lies within a few of them.
+  for (std::size_t kilobytes = enough; kilobytes < enough + 8 * 1024; kilobytes += STEP) {
+    const Outcome r = convert(kilobytes, "");
+    ASSERT_EQ(r.status, 0) << "under ulimit -v " << kilobytes << ": " << r.err;
+    ASSERT_EQ(r.out, "xn--tda.de\n");
+  }
+}
+
 // A line larger than the memory there is once ended in "std::bad_alloc" and no place.
 TEST_F(IdnlistPipeline, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore) {
   if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
@@ -142,6 +227,18 @@ TEST_F(IdnlistPipeline, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore) {
   EXPECT_THAT(r.err,
               StartsWith("idnlist: (standard input):2: the line is too long to hold in memory ("));
   EXPECT_THAT(r.err, HasSubstr(" MB read)\n"));
+}
+
+// With SIGPIPE ignored (as a parent such as Python's subprocess may leave it), a reader that
+// went away once left idnlist exiting 0, as if the whole list had been written.
+TEST_F(IdnlistPipeline, ReaderGoneWithSigpipeIgnoredIsAWriteFailure) {
+  const std::string list = file("list.txt", repeat("münchen.de\n", 200'000));
+  const std::string status = (dir / "status").string();
+  const Outcome r = shell("trap '' PIPE; { IDNLIST encode '" + list + "'; echo $? > '" + status +
+                          "'; } | head -1");
+  EXPECT_EQ(r.out, "xn--mnchen-3ya.de\n");
+  EXPECT_EQ(slurp(status), "2\n");
+  EXPECT_EQ(r.err, "idnlist: cannot write the output: Broken pipe\n");
 }
 
 struct BadBytesCase {

@@ -137,6 +137,14 @@ TEST_F(Idnlist, FileNameOutsideTheCodePage) {
   EXPECT_THAT(r.err, StartsWith("idnlist: " + path + ".missing: "));
 }
 
+// Whatever the system's encoding: the Windows stage runs it in code page 1252 too.
+TEST_F(Idnlist, ReadsUtf8WithoutByteOrderMark) {
+  const std::string list = file("list.txt", "a.de\nm\xC3\xBCnchen.de\n");
+  const Outcome r = run("encode '" + list + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a.de\nxn--mnchen-3ya.de\n");
+}
+
 TEST_F(Idnlist, InvalidBytesKeepTheLinesBeforeAndNameTheOffset) {
   const std::string bad = file("bad.txt", "münchen.de\nx\xFFy\n");
   const Outcome r = run("encode '" + bad + "'");
@@ -170,8 +178,8 @@ const UsageCase USAGE_CASES[] = {
     {"MissingFile", "encode /nonexistent/names.txt", 2, "idnlist: /nonexistent/names.txt: "},
 #else
     // Escaped as a quoted line is: raw, they drove the terminal or forged a second message.
-    {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\x1B[2J'\n"},
-    {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\x0Acode'"},
+    {"UnknownOptionEscaped", "encode '-x\x1B[2J'", 2, "idnlist: unknown option '-x\\u001B[2J'\n"},
+    {"UnknownCommandEscaped", "'en\ncode'", 2, "idnlist: unknown command 'en\\u000Acode'"},
     {"DashDashEndsTheOptions", "encode -- -k", 2, "idnlist: -k: No such file or directory"},
     {"MissingFile", "encode /nonexistent/names.txt", 2,
      "idnlist: /nonexistent/names.txt: No such file or directory"},
@@ -246,12 +254,13 @@ TEST_F(Idnlist, ClosedStandardInputIsAnErrorAfterAnOpenedFile) {
 
 TEST_F(Idnlist, FileNamesInMessagesAreEscaped) {
   // A raw name drove the terminal, and its line break forged a second message.
-  // A byte that is no character in the locale's encoding is shown by its value.
-  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged\xFF").string();
+  // A byte that is no character in the locale's encoding is shown by its value, \xHH, and a
+  // character by its code point, \uHHHH: U+0080 and the byte 0x80 were both shown \x80.
+  const std::string name = (dir / "x\x1B[2Jy\nidnlist: forged\x80\xC2\x80").string();
   const Outcome r = run("encode '" + name + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "idnlist: " + dir.string() +
-                       "/x\\x1B[2Jy\\x0Aidnlist: forged\\xFF: No such file or directory\n");
+                       "/x\\u001B[2Jy\\u000Aidnlist: forged\\x80\\u0080: No such file or directory\n");
 }
 
 TEST_F(Idnlist, FullDiskIsAWriteError) {
@@ -330,6 +339,26 @@ TEST_F(IdnlistInLocale, MessagesAreInTheLocalesEncodingAndNamesInUtf8) {
                          ":2: invalid digit character '!' in \"\xD0\xD2\xC9.xn--a!.\\u00FC\"\n"
                          "idnlist: " +
                          missing + ": \xEE\xC5\xD4 "));  // "Нет ", no such file
+}
+
+// A list saved in UTF-8 without a mark was read as Latin-1 here, and "münchen.de" encoded as
+// "mÃ¼nchen.de" without a word.
+TEST_F(IdnlistInLocale, ListsWithoutMarkAreUtf8WhereTheyAreAndLatin1Elsewhere) {
+  if (!useLocale("de_DE", "ISO-8859-1")) GTEST_SKIP() << "cannot build the de_DE.ISO-8859-1 locale";
+  const std::string utf8 = file("utf8.txt", "m\xC3\xBCnchen.de\n");
+  const std::string latin1 = file("latin1.txt", "m\xFCnchen.de\n");
+  for (const std::string command : {"encode", "encode --text", "check"}) {
+    const Outcome r = run(command + " '" + utf8 + "' '" + latin1 + "'");
+    EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+    const std::string name = command == "check" ? "m\xC3\xBCnchen.de\n" : "xn--mnchen-3ya.de\n";
+    EXPECT_EQ(r.out, name + name) << command;
+  }
+  const std::string mixed = file("mixed.txt", "m\xC3\xBCnchen.de\nm\xFCnchen.de\n");
+  const Outcome r = run("encode '" + mixed + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "xn--mnchen-3ya.de\n");
+  EXPECT_THAT(r.err, HasSubstr(mixed + ": invalid UTF-8 at byte 13 (read as UTF-8, which its first "
+                                       "line outside ASCII is)"));
 }
 
 TEST_F(IdnlistInLocale, EveryMessageIsInTheLocalesLanguage) {

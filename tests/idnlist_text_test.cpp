@@ -82,6 +82,17 @@ TEST_F(IdnlistText, KeepGoingWritesTheFailingNameUnchanged) {
   EXPECT_EQ(r.status, 1);
 }
 
+// Where files were joined with cat, each one's byte-order mark opens a line; line mode dropped
+// it and text mode copied it into output that has none.
+TEST_F(IdnlistText, ByteOrderMarkOpeningALineIsDropped) {
+  const Result r = convert("encode -t", "a.de\n\xEF\xBB\xBF" "bücher.de x\r\n\xEF\xBB\xBF\n"
+                                        "x \xEF\xBB\xBF" "bücher.de\n");
+  // Anywhere else it is a character of the text and stays.
+  EXPECT_EQ(r.out, "a.de\nxn--bcher-kva.de x\r\n\nx \xEF\xBB\xBFxn--bcher-kva.de\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(IdnlistText, HelpListsTheOption) {
   const Result r = convert("--help", "");
   EXPECT_THAT(r.out, HasSubstr("-t, --text"));

@@ -131,8 +131,8 @@ TEST_F(IdnlistUts46, LineOfManyLabelsIsJudgedAsAWhole) {
 }
 
 // A line of many labels that are empty, or that the mapping empties, once went to ICU whole,
-// in time in the square of its length: 4 MB took from half a minute to minutes. The limit is
-// far above what such a line takes now and far below what it took then.
+// in time in the square of its length: 4 MB took from half a minute to minutes. The limit for
+// these lines of 8 MB is far above what they take now and far below what they took then.
 struct EmptyLabelsCase {
   const char* name;
   const char* labels;   // repeated to fill the line
@@ -187,7 +187,7 @@ const CheckCase FLAGGED[] = {
     {"LatinWithCyrillic", "pаypal.com",
      "pаypal.com (xn--pypal-4ve.com): label 1 mixes Latin and Cyrillic and reads as \"paypal\""},
     {"Invisible", "pay\u200Bpal.com",
-     "pay\u200Bpal.com (xn--paypal-df0c.com): label 1 holds the invisible character U+200B ZERO "
+     "pay\\u200Bpal.com (xn--paypal-df0c.com): label 1 holds the invisible character U+200B ZERO "
      "WIDTH SPACE"},
     {"MixedDigits", "\u0661\u06F2.example",
      "\u0661\u06F2.example (xn--9hb40a.example): label 1 mixes the digits of Arabic-Indic and "
@@ -203,24 +203,24 @@ const CheckCase FLAGGED[] = {
 // A name that would drive the terminal it is printed on, and one whose ACE form decodes to a
 // control character: each control is named and the warning shows it escaped.
 const CheckCase CONTROLS[] = {
-    {"EscapeSequence",
-     "a\x1B]0;title\x07"
-     "b.рф",
-     "a\\x1B]0;title\\x07b.рф (a\\x1B]0;title\\x07b.xn--p1ai): label 1 holds the control "
+    {"EscapeSequence", "a\x1B]0;title\x07" "b.рф",
+     "a\\u001B]0;title\\u0007b.рф (a\\u001B]0;title\\u0007b.xn--p1ai): label 1 holds the control "
      "character U+001B\n"
-     "idnlist: (standard input):1: a\\x1B]0;title\\x07b.рф (a\\x1B]0;title\\x07b.xn--p1ai): "
+     "idnlist: (standard input):1: a\\u001B]0;title\\u0007b.рф "
+     "(a\\u001B]0;title\\u0007b.xn--p1ai): "
      "label 1 holds the control character U+0007"},
     {"EscapeInAceBasicPart", "xn--\x1B[31mred-.com",
-     "\\x1B[31mred.com (xn--\\x1B[31mred-.com): label 1 holds the control character U+001B"},
+     "\\u001B[31mred.com (xn--\\u001B[31mred-.com): label 1 holds the control character U+001B"},
     {"AceDecodingToC1Control", "xn--a.com",
-     "\\x80.com (xn--a.com): label 1 holds the control character U+0080"},
+     "\\u0080.com (xn--a.com): label 1 holds the control character U+0080"},
     {"C1ControlBesideOverride", "x\u009B31m\u202Eabc.com",
-     "x\\x9B31m\\u202Eabc.com (xn--x31mabc-hga4683e.com): label 1 holds the control character "
+     "x\\u009B31m\\u202Eabc.com (xn--x31mabc-hga4683e.com): label 1 holds the control character "
      "U+009B\n"
-     "idnlist: (standard input):1: x\\x9B31m\\u202Eabc.com (xn--x31mabc-hga4683e.com): label 1 "
+     "idnlist: (standard input):1: x\\u009B31m\\u202Eabc.com (xn--x31mabc-hga4683e.com): label 1 "
      "holds the invisible character U+202E RIGHT-TO-LEFT OVERRIDE"},
     {"SpaceInsideALabel", "a b.com",
-     "a b.com (a b.com): label 1 holds the white-space character U+0020 SPACE"},
+     "a\\u0020b.com (a\\u0020b.com): label 1 holds the white-space character U+0020 "
+     "SPACE"},
 };
 class IdnlistCheck : public IdnlistUts46, public testing::WithParamInterface<CheckCase> {};
 

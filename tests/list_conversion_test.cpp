@@ -1,4 +1,4 @@
-#include "batch/list_conversion.h"
+#include "core/list_conversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

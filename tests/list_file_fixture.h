@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/list_file.h"
+#include "files/list_file.h"
 #include "tests/scratch_folder.h"
 
 namespace idn::test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/list_file.h"
+#include "files/list_file.h"
 #include "tests/list_file_fixture.h"
 
 namespace idn {

@@ -1,4 +1,4 @@
-#include "batch/list_file.h"
+#include "files/list_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/system_encoding.h"
+#include "files/system_encoding.h"
+#include "text/utf8.h"
 #include "tests/list_file_fixture.h"
 #include "tests/named_case.h"
 
@@ -159,6 +160,68 @@ TEST(DecodingErrorText, KeepsWhatWasDecodedAndNothingMore) {
   }
 }
 
+// Without a mark, where the system's encoding is Latin-1, the first line outside ASCII decides
+// between UTF-8 and Latin-1 for the whole file.
+const DecodeCase UNMARKED[] = {
+    {"Utf8", "m\xC3\xBCnchen.de\n\xF0\x9F\x98\x80\n", u"münchen.de\n😀\n"},
+    {"AsciiLinesThenUtf8", "a.de\nb.de\nb\xC3\xBC.de\n", u"a.de\nb.de\nbü.de\n"},
+    {"Latin1", "m\xFCnchen.de\nb\xE9\n", u"münchen.de\nbé\n"},
+    {"Latin1FirstLineDecidesForLaterUtf8", "\xFC\n\xC3\xBC\n", u"ü\nÃ¼\n"},
+    {"OnlyAscii", "a.de\r\nb.de", u"a.de\r\nb.de"},
+    // A UTF-8 lead byte and nothing after it, where the file ends, is no UTF-8.
+    {"Utf8CutAtTheEnd", "a\xC3", u"aÃ"},
+};
+class DecodingWithoutMark : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodingWithoutMark, ReadsUtf8AsUtf8AndTheRestInTheSystemEncoding) {
+  const std::string& bytes = GetParam().bytes;
+  for (std::size_t pieceSize : {0, 1, 2, 3, 5}) {
+    EXPECT_EQ(decode(bytes, pieceSize, "ISO-8859-1"), GetParam().text) << "pieces of " << pieceSize;
+  }
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    ListFileDecoder decoder("names.txt", "ISO-8859-1");
+    std::string text;  // the UTF-8 path, whose UTF-8 input passes unchecked
+    decoder.feed(std::string_view(bytes).substr(0, cut), text);
+    decoder.feed(std::string_view(bytes).substr(cut), text);
+    decoder.finish(text);
+    std::string expected;
+    AppendUtf8FromUtf16(GetParam().text, expected);
+    EXPECT_EQ(text, expected) << "cut " << cut;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Known, DecodingWithoutMark, testing::ValuesIn(UNMARKED),
+                         testing::PrintToStringParamName());
+
+// The rest of the file is not judged again: bytes that are not UTF-8 after a UTF-8 line are an
+// error that says why the file was read as UTF-8.
+TEST(DecodingWithoutMark, LaterBytesThatAreNotUtf8AreAnError) {
+  for (std::size_t pieceSize : {0, 1, 4}) {
+    EXPECT_EQ(decodeError("\xC3\xBC\n\xFC\n", pieceSize, "ISO-8859-1"),
+              "names.txt: invalid UTF-8 at byte 3 (read as UTF-8, which its first line outside "
+              "ASCII is)");
+  }
+  EXPECT_EQ(decodeError("\xC3\xBC\r\xFC", 0, "ISO-8859-1"),
+            "names.txt: invalid UTF-8 at byte 3 (read as UTF-8, which its first line outside "
+            "ASCII is)");
+}
+
+// Only the start of a very long line is held: its first 64 KB end inside a character here.
+TEST(DecodingWithoutMark, LongLineIsJudgedByItsStart) {
+  std::string bytes = "a";
+  std::u16string text = u"a";
+  for (int i = 0; i < 40000; ++i) {
+    bytes += "\xC3\xBC";
+    text += u"ü";
+  }
+  EXPECT_EQ(decode(bytes, 0, "ISO-8859-1"), text);
+  EXPECT_EQ(decode(bytes, 4096, "ISO-8859-1"), text);
+  std::string latin1(70001, '\xFC');
+  std::u16string latin1Text(70001, u'ü');
+  latin1[0] = 'a';
+  latin1Text[0] = u'a';
+  EXPECT_EQ(decode(latin1, 0, "ISO-8859-1"), latin1Text);
+}
+
 TEST(DecodingInASystemEncoding, ReadsAnEightBitEncoding) {
   EXPECT_EQ(decode("m\xFCnchen\n\xE9", 0, "ISO-8859-1"), u"münchen\né");
 }
@@ -187,6 +250,15 @@ TEST(DecodingInASystemEncoding, UnknownEncodingIsAnError) {
 TEST(SystemEncoding, IsNeverEmptyAndNeverPlainAscii) {
   EXPECT_FALSE(SystemEncoding().empty());
   EXPECT_NE(SystemEncoding(), "ANSI_X3.4-1968");
+}
+
+// Under wine in code page 1252 as much as in a UTF-8 system: Notepad saves UTF-8 without a mark.
+TEST_F(ListFileTest, ReadsUtf8WithoutMarkWhateverTheSystemEncoding) {
+  file("utf8.txt", "a.de\nm\xC3\xBCnchen.de\n");
+  EXPECT_EQ(ReadListFile(path("utf8.txt")), u"a.de\nmünchen.de\n");
+  if (IsUtf8Name(SystemEncoding())) return;
+  file("ansi.txt", "a.de\nm\xFCnchen.de\n");
+  EXPECT_EQ(ReadListFile(path("ansi.txt")), u"a.de\nmünchen.de\n");
 }
 
 TEST_F(ListFileTest, ReadsAByteOrderMarkedFile) {

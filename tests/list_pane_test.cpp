@@ -301,8 +301,10 @@ TEST_F(ListPaneTest, ScrollsByLinesAndKeepsTheCursorInView) {
   EXPECT_GT(bar->maximum(), 950);
 
   pane->selectLine(900);
-  EXPECT_GT(bar->value(), 850);
-  EXPECT_LE(bar->value(), 899);
+  const qsizetype topLine = pane->positionAtPoint({0, 0}).line;
+  EXPECT_GT(topLine, 850);
+  EXPECT_LE(topLine, 899);
+  EXPECT_NEAR(double(bar->value()) / bar->maximum(), double(topLine) / 1000, 0.03);
   EXPECT_TRUE(
       pane->viewport()->geometry().contains(pane->cursorRect(pane->cursorPosition()).center()));
 

@@ -81,7 +81,8 @@ const LookalikeCase FLAGGED[] = {
     {"EveryFindingOfTheName",
      u"pаy\u200Bpal.аррӏе.com",
      {u"label 1 holds the invisible character U+200B ZERO WIDTH SPACE",
-      u"label 1 mixes Latin and Cyrillic",
+      // What the reader sees holds no invisible character.
+      u"label 1 mixes Latin and Cyrillic and reads as \"paypal\"",
       u"label 2 is all Cyrillic and reads as the Latin \"appie\""}},
 };
 

@@ -1,4 +1,4 @@
-#include "batch/names_in_text.h"
+#include "core/names_in_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/list_conversion.h"
 #include "tests/named_case.h"
 #include "tests/text_cases.h"
 
@@ -17,6 +18,11 @@ using idn::test::ENCODE_TEXT;
 using idn::test::PrintTo;
 using idn::test::TextCase;
 using testing::HasSubstr;
+
+// The failing name of the chunk's event `j`.
+const LineError& failure(const ConvertedChunk& chunk, std::size_t j) {
+  return std::get<LineError>(chunk.events.at(j).what);
+}
 
 std::string convertLine(std::string_view line, Direction direction,
                         std::vector<NameError>& errors) {
@@ -86,8 +92,8 @@ TEST(TextLines, KeepEveryLineBreakAndBlankLine) {
   const ConvertedChunk chunk = convertText("a bücher.de\r\n\r\n\rcafé.fr\n\n  # x\ncafé.fr",
                                            Direction::Encode, OnError::Stop);
   EXPECT_EQ(chunk.output, "a xn--bcher-kva.de\r\n\r\n\rxn--caf-dma.fr\n\n  # x\nxn--caf-dma.fr");
-  EXPECT_TRUE(chunk.errors.empty());
-  EXPECT_EQ(chunk.lines, 7u);
+  EXPECT_TRUE(chunk.events.empty());
+  EXPECT_EQ(chunk.counts.lines, 7u);
 }
 
 TEST(TextLines, FailingNameStopsBeforeItsLine) {
@@ -95,11 +101,11 @@ TEST(TextLines, FailingNameStopsBeforeItsLine) {
                                            Direction::Decode, OnError::Stop);
   EXPECT_EQ(chunk.output, "рф\r\n\r\n");
   EXPECT_TRUE(chunk.stopped);
-  ASSERT_EQ(chunk.errors.size(), 1u);
-  EXPECT_EQ(chunk.errors[0].line.number, 3u);
-  EXPECT_EQ(chunk.errors[0].line.column, 13u);
-  EXPECT_EQ(chunk.errors[0].line.text, u"xn--9.de");
-  EXPECT_EQ(chunk.errors[0].outputAt, chunk.output.size());
+  ASSERT_EQ(chunk.events.size(), 1u);
+  EXPECT_EQ(failure(chunk, 0).number, 3u);
+  EXPECT_EQ(failure(chunk, 0).column, 13u);
+  EXPECT_EQ(failure(chunk, 0).text, u"xn--9.de");
+  EXPECT_EQ(chunk.events[0].outputAt, chunk.output.size());
 }
 
 TEST(TextLines, KeepGoingWritesFailingNamesAsTheyWere) {
@@ -107,12 +113,12 @@ TEST(TextLines, KeepGoingWritesFailingNamesAsTheyWere) {
                                            Direction::Decode, OnError::KeepGoing);
   EXPECT_EQ(chunk.output, "xn--9 рф xn--99999999999\nрф\n");
   EXPECT_FALSE(chunk.stopped);
-  ASSERT_EQ(chunk.errors.size(), 2u);
-  EXPECT_EQ(chunk.errors[0].line.column, 1u);
-  EXPECT_EQ(chunk.errors[1].line.column, 16u);
+  ASSERT_EQ(chunk.events.size(), 2u);
+  EXPECT_EQ(failure(chunk, 0).column, 1u);
+  EXPECT_EQ(failure(chunk, 1).column, 16u);
   // Both messages stand before the line they are about.
-  EXPECT_EQ(chunk.errors[0].outputAt, 0u);
-  EXPECT_EQ(chunk.errors[1].outputAt, 0u);
+  EXPECT_EQ(chunk.events[0].outputAt, 0u);
+  EXPECT_EQ(chunk.events[1].outputAt, 0u);
 }
 
 // A chunk must not copy such bytes: the line ends the chunk, with nothing of it written.
@@ -122,7 +128,7 @@ TEST(TextLines, BytesThatAreNotUtf8EndTheChunkAtTheirLine) {
   EXPECT_EQ(chunk.output, "bücher.de\n");
   ASSERT_TRUE(chunk.badBytes.has_value());
   EXPECT_EQ(chunk.badBytes->at, 17u);
-  EXPECT_TRUE(chunk.errors.empty());
+  EXPECT_TRUE(chunk.events.empty());
   EXPECT_FALSE(chunk.stopped);
 }
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "batch/utf8.h"
 #include "tests/named_case.h"
+#include "text/utf8.h"
 
 namespace idn {
 namespace {

@@ -1,4 +1,4 @@
-#include "batch/quoting.h"
+#include "text/quoting.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,9 @@ struct QuoteCase {
 const QuoteCase QUOTES[] = {
     {"PlainAsItIs", u"bücher.de", 200, "b\xC3\xBC" "cher.de"},
     {"Empty", u"", 200, ""},
-    {"ControlsAsHex", u"a\tb\x1B[1m\x7F\x85", 200, "a\\x09b\\x1B[1m\\x7F\\x85"},
-    {"Nul", std::u16string(u"a\0b", 3), 200, "a\\x00b"},
+    // Code points, never \xHH: a message writes so a byte that is no character.
+    {"ControlsAsCodePoints", u"a\tb\x1B[1m\x7F\x85", 200, "a\\u0009b\\u001B[1m\\u007F\\u0085"},
+    {"Nul", std::u16string(u"a\0b", 3), 200, "a\\u0000b"},
     // Laid out as line breaks, they would let a line forge a second report.
     {"LineSeparator", u"a\u2028Line 2 could not be converted", 200,
      "a\\u2028Line 2 could not be converted"},
@@ -44,6 +45,12 @@ TEST_P(QuoteForMessageCase, EscapesAndCuts) {
 }
 INSTANTIATE_TEST_SUITE_P(Texts, QuoteForMessageCase, testing::ValuesIn(QUOTES),
                          testing::PrintToStringParamName());
+
+// What the caller names as showing as nothing or a gap, beyond the plane of 16-bit units too.
+TEST(QuoteForMessage, EscapesTheCharactersAskedFor) {
+  EXPECT_EQ(QuoteForMessage(u"a\u200Bb c\U000E0041d\u2028", 200, U"\u200B \U000E0041"),
+            "a\\u200Bb\\u0020c\\U000E0041d\\u2028");
+}
 
 }  // namespace
 }  // namespace idn

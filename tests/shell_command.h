@@ -9,6 +9,16 @@
 
 namespace idn::test {
 
+// AddressSanitizer reserves terabytes of address space for its shadow: no limit of a few hundred
+// megabytes holds a sanitized idnlist.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 #ifdef _WIN32
 constexpr const char* NULL_DEVICE = "NUL";
 #else

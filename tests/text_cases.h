@@ -51,8 +51,36 @@ inline const TextCase ENCODE_TEXT[] = {
      "«xn--e1afmkfd.xn--p1ai», (xn--bcher-kva.de)"},
     {"UnicodeSpacesSeparate", "пример.рф\u00A0bücher.de\u3000café.fr",
      "xn--e1afmkfd.xn--p1ai\u00A0xn--bcher-kva.de\u3000xn--caf-dma.fr"},
-    // Format characters end a name: the joiner splits the emoji sequence.
-    {"ZeroWidthJoinerEndsName", "a\u200Dbücher.de", "a\u200Dxn--bcher-kva.de"},
+    // A URL ends only at white space, a control or an ASCII sign no URL may hold: punctuation
+    // outside ASCII once ended it, and the rest of the path was taken for a name.
+    {"UrlPathAfterKatakanaMiddleDot", "https://ja.wikipedia.org/wiki/ファイル:東京・大阪.jpg",
+     "https://ja.wikipedia.org/wiki/ファイル:東京・大阪.jpg"},
+    {"UrlPathAfterEnDash", "https://de.wikipedia.org/wiki/Rhein–Main/Köln.html",
+     "https://de.wikipedia.org/wiki/Rhein–Main/Köln.html"},
+    {"UrlQueryAfterGuillemet", "https://x.de/?q=«bücher.de»", "https://x.de/?q=«bücher.de»"},
+    {"UrlEndsAtUnicodeSpace", "https://bücher.de/«x»\u3000пример.рф\u00A0café.fr",
+     "https://xn--bcher-kva.de/«x»\u3000xn--e1afmkfd.xn--p1ai\u00A0xn--caf-dma.fr"},
+    {"UrlEndsAtControl", "https://x.de/a\u0085bücher.de", "https://x.de/a\u0085xn--bcher-kva.de"},
+    // A comma may stand in a path, so the URL goes on past it.
+    {"CommaDoesNotEndUrl", "https://пример.рф/,bücher.de,42",
+     "https://xn--e1afmkfd.xn--p1ai/,bücher.de,42"},
+    {"NoSchemeNoUrl", "пример.рф/путь.рф", "xn--e1afmkfd.xn--p1ai/xn--o1agc1b.xn--p1ai"},
+    // The joiners and dots that a label may hold in context join name characters; they once
+    // split a name and left half of it converted.
+    {"ZeroWidthNonJoinerInAName", "نقشه\u200Cنما.ir", "xn--mgbz4bnccg0983c.ir"},
+    {"EmojiZwjSequence", "👨\u200D👩\u200D👧.com", "xn--1uga80807abag.com"},
+    {"MiddleDot", "l·lídic.cat", "xn--lldic-qja39a.cat"},
+    {"KatakanaMiddleDot", "ジョン・レノン.jp", "xn--yck1b0dua8ac7c.jp"},
+    {"HebrewGereshAndGershayim", "צ׳ק.צה״ל.il", "xn--rebc9a.xn--8dbq2a9c.il"},
+    {"TibetanTsheg", "བོད་ཡིག.cn", "xn--nbd4itbt1dwfyc.cn"},
+    // Not between name characters they end it, as other punctuation does.
+    {"JoinersAtTheEndsOfANameStay", "\u200Dbücher.de\u200C ・пример.рф・",
+     "\u200Dxn--bcher-kva.de\u200C ・xn--e1afmkfd.xn--p1ai・"},
+    {"JoinerBeforeAFullStopEndsTheName", "bücher\u200D.de", "bücher\u200D.de"},
+    // Arrows and mathematical symbols are no part of a name; emoji are.
+    {"ArrowBeforeAName", "→bücher.de", "→xn--bcher-kva.de"},
+    {"MathAroundAName", "∑пример.рф≠bücher.de", "∑xn--e1afmkfd.xn--p1ai≠xn--bcher-kva.de"},
+    {"SymbolsThatAreEmoji", "☕↔.de", "xn--75g49o.de"},
     {"LineBreaksKept", "bücher.de\r\n", "xn--bcher-kva.de\r\n"},
 };
 
@@ -68,6 +96,7 @@ inline const TextCase DECODE_TEXT[] = {
      "see https://example.com/xn--p1ai.xn--p1ai and рф"},
     {"DashesBeforeTheAceLabel", "-- a--b --xn--p1ai xn--p1ai", "-- a--b --xn--p1ai рф"},
     {"PrefixInsideALabelIsNotAce", "a-xn--p1ai.de", "a-xn--p1ai.de"},
+    {"UrlPathAfterEnDash", "https://a.de/A–B/xn--tda.html", "https://a.de/A–B/xn--tda.html"},
 };
 
 }  // namespace idn::test

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/utf8.h"
 #include "tests/scratch_folder.h"
+#include "text/utf8.h"
 
 namespace {
 

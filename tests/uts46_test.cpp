@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/utf8.h"
 #include "tests/named_case.h"
+#include "text/utf8.h"
 
 namespace idn {
 namespace {

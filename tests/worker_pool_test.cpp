@@ -1,4 +1,4 @@
-#include "batch/worker_pool.h"
+#include "core/worker_pool.h"
 
 #include <gtest/gtest.h>
 #ifdef _WIN32

@@ -1,0 +1,158 @@
+#include "core/chunk_conversion.h"
+
+#include <new>
+
+#include "core/names_in_text.h"
+#include "core/zone_conversion.h"
+#include "text/byte_scan.h"
+#include "text/utf8.h"
+
+namespace idn {
+
+namespace {
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The length of the white space character, or byte-order mark, at the start of `s`; or 0.
+std::size_t spaceAtStart(std::string_view s) {
+  if (isAsciiSpace(s[0])) return 1;
+  const unsigned char lead = static_cast<unsigned char>(s[0]);
+  if (lead < 0xC2) return 0;
+  const std::size_t length = lead < 0xE0 ? 2 : 3;
+  if (s.size() < length) return 0;
+  const std::string_view c = s.substr(0, length);
+  return IsWideSpace(c) || c == BYTE_ORDER_MARK ? length : 0;
+}
+
+std::size_t spaceAtEnd(std::string_view s) {
+  if (isAsciiSpace(s.back())) return 1;
+  if (static_cast<unsigned char>(s.back()) < 0x80) return 0;
+  for (std::size_t length : {std::size_t{2}, std::size_t{3}}) {
+    if (s.size() >= length && IsWideSpace(s.substr(s.size() - length))) return length;
+  }
+  return 0;
+}
+
+std::string_view trim(std::string_view line) {
+  while (!line.empty()) {
+    const std::size_t length = spaceAtStart(line);
+    if (length == 0) break;
+    line.remove_prefix(length);
+  }
+  while (!line.empty()) {
+    const std::size_t length = spaceAtEnd(line);
+    if (length == 0) break;
+    line.remove_suffix(length);
+  }
+  return line;
+}
+
+// Marks the chunk's first bytes that are not UTF-8 if `line`, at `lineStart`, holds some;
+// `atEnd` if nothing follows the line, so a character may be cut off by the end of the text.
+bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
+                   ConvertedChunk& chunk) {
+  const Utf8Decoded checked = CheckUtf8(line, Utf8Input::Partial);
+  if (!checked.invalid && checked.consumed == line.size()) return false;
+  chunk.badBytes = BadBytes{lineStart + checked.consumed, !checked.invalid && atEnd};
+  return true;
+}
+
+// One line of a list is one name. Returns false if the line ends the chunk: it failed under
+// OnError::Stop, or holds bytes that are not UTF-8.
+bool convertListLine(std::string_view line, std::size_t lineStart, bool atEnd,
+                     const ListOptions& options, NameConverter& names, ConvertedChunk& chunk) {
+  const std::string_view name = trim(line);
+  if (name.empty()) return true;
+  NameOutcome outcome = names.convert(name, chunk.output);
+  switch (outcome.status) {
+    case NameOutcome::Status::Converted:
+      chunk.output.push_back('\n');
+      ++chunk.counts.converted;
+      return true;
+    case NameOutcome::Status::Flagged:
+      chunk.events.push_back({FlaggedName{chunk.counts.lines, std::move(outcome.unicode),
+                                          std::move(outcome.ace), std::move(outcome.findings),
+                                          std::move(outcome.hidden)},
+                              chunk.output.size()});
+      ++chunk.counts.flagged;
+      return true;
+    case NameOutcome::Status::Failed:
+      break;
+  }
+  if (foundBadBytes(line, lineStart, atEnd, chunk)) return false;
+  std::u16string shown;
+  AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
+  chunk.events.push_back(
+      {LineError{chunk.counts.lines, std::move(shown), std::move(outcome.reason)},
+       chunk.output.size()});
+  ++chunk.counts.failed;
+  if (options.onError == OnError::KeepGoing) return true;
+  chunk.stopped = true;
+  return false;
+}
+
+}  // namespace
+
+ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
+                            NameConverter& names) {
+  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
+  ConvertedChunk chunk;
+  // ACE names are longer than their Unicode form, by a quarter in a typical list.
+  chunk.output.reserve(text.size() + text.size() / 4);
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = begin + FindLineBreak(text.data() + begin, text.size() - begin);
+    const std::size_t lineStart = begin;
+    const std::string_view line = text.substr(begin, end - begin);
+    begin = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++begin;
+    ++chunk.counts.lines;
+    const bool atEnd = end == text.size();
+    try {
+      // Text around the names is copied as it stands: the scan that finds them checks it. A
+      // byte-order mark opening the line is where files were joined, and output has none.
+      if (options.lines == LineHolds::Text) {
+        const std::size_t outputBefore = chunk.output.size();
+        const std::size_t eventsBefore = chunk.events.size();
+        const ListCounts countsBefore = chunk.counts;
+        const std::size_t from = lineStart + (line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
+        if (!ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines, options, names,
+                             chunk) &&
+            foundBadBytes(line, lineStart, atEnd, chunk)) {
+          chunk.output.resize(outputBefore);
+          chunk.events.resize(eventsBefore);
+          chunk.counts = countsBefore;
+          chunk.stopped = false;
+          return chunk;
+        }
+        if (chunk.stopped) return chunk;
+        continue;
+      }
+      if (!convertListLine(line, lineStart, atEnd, options, names, chunk)) return chunk;
+    } catch (const std::bad_alloc&) {
+      chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
+      return chunk;
+    }
+  }
+  return chunk;
+}
+
+ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, std::size_t bytes) {
+  constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+  const std::string where = fileName + ":" + std::to_string(line) + ": ";
+  if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
+  return ListFileError(where + "the line is too long to hold in memory (" +
+                       std::to_string(bytes / MEGABYTE) + " MB read)");
+}
+
+std::size_t LastLineEnd(std::string_view text, std::size_t from) {
+  for (std::size_t j = text.size(); j > from; --j) {
+    const char c = text[j - 1];
+    if (c == '\n' || (c == '\r' && j < text.size())) return j;
+  }
+  return 0;
+}
+
+}  // namespace idn

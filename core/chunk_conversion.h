@@ -1,0 +1,66 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/line_outcome.h"
+#include "core/list_options.h"
+#include "core/name_converter.h"
+#include "platform/list_file_error.h"
+
+namespace idn {
+
+// A line that did not simply convert, and where it stands among the converted names: after the
+// first `outputAt` bytes of its chunk's output.
+struct ChunkEvent {
+  std::variant<LineError, FlaggedName, LineWarning> what;
+  std::size_t outputAt;
+};
+
+// The line whose conversion ran out of memory.
+struct OutOfMemoryAt {
+  std::size_t number;
+  std::size_t bytes;
+};
+
+// What is said when memory ran out while line `line` of `fileName`, `bytes` long so far, was read
+// or converted: a line of a megabyte or more is named as too long to hold.
+ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, std::size_t bytes);
+
+// Bytes of the chunk that are not UTF-8, at `at`; `cutOff` if they are a character that the end
+// of the text cuts off.
+struct BadBytes {
+  std::size_t at;
+  bool cutOff;
+};
+
+struct ConvertedChunk {
+  std::string output;                        // UTF-8: each name ending in "\n", or the text
+  std::vector<ChunkEvent> events;            // numbered from the chunk's first line, which is 1
+  std::optional<OutOfMemoryAt> outOfMemory;  // ends the chunk at that line
+  std::optional<BadBytes> badBytes;          // end the chunk at their line
+  ListCounts counts;
+  bool stopped = false;  // a line failed under OnError::Stop; the rest were not tried
+};
+
+// Converts the lines of UTF-8 `text` (under LineHolds::Zone, the entries of a master file: see
+// ConvertZone), which end at CR LF, a lone CR or a lone LF; the last one
+// may lack its break. Each line is trimmed of white space at both ends, and of a byte-order mark
+// at its start (what is left where files were joined); blank lines give nothing; a name the
+// converter flags gives nothing but its event. Lines that hold
+// text are written whole, breaks included, with the names inside them converted.
+//
+// The text need not have been checked: a line with bytes that are not UTF-8 is found out when it
+// fails to convert, or before its text is copied, and ends the chunk with `badBytes`. Checking
+// only such lines saves a pass over every byte, as the codec reads every character it converts.
+ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
+                            NameConverter& names);
+
+// Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
+// the byte after it is known, since an LF there would belong to it.
+std::size_t LastLineEnd(std::string_view text, std::size_t from = 0);
+
+}  // namespace idn

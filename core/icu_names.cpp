@@ -1,0 +1,100 @@
+#include "codec/punycode.h"
+#include "core/standard_names.h"
+#include "idna/lookalike.h"
+#include "idna/uts46.h"
+#include "text/utf8.h"
+
+namespace idn {
+
+namespace {
+
+template <typename Text>
+void standard(Direction direction, std::basic_string_view<typename Text::value_type> name,
+              Text& out) {
+  if (direction == Direction::Encode) {
+    Uts46::ToAscii(name, out);
+  } else {
+    Uts46::ToUnicode(name, out);
+  }
+}
+
+class StandardNames final : public NameConverter {
+ public:
+  explicit StandardNames(Direction direction) : direction(direction) {}
+
+  NameOutcome convert(std::string_view name, std::string& out) override {
+    // The list core leaves checking a UTF-8 file's bytes to the converter.
+    if (CheckUtf8(name, Utf8Input::Whole).invalid) return NameOutcome::Failed("not UTF-8");
+    try {
+      standard<std::string>(direction, name, out);
+    } catch (const Uts46Error& error) {
+      return NameOutcome::Failed(error.what());
+    }
+    return NameOutcome::Converted();
+  }
+
+ private:
+  Direction direction;
+};
+
+class LookalikeNames final : public NameConverter {
+ public:
+  explicit LookalikeNames(NameRules rules) : rules(rules) {}
+
+  NameOutcome convert(std::string_view name, std::string& out) override {
+    if (rules == NameRules::Plain && IsPlainAsciiName(name)) {
+      out.append(name);
+      return NameOutcome::Converted();
+    }
+    wide.clear();
+    if (AppendUtf16FromUtf8(name, wide, Utf8Input::Whole).invalid) {
+      return NameOutcome::Failed("not UTF-8");
+    }
+    LookalikeReport report;
+    try {
+      report = CheckLookalikes(wide, rules);
+    } catch (const PunycodeError& error) {
+      return NameOutcome::Failed(error.what());
+    } catch (const Uts46Error& error) {
+      return NameOutcome::Failed(error.what());
+    }
+    if (report.findings.empty()) {
+      out.append(name);
+      return NameOutcome::Converted();
+    }
+    NameOutcome flagged;
+    flagged.status = NameOutcome::Status::Flagged;
+    AppendUtf8FromUtf16(report.unicode, flagged.unicode);
+    AppendUtf8FromUtf16(report.ace, flagged.ace);
+    flagged.hidden = std::move(report.hidden);
+    for (const std::u16string& finding : report.findings) {
+      AppendUtf8FromUtf16(finding, flagged.findings.emplace_back());
+    }
+    return flagged;
+  }
+
+ private:
+  NameRules rules;
+  std::u16string wide;
+};
+
+}  // namespace
+
+void ConvertStandardName(Direction direction, std::u16string_view name, std::u16string& out,
+                         std::string& reason) {
+  try {
+    standard<std::u16string>(direction, name, out);
+  } catch (const Uts46Error& error) {
+    reason = error.what();
+  }
+}
+
+std::unique_ptr<NameConverter> MakeStandardNames(Direction direction) {
+  return std::make_unique<StandardNames>(direction);
+}
+
+std::unique_ptr<NameConverter> MakeLookalikeNames(NameRules rules) {
+  return std::make_unique<LookalikeNames>(rules);
+}
+
+}  // namespace idn

@@ -1,0 +1,135 @@
+#include "core/list_conversion.h"
+
+#include "codec/punycode.h"
+#include "core/names_in_text.h"
+#include "core/standard_names.h"
+
+namespace idn {
+
+namespace {
+
+constexpr char16_t RESULT_TERMINATOR = u'\n';
+
+bool isWhiteSpace(char16_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x85) return false;
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+constexpr char16_t BYTE_ORDER_MARK = 0xFEFF;
+
+std::u16string_view trim(std::u16string_view line) {
+  std::size_t begin = 0;
+  std::size_t end = line.size();
+  // A byte-order mark opening a line is what is left where files were joined, never a name's.
+  while (begin < end && (isWhiteSpace(line[begin]) || line[begin] == BYTE_ORDER_MARK)) ++begin;
+  while (end > begin && isWhiteSpace(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
+}
+
+}  // namespace
+
+ListConverter::ListConverter(const ListOptions& options)
+    : options(options),
+      names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {}
+
+ListConverter::~ListConverter() = default;
+
+void ListConverter::feed(std::u16string_view text, std::u16string& out,
+                         std::vector<LineError>& errors) {
+  // An empty piece (a read that completed no character) must not forget a CR that ended the
+  // piece before it, or the LF after it counts as one more line.
+  if (halted || text.empty()) return;
+  std::size_t begin = 0;
+  if (afterCr && text.front() == u'\n') {
+    begin = 1;
+    if (options.lines == LineHolds::Text) out.push_back(u'\n');
+  }
+  afterCr = false;
+  for (std::size_t j = begin; j < text.size(); ++j) {
+    const char16_t c = text[j];
+    if (c != u'\n' && c != u'\r') continue;
+    const std::size_t lineEnd = j;
+    if (c == u'\r') {
+      if (j + 1 == text.size()) {
+        afterCr = true;
+      } else if (text[j + 1] == u'\n') {
+        ++j;
+      }
+    }
+    const std::u16string_view lineBreak = text.substr(lineEnd, j + 1 - lineEnd);
+    if (pending.empty()) {
+      convertLine(text.substr(begin, lineEnd - begin), lineBreak, out, errors);
+    } else {
+      pending.append(text.substr(begin, lineEnd - begin));
+      convertLine(pending, lineBreak, out, errors);
+      pending.clear();
+    }
+    begin = j + 1;
+    if (halted) return;
+  }
+  pending.append(text.substr(begin));
+}
+
+void ListConverter::finish(std::u16string& out, std::vector<LineError>& errors) {
+  if (halted || pending.empty()) return;
+  convertLine(pending, {}, out, errors);
+  pending.clear();
+}
+
+void ListConverter::convertLine(std::u16string_view line, std::u16string_view lineBreak,
+                                std::u16string& out, std::vector<LineError>& errors) {
+  ++lineNumber;
+  if (options.lines == LineHolds::Text) {
+    const std::size_t start = out.size();
+    const std::size_t failed = errors.size();
+    if (ConvertTextLine(line, lineBreak, lineNumber, options.direction, *names, out, errors) ||
+        options.onError == OnError::KeepGoing) {
+      return;
+    }
+    out.resize(start);
+    errors.resize(failed + 1);
+    halted = true;
+    return;
+  }
+  const std::u16string_view name = trim(line);
+  if (name.empty()) return;
+  std::string message;
+  try {
+    if (options.rules == NameRules::Uts46) {
+      ConvertStandardName(options.direction, name, out, message);
+    } else if (options.direction == Direction::Encode) {
+      Punycode::EncodingDomain(name, out);
+    } else {
+      // Refuses a name that holds or decodes to a lone surrogate, which no file or pane could
+      // hold as text.
+      Punycode::DecodingDomain(name, out);
+    }
+  } catch (const PunycodeError& error) {
+    message = error.what();
+  }
+  if (message.empty()) {
+    out.push_back(RESULT_TERMINATOR);
+    return;
+  }
+  errors.push_back(LineError{lineNumber, std::u16string(line), std::move(message)});
+  if (options.onError == OnError::Stop) halted = true;
+}
+
+ListResult ConvertList(std::u16string_view text, ListOptions options) {
+  options.onError = OnError::Stop;
+  ListResult result;
+  std::vector<LineError> errors;
+  ListConverter converter(options);
+  converter.feed(text, result.text, errors);
+  converter.finish(result.text, errors);
+  if (!errors.empty()) result.error = std::move(errors.front());
+  return result;
+}
+
+ListResult EncodeList(std::u16string_view text) { return ConvertList(text, {Direction::Encode}); }
+
+ListResult DecodeList(std::u16string_view text) { return ConvertList(text, {Direction::Decode}); }
+
+}  // namespace idn

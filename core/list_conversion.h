@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/line_outcome.h"
+#include "core/list_options.h"
+
+namespace idn {
+
+class NameConverter;
+
+// Converts a list of UTF-16 text, as a window holds it, line by line: lines end at CR LF, a lone
+// CR or a lone LF; each line is trimmed of white space at both ends and of a byte-order mark at
+// its start; blank lines give nothing; every converted name ends with "\n". Lines that hold text
+// come out whole, breaks included, with the names inside them converted. Text may arrive in
+// pieces of any size, even with a CR LF split between two pieces.
+class ListConverter {
+ public:
+  // Under OnError::Stop the converter stops at the first failing line and ignores the rest.
+  explicit ListConverter(const ListOptions& options);
+  ~ListConverter();
+
+  // Converts every line completed by `text`, appending names to `out` and failures to `errors`.
+  void feed(std::u16string_view text, std::u16string& out, std::vector<LineError>& errors);
+  // Converts the last line, which has no line break of its own.
+  void finish(std::u16string& out, std::vector<LineError>& errors);
+
+  // True once a line failed and the converter no longer converts.
+  bool stopped() const { return halted; }
+  // Lines seen so far, blank ones included; after finish(), all of them.
+  std::size_t lines() const { return lineNumber; }
+
+ private:
+  void convertLine(std::u16string_view line, std::u16string_view lineBreak, std::u16string& out,
+                   std::vector<LineError>& errors);
+
+  ListOptions options;
+  std::unique_ptr<NameConverter> names;  // for names inside text
+  bool halted = false;
+  bool afterCr = false;  // the last piece ended in CR: an LF opening the next one belongs to it
+  std::size_t lineNumber = 0;
+  std::u16string pending;  // start of a line whose end has not arrived yet
+};
+
+struct ListResult {
+  std::u16string text;             // the names converted before the first failing line
+  std::optional<LineError> error;  // the first failing line, if any
+};
+
+// A whole list at once, stopping at the first failing line whatever options.onError says.
+ListResult ConvertList(std::u16string_view text, ListOptions options);
+ListResult EncodeList(std::u16string_view text);
+ListResult DecodeList(std::u16string_view text);
+
+}  // namespace idn

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "idna/name_rules.h"
+
+namespace idn {
+
+enum class Direction { Encode, Decode };
+
+// What is asked of each name: its other form, or whether it could pass for another name (the
+// names that could not are written as they stand).
+enum class Work { Convert, CheckLookalikes };
+
+// What a failing line does to the rest of the list.
+enum class OnError { Stop, KeepGoing };
+
+// What a line holds: one name, or text with names inside it, which are converted in place; or
+// the lines are a DNS master file, whose name fields are converted where they stand.
+enum class LineHolds { OneName, Text, Zone };
+
+// How a master file's decoded names hold what is outside ASCII: as UTF-8 characters, or as the
+// \DDD escapes of their bytes, as DNS servers print them.
+enum class ZoneOutput { Utf8, Escaped };
+
+// How a list is converted. The choice of name converter and of how names are found in a line
+// belong here too, so every front end hands the list core one value.
+struct ListOptions {
+  Direction direction = Direction::Encode;
+  OnError onError = OnError::Stop;
+  LineHolds lines = LineHolds::OneName;
+  NameRules rules = NameRules::Plain;
+  Work work = Work::Convert;
+  ZoneOutput zoneOutput = ZoneOutput::Utf8;
+};
+
+}  // namespace idn

@@ -1,0 +1,319 @@
+#include "core/list_pipeline.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <variant>
+#include <vector>
+
+#include "core/chunk_conversion.h"
+#include "core/zone_scanner.h"
+#include "files/list_file_decoder.h"
+#include "files/system_encoding.h"
+
+namespace idn {
+
+namespace {
+
+constexpr std::size_t READ_SIZE = std::size_t{1} << 18;
+// How long input may pause before what has been read is converted and written out.
+constexpr int IDLE_MILLISECONDS = 10;
+
+struct Job {
+  std::string text;
+  std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
+  bool last = false;             // it ends where the file ends
+  ConvertedChunk result;
+  std::exception_ptr failure;
+  bool done = false;  // guarded by Shared::mutex
+};
+
+// What the workers share with the reader. It outlives a conversion that stopped early, whose
+// later chunks may still be queued.
+struct Shared {
+  explicit Shared(const ListOptions& options) : options(options) {}
+  const ListOptions options;
+  std::atomic<bool> cancelled{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+};
+
+void convert(Job& job, const ListOptions& options, NameConverter& names) {
+  try {
+    job.result = ConvertLines(job.text, options, names);
+  } catch (...) {
+    job.failure = std::current_exception();  // the reader rethrows it in the chunk's turn
+  }
+  job.text = std::string();
+}
+
+class Pipeline {
+ public:
+  Pipeline(const std::string& fileName, const ListFileDecoder& decoder, const ListOptions& options,
+           WorkerPool& pool, ListSink& sink)
+      : fileName(fileName),
+        decoder(decoder),
+        pool(pool),
+        sink(sink),
+        shared(std::make_shared<Shared>(options)),
+        names(MakeNameConverter(options)),
+        // One loop without hand-offs when there are no workers; else a chunk for each worker
+        // and the reader, and one more being read: no more memory than that.
+        limit(pool.threads() == 0 ? 0 : pool.threads() + 2) {}
+
+  ~Pipeline() { shared->cancelled = true; }
+
+  bool stopped() const { return stop; }
+  const ListCounts& counts() const { return written; }
+
+  // Sends the whole lines of `text` and keeps its unfinished last line there. The first
+  // `checked` bytes of `text` are known to hold no line break.
+  void sendWholeLines(std::string& text, std::size_t checked) {
+    // A master file's entry may go on over lines: its chunks end where an entry does.
+    const bool zone = shared->options.lines == LineHolds::Zone;
+    const std::size_t end =
+        zone ? zoneEntries.lastEnd(text) : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
+    if (end == 0) return;
+    if (zone) zoneEntries.drop(end);
+    // Copies the smaller part: neither a line of 100 MB nor a chunk of whole lines is copied.
+    if (end < text.size() - end) {
+      std::string lines(text, 0, end);
+      text.erase(0, end);
+      send(std::move(lines));
+    } else {
+      std::string rest(text, end);
+      text.resize(end);
+      send(std::move(text));
+      text = std::move(rest);
+    }
+  }
+
+  // Sends the rest of the text once the file has ended.
+  void sendLast(std::string text) { send(std::move(text), true); }
+
+  // Sends an unfinished last line that ends in CR, as input has paused: whoever wrote it waits
+  // for its answer, not for the byte after it. Returns true if it did; an LF that follows then
+  // goes to sendLineFeed.
+  bool sendLineEndingInCr(std::string& text) {
+    if (text.empty() || text.back() != '\r') return false;
+    send(std::move(text));
+    text = std::string();
+    return true;
+  }
+
+  // The LF of a CR LF whose CR ended a line sent at a pause: no line of its own, but text keeps
+  // its line break whole.
+  void sendLineFeed() {
+    if (stop) return;
+    auto job = std::make_shared<Job>();
+    job->textOffset = textSent++;
+    if (shared->options.lines == LineHolds::Text) job->result.output.push_back('\n');
+    job->done = true;
+    if (limit == 0) {
+      write(*job);
+      return;
+    }
+    enqueue(std::move(job));
+  }
+
+  // Writes every chunk sent so far, in order.
+  void drain() {
+    while (!inFlight.empty() && !stop) writeFront();
+    inFlight.clear();
+  }
+
+  // Writes the chunks at the front that are converted already, without waiting for any.
+  void writeFinished() {
+    while (!inFlight.empty() && !stop && isDone(*inFlight.front())) writeFront();
+  }
+
+  // Memory ran out while line `line` of `bytes` bytes was read or converted.
+  ListFileError outOfMemory(std::size_t line, std::size_t bytes) const {
+    return OutOfMemoryError(fileName, line, bytes);
+  }
+
+ private:
+  void send(std::string text, bool last = false) {
+    if (stop || text.empty()) return;
+    auto job = std::make_shared<Job>();
+    job->textOffset = textSent;
+    job->last = last;
+    textSent += text.size();
+    job->text = std::move(text);
+    if (limit == 0) {
+      convert(*job, shared->options, *names);
+      write(*job);
+      return;
+    }
+    pool.post([job, shared = shared] {
+      if (!shared->cancelled) convert(*job, shared->options, *MakeNameConverter(shared->options));
+      {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        job->done = true;
+      }
+      shared->finished.notify_all();
+    });
+    enqueue(std::move(job));
+  }
+
+  void enqueue(std::shared_ptr<Job> job) {
+    inFlight.push_back(std::move(job));
+    while (inFlight.size() > limit && !stop) writeFront();
+  }
+
+  void writeFront() {
+    const std::shared_ptr<Job> job = std::move(inFlight.front());
+    inFlight.pop_front();
+    // Rather than wait, the reader converts a queued chunk itself: it is one more CPU.
+    for (;;) {
+      if (isDone(*job)) break;
+      if (pool.runOne()) continue;
+      std::unique_lock<std::mutex> lock(shared->mutex);
+      shared->finished.wait(lock, [&job] { return job->done; });
+      break;
+    }
+    write(*job);
+  }
+
+  bool isDone(const Job& job) const {
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    return job.done;
+  }
+
+  void write(Job& job) {
+    if (job.failure) {
+      stop = true;
+      try {
+        std::rethrow_exception(job.failure);
+      } catch (const std::bad_alloc&) {
+        throw outOfMemory(written.lines + 1, 0);  // before the chunk's first line was converted
+      }
+    }
+    ConvertedChunk& chunk = job.result;
+    const std::string_view output = chunk.output;
+    std::size_t at = 0;
+    for (ChunkEvent& event : chunk.events) {
+      if (event.outputAt > at) sink.write(output.substr(at, event.outputAt - at));
+      at = event.outputAt;
+      if (LineError* error = std::get_if<LineError>(&event.what)) {
+        error->number += written.lines;
+        sink.failed(*error);
+      } else if (FlaggedName* name = std::get_if<FlaggedName>(&event.what)) {
+        name->number += written.lines;
+        sink.flagged(*name);
+      } else {
+        LineWarning& warning = std::get<LineWarning>(event.what);
+        warning.number += written.lines;
+        sink.warned(warning);
+      }
+    }
+    if (at < output.size()) sink.write(output.substr(at));
+    if (chunk.badBytes) {
+      stop = true;
+      throw decoder.uncheckedFault(job.textOffset + chunk.badBytes->at,
+                                   chunk.badBytes->cutOff && job.last);
+    }
+    if (chunk.outOfMemory) {
+      stop = true;
+      throw outOfMemory(written.lines + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
+    }
+    written.lines += chunk.counts.lines;
+    written.converted += chunk.counts.converted;
+    written.failed += chunk.counts.failed;
+    written.flagged += chunk.counts.flagged;
+    stop = chunk.stopped;
+  }
+
+  const std::string& fileName;
+  const ListFileDecoder& decoder;
+  WorkerPool& pool;
+  ListSink& sink;
+  std::shared_ptr<Shared> shared;
+  std::unique_ptr<NameConverter> names;  // for the chunks the reader converts itself
+  std::size_t limit;
+  std::deque<std::shared_ptr<Job>> inFlight;
+  ZoneEntryEnds zoneEntries;
+  ListCounts written;  // of the chunks handed to the sink
+  std::uint64_t textSent = 0;
+  bool stop = false;
+};
+
+}  // namespace
+
+ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
+                         ListSink& sink) {
+  const std::string& fileName = input.name();
+  ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
+  Pipeline pipeline(fileName, decoder, options, pool, sink);
+  std::vector<char> buffer;
+  std::string text;
+  std::size_t checked = 0;  // bytes at the start of `text` known to hold no line break
+  bool afterCr = false;     // the line sent last ended in CR: an LF opening `text` is its own
+  try {
+    buffer.resize(READ_SIZE);
+    while (!pipeline.stopped()) {
+      const std::size_t got = input.read(buffer.data(), buffer.size());
+      try {
+        if (got == 0) {
+          decoder.finish(text);
+        } else {
+          decoder.feed(std::string_view(buffer.data(), got), text);
+        }
+      } catch (const ListFileError&) {
+        // The whole lines before the bad bytes are converted and stay written; the line holding
+        // them is not.
+        pipeline.sendWholeLines(text, checked);
+        pipeline.drain();
+        // The reader runs ahead of the writer: bad bytes after a line that already stopped the
+        // conversion were never meant to be read.
+        if (pipeline.stopped()) return pipeline.counts();
+        throw;
+      }
+      if (afterCr && !text.empty()) {
+        afterCr = false;
+        if (text[0] == '\n') {
+          text.erase(0, 1);
+          pipeline.sendLineFeed();
+        }
+      }
+      if (got == 0) {
+        pipeline.sendLast(std::move(text));
+        break;
+      }
+      // A pipe gives a few kilobytes a read: chunks of those would cost more to hand out than
+      // to convert. What is read goes out once there is a chunk of it, or input pauses.
+      const bool waiting = input.inputWaiting(0);
+      if (waiting && text.size() < READ_SIZE) continue;
+      pipeline.sendWholeLines(text, checked);
+      checked = text.size();
+      if (waiting) continue;
+      // Someone typing names, or a program that waits for each answer, gets it at once. A bulk
+      // producer refills the pipe within moments: draining at every pause would keep only a
+      // chunk or two in flight.
+      pipeline.writeFinished();
+      if (!input.inputWaiting(IDLE_MILLISECONDS)) {
+        afterCr = pipeline.sendLineEndingInCr(text);
+        if (afterCr) checked = 0;
+        pipeline.drain();
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // The chunks in flight give their memory back; the whole lines still held go out, copied
+    // apart from the long one; then the long one goes, and is named.
+    pipeline.drain();
+    pipeline.sendWholeLines(text, checked);
+    pipeline.drain();
+    const std::size_t bytes = text.size();
+    text = std::string();
+    throw pipeline.outOfMemory(pipeline.counts().lines + 1, bytes);
+  }
+  pipeline.drain();
+  return pipeline.counts();
+}
+
+}  // namespace idn

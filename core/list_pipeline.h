@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/line_outcome.h"
+#include "core/list_options.h"
+#include "core/worker_pool.h"
+#include "platform/input_file.h"
+
+namespace idn {
+
+// Where what became of a list's lines goes, in their order: the converted ones as runs of bytes,
+// so that a million names cost a handful of calls, and each other one where it stands among them.
+// A new output (text, records, a window's panes) is a new sink on the one pipeline.
+class ListSink {
+ public:
+  virtual ~ListSink() = default;
+  // Converted names in UTF-8, each ending in "\n"; in text, the lines with their breaks.
+  virtual void write(std::string_view bytes) = 0;
+  // A failing line, after the names of the lines before it and before those after it.
+  virtual void failed(const LineError& error) = 0;
+  // A name that could pass for another, in the same place.
+  virtual void flagged(const FlaggedName& name) = 0;
+  // Something left as it was, which fails nothing, in the same place.
+  virtual void warned(const LineWarning& warning) = 0;
+};
+
+// Reads the list from `input` to its end, in the encoding its byte-order mark or the system names,
+// converts it in whole-line chunks on `pool` and the calling thread, and hands `sink` the names
+// and failing lines in order. Whatever has been read in whole lines is converted and handed on
+// as soon as no more input is waiting, so a pipe fed slowly gets its answers at once.
+//
+// Returns what it counted; lines stand for those handed on. Throws ListFileError when the file cannot be read, holds
+// invalid bytes (the whole lines before them are converted first) or holds a line too long for
+// the memory there is; what the sink throws passes through.
+ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
+                   ListSink& sink);
+
+}  // namespace idn

@@ -1,0 +1,32 @@
+// The converters of a build without ICU: every name fails, and says why.
+#include "core/standard_names.h"
+
+namespace idn {
+
+namespace {
+
+constexpr std::string_view WITHOUT_ICU =
+    "this idnlist was built without ICU, which the standards mode needs";
+
+class WithoutIcu final : public NameConverter {
+ public:
+  NameOutcome convert(std::string_view, std::string&) override {
+    return NameOutcome::Failed(std::string(WITHOUT_ICU));
+  }
+};
+
+}  // namespace
+
+void ConvertStandardName(Direction, std::u16string_view, std::u16string&, std::string& reason) {
+  reason = WITHOUT_ICU;
+}
+
+std::unique_ptr<NameConverter> MakeStandardNames(Direction) {
+  return std::make_unique<WithoutIcu>();
+}
+
+std::unique_ptr<NameConverter> MakeLookalikeNames(NameRules) {
+  return std::make_unique<WithoutIcu>();
+}
+
+}  // namespace idn

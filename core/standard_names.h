@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/list_options.h"
+#include "core/name_converter.h"
+
+namespace idn {
+
+// The converters that stand on ICU (idna/): the standards mode and the look-alike check. A build
+// without ICU has converters that fail every name with a reason that says so.
+
+// Appends the standard form of `name` to `out`; or leaves `out` as it was and sets `reason`.
+void ConvertStandardName(Direction direction, std::u16string_view name, std::u16string& out,
+                         std::string& reason);
+
+std::unique_ptr<NameConverter> MakeStandardNames(Direction direction);
+
+// Passes a clean name on as it stands; flags a name that could pass for another, with the
+// findings; fails a name that cannot be read at all.
+std::unique_ptr<NameConverter> MakeLookalikeNames(NameRules rules);
+
+}  // namespace idn

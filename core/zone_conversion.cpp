@@ -1,0 +1,337 @@
+#include "core/zone_conversion.h"
+
+#include <new>
+#include <vector>
+
+#include "text/byte_scan.h"
+#include "text/utf8.h"
+
+namespace idn {
+
+namespace {
+
+// Bytes a label of a master file holds only escaped: they end a field or a label, open a
+// comment, a string or a continuation, or stand for the origin.
+bool needsEscape(unsigned char c) {
+  return c <= ' ' || c == 0x7F || c == '.' || c == '"' || c == '(' || c == ')' || c == ';' ||
+         c == '\\' || c == '@' || c == '$';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool startsWithAcePrefix(std::string_view label) {
+  return label.size() > 4 && (label[0] == 'x' || label[0] == 'X') &&
+         (label[1] == 'n' || label[1] == 'N') && label[2] == '-' && label[3] == '-';
+}
+
+// One label as written, and the bytes its escapes stand for.
+struct Label {
+  std::string_view written;
+  std::string bytes;
+  bool keeps = false;  // left as written
+};
+
+// Splits `body` (a name without its root dot) at the dots that are not escaped, undoing \DDD and
+// \X. Returns false if an escape is no byte (\256 and over).
+bool splitLabels(std::string_view body, std::vector<Label>& labels, std::string& reason) {
+  std::size_t begin = 0;
+  Label label;
+  for (std::size_t i = 0; i <= body.size();) {
+    if (i == body.size() || body[i] == '.') {
+      label.written = body.substr(begin, i - begin);
+      labels.push_back(std::move(label));
+      label = Label{};
+      begin = ++i;
+      continue;
+    }
+    if (body[i] != '\\' || i + 1 == body.size()) {
+      label.bytes.push_back(body[i++]);
+      continue;
+    }
+    unsigned value = static_cast<unsigned char>(body[i + 1]);
+    std::size_t width = 2;
+    if (i + 3 < body.size() && isDigit(body[i + 1]) && isDigit(body[i + 2]) &&
+        isDigit(body[i + 3])) {
+      value = (body[i + 1] - '0') * 100u + (body[i + 2] - '0') * 10u + (body[i + 3] - '0');
+      width = 4;
+      if (value > 255) {
+        reason = "the escape " + std::string(body.substr(i, 4)) + " stands for no byte";
+        return false;
+      }
+    }
+    label.keeps = label.keeps || needsEscape(static_cast<unsigned char>(value));
+    label.bytes.push_back(static_cast<char>(value));
+    i += width;
+  }
+  return true;
+}
+
+// Writes converted labels back as a master file holds them: a byte that needs it escaped, and
+// under ZoneOutput::Escaped every byte outside ASCII as \DDD. The dots are the labels' own.
+void appendEscaped(std::string_view converted, ZoneOutput output, std::string& out) {
+  for (const char c : converted) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '.' || !(needsEscape(byte) || (byte >= 0x80 && output == ZoneOutput::Escaped))) {
+      out.push_back(c);
+    } else if (byte > ' ' && byte < 0x7F) {
+      out.push_back('\\');
+      out.push_back(c);
+    } else {
+      out.push_back('\\');
+      out.push_back(static_cast<char>('0' + byte / 100));
+      out.push_back(static_cast<char>('0' + byte / 10 % 10));
+      out.push_back(static_cast<char>('0' + byte % 10));
+    }
+  }
+}
+
+bool holdsSomethingToConvert(std::string_view body, Direction direction) {
+  if (direction == Direction::Encode) {
+    return body.find('\\') != body.npos || FindNonAscii(body.data(), body.size()) < body.size();
+  }
+  return body.find("--") != body.npos;
+}
+
+bool needsConverting(const std::vector<Label>& labels, std::size_t from, std::size_t to,
+                     Direction direction) {
+  for (std::size_t j = from; j < to; ++j) {
+    const std::string& bytes = labels[j].bytes;
+    if (direction == Direction::Encode ? FindNonAscii(bytes.data(), bytes.size()) < bytes.size()
+                                       : startsWithAcePrefix(bytes)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A name the converter flags, which no zone-file front end asks for, is written as it stood.
+bool convertPart(std::string_view part, NameConverter& names, std::string& converted,
+                 std::string& reason) {
+  NameOutcome outcome = names.convert(part, converted);
+  if (outcome.status == NameOutcome::Status::Failed) {
+    reason = std::move(outcome.reason);
+    return false;
+  }
+  if (outcome.status == NameOutcome::Status::Flagged) converted = part;
+  return true;
+}
+
+// Counts characters from the start of a line to a byte position, moving forward only, so many
+// failing names on one long line cost one pass over it.
+class Columns {
+ public:
+  explicit Columns(std::string_view text) : text(text) {}
+
+  std::size_t at(std::size_t lineStart, std::size_t position) {
+    if (lineStart != from || position < counted) {
+      from = counted = lineStart;
+      column = 1;
+    }
+    for (; counted < position; ++counted) {
+      if ((static_cast<unsigned char>(text[counted]) & 0xC0) != 0x80) ++column;
+    }
+    return column;
+  }
+
+ private:
+  std::string_view text;
+  std::size_t from = 0, counted = 0, column = 1;
+};
+
+std::u16string asText(std::string_view bytes) {
+  std::u16string text;
+  AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
+  return text;
+}
+
+std::string_view lineAt(std::string_view text, std::size_t lineStart) {
+  return text.substr(lineStart, FindLineBreak(text.data() + lineStart, text.size() - lineStart));
+}
+
+std::string faultMessage(ZoneFault fault) {
+  switch (fault) {
+    case ZoneFault::UnclosedParenthesis:
+      return "unbalanced parenthesis: the \"(\" opened here is never closed";
+    case ZoneFault::StrayParenthesis:
+      return "unbalanced parenthesis: this \")\" closes no \"(\"";
+    case ZoneFault::UnclosedQuote:
+      return "unbalanced quote: the string opened here does not end on its line";
+  }
+  return {};
+}
+
+std::string unreadMessage(const ZoneEntry& entry) {
+  const std::string type(entry.type);
+  switch (entry.unread) {
+    case ZoneUnread::QuotedOwner:
+      return "left as it is: its owner name is a quoted string";
+    case ZoneUnread::UnknownDirective:
+      return "left as it is: idnlist does not read the directive " + type;
+    case ZoneUnread::UnknownType:
+      return "left as it is: idnlist does not read records of type " + type;
+    case ZoneUnread::NoType:
+      return "left as it is: the record has no type";
+    case ZoneUnread::QuotedName:
+      return "left as it is: a name field of the " + type + " record is a quoted string";
+    case ZoneUnread::TooFewFields:
+      return "left as it is: the " + type + " record ends before its name fields";
+    case ZoneUnread::No:
+      break;
+  }
+  return {};
+}
+
+// Appends one entry with its names converted. Returns false if a name or the entry failed.
+bool convertEntry(std::string_view text, const ZoneEntry& entry, const ListOptions& options,
+                  NameConverter& names, Columns& columns, ConvertedChunk& chunk) {
+  const std::string_view written = text.substr(entry.begin, entry.end - entry.begin);
+  std::string& out = chunk.output;
+  const std::size_t start = out.size();
+  if (entry.fault) {
+    const ZoneFaultAt& fault = *entry.fault;
+    chunk.events.push_back({LineError{fault.line, asText(lineAt(text, fault.lineStart)),
+                                      faultMessage(fault.fault),
+                                      columns.at(fault.lineStart, fault.at)},
+                            start});
+    ++chunk.counts.failed;
+    out.append(written);
+    return false;
+  }
+  if (entry.unread != ZoneUnread::No) {
+    chunk.events.push_back(
+        {LineWarning{entry.firstLine, asText(lineAt(text, entry.begin)), unreadMessage(entry)},
+         start});
+    out.append(written);
+    return true;
+  }
+  bool converted = true;
+  std::size_t copied = entry.begin;
+  std::string reason;
+  for (const ZoneName& name : entry.names) {
+    out.append(text.substr(copied, name.begin - copied));
+    const std::string_view field = text.substr(name.begin, name.size);
+    if (ConvertZoneName(field, name.kind, options, names, out, reason)) {
+      ++chunk.counts.converted;
+    } else {
+      out.append(field);
+      chunk.events.push_back(
+          {LineError{name.line, asText(field), reason, columns.at(name.lineStart, name.begin)},
+           start});
+      ++chunk.counts.failed;
+      converted = false;
+    }
+    copied = name.begin + name.size;
+  }
+  out.append(text.substr(copied, entry.end - copied));
+  return converted;
+}
+
+}  // namespace
+
+ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
+                           NameConverter& names) {
+  ConvertedChunk chunk;
+  chunk.output.reserve(text.size() + text.size() / 4);
+  ZoneScanner scanner(text);
+  ZoneEntry entry;
+  Columns columns(text);
+  while (scanner.next(entry)) {
+    // Only an entry with bytes outside ASCII can hold bytes that are not UTF-8.
+    if (entry.outsideAscii) {
+      const std::string_view written = text.substr(entry.begin, entry.end - entry.begin);
+      const Utf8Decoded checked = CheckUtf8(written, Utf8Input::Partial);
+      if (checked.invalid || checked.consumed < written.size()) {
+        chunk.badBytes =
+            BadBytes{entry.begin + checked.consumed, !checked.invalid && entry.end == text.size()};
+        return chunk;
+      }
+    }
+    const std::size_t outputBefore = chunk.output.size();
+    const std::size_t eventsBefore = chunk.events.size();
+    const ListCounts countsBefore = chunk.counts;
+    bool converted;
+    try {
+      converted = convertEntry(text, entry, options, names, columns, chunk);
+    } catch (const std::bad_alloc&) {
+      chunk.outOfMemory = OutOfMemoryAt{entry.firstLine, entry.end - entry.begin};
+      return chunk;
+    }
+    chunk.counts.lines += entry.lines;
+    if (!converted && options.onError == OnError::Stop) {
+      // The entry is taken back out whole, and only its first failure told.
+      chunk.output.resize(outputBefore);
+      chunk.events.resize(eventsBefore + 1);
+      chunk.counts.converted = countsBefore.converted;
+      chunk.counts.failed = countsBefore.failed + 1;
+      chunk.stopped = true;
+      return chunk;
+    }
+  }
+  return chunk;
+}
+
+bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOptions& options,
+                     NameConverter& names, std::string& out, std::string& reason) {
+  std::size_t backslashes = 0;
+  while (backslashes + 1 < written.size() && written[written.size() - 2 - backslashes] == '\\') {
+    ++backslashes;
+  }
+  const bool root = !written.empty() && written.back() == '.' && backslashes % 2 == 0;
+  const std::string_view body = written.substr(0, written.size() - (root ? 1 : 0));
+  if (body.empty() || body == "@" || !holdsSomethingToConvert(body, options.direction)) {
+    out.append(written);
+    return true;
+  }
+  const std::size_t before = out.size();
+  std::string converted;
+  // Most names have no escape, wildcard, service label or local part: one conversion, whole.
+  if (kind == ZoneNameKind::Domain && body[0] != '*' && body[0] != '_' &&
+      body.find('\\') == body.npos) {
+    if (!convertPart(body, names, converted, reason)) return false;
+    appendEscaped(converted, options.zoneOutput, out);
+    if (root) out.push_back('.');
+    return true;
+  }
+  std::vector<Label> labels;
+  if (!splitLabels(body, labels, reason)) return false;
+  // What stands before the host part of the name: a mailbox's local part, a wildcard, and the
+  // service and protocol labels of SRV, TLSA and DMARC names, which no IDNA rule would take.
+  for (std::size_t j = 0; j < labels.size(); ++j) {
+    const std::string_view label = labels[j].written;
+    const bool local = j == 0 && kind == ZoneNameKind::Mailbox;
+    if (!(local || label == "*" || (!label.empty() && label[0] == '_'))) break;
+    labels[j].keeps = true;
+  }
+  std::string part;
+  for (std::size_t j = 0; j < labels.size();) {
+    if (j > 0) out.push_back('.');
+    if (labels[j].keeps) {
+      out.append(labels[j++].written);
+      continue;
+    }
+    std::size_t end = j;
+    part.clear();
+    while (end < labels.size() && !labels[end].keeps) {
+      if (end > j) part.push_back('.');
+      part.append(labels[end++].bytes);
+    }
+    if (!needsConverting(labels, j, end, options.direction)) {
+      const std::size_t from = labels[j].written.data() - written.data();
+      const std::string_view last = labels[end - 1].written;
+      out.append(written.substr(from, last.data() + last.size() - written.data() - from));
+      j = end;
+      continue;
+    }
+    converted.clear();
+    if (!convertPart(part, names, converted, reason)) {
+      out.resize(before);
+      return false;
+    }
+    appendEscaped(converted, options.zoneOutput, out);
+    j = end;
+  }
+  if (root) out.push_back('.');
+  return true;
+}
+
+}  // namespace idn

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+
+namespace idn {
+
+// How many processors this process may run on (its affinity, which `taskset` and containers
+// narrow), not the machine's count; at least 1.
+unsigned ProcessorCount();
+
+// A thread whose stack holds `stackBytes`, which std::thread gives no say in: a thread per CPU
+// with the default 8 MB each would not fit a small address-space limit. Joined when it goes.
+class SystemThread {
+ public:
+  // Runs `work(context)`; started() is false if the system gave no thread.
+  SystemThread(void (*work)(void*), void* context, std::size_t stackBytes);
+  ~SystemThread();
+  SystemThread(SystemThread&&) noexcept;
+  SystemThread& operator=(SystemThread&&) = delete;
+
+  bool started() const { return native != nullptr; }
+
+ private:
+  struct Native;
+  std::unique_ptr<Native> native;
+};
+
+// Whether `bytes` more of memory could be had now: under an address-space limit (ulimit -v) or a
+// job's commit limit, the answer an allocation of that size would get. Nothing is kept.
+bool MemoryAvailable(std::size_t bytes);
+
+// Lets threads that allocate share the C library's allocator: glibc would give each its own
+// arena of 64 MB of address space, and a pool per CPU would not fit a limit of a few hundred MB.
+void ShareOneAllocatorArena();
+
+}  // namespace idn

@@ -1,0 +1,156 @@
+// The real idnlist on DNS zone files, and what two DNS servers' own zone checkers load from its
+// output.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/scratch_folder.h"
+#include "tests/shell_command.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+const std::string ZONES = IDN_TEST_DATA "/zones/";
+// The zone's origin: every name of both files lies under it.
+constexpr const char* ORIGIN = "xn--bcher-kva.example.";
+
+class IdnlistZone : public idn::test::ScratchFolderTest {
+ protected:
+  struct Result {
+    int status;
+    std::string out, err;
+  };
+
+  Result run(const std::string& command) {
+    const std::string out = path("out"), err = path("err");
+    const int status =
+        idn::test::RunShellCommand(command + " > '" + out + "' 2> '" + err + "'");
+    return Result{status, slurp(out), slurp(err)};
+  }
+
+  // Runs `idnlist ARGS FILE` on a file holding `text`.
+  Result convert(const std::string& args, const std::string& text) {
+    return run(std::string("'") + IDNLIST_PATH + "' " + args + " '" + file("in.zone", text) + "'");
+  }
+
+  // What named-checkzone loads from `zone`, written out in its canonical form; its exit status
+  // must be 0.
+  std::string loadedByBind(const std::string& zone) {
+    const std::string dump = path("dump");
+    const Result r = run("named-checkzone -D -o '" + dump + "' " + ORIGIN + " '" + zone + "'");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return slurp(dump);
+  }
+
+  static bool installed(const std::string& tool) {
+    return idn::test::RunShellCommand("command -v " + tool + " > /dev/null") == 0;
+  }
+};
+
+// The zone holds every record type whose names are converted, a SOA over lines, relative names
+// under two $ORIGINs, wildcards, a name in \DDD escapes and TXT strings that look like names;
+// ace.zone is the same zone with every name written in ACE form by hand.
+TEST_F(IdnlistZone, EncodesAZoneByteForByteIntoItsAceForm) {
+  const Result encoded = run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES +
+                             "unicode.zone'");
+  EXPECT_EQ(encoded.status, 0);
+  EXPECT_EQ(encoded.err, "");
+  EXPECT_EQ(encoded.out, slurp(ZONES + "ace.zone"));
+  // Back, names come as UTF-8 characters, also the one the zone wrote in escapes.
+  const Result decoded = convert("decode --zone", encoded.out);
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_THAT(decoded.out, HasSubstr("\ntöst\tCNAME\twww\n"));
+  EXPECT_THAT(decoded.out, HasSubstr("name\tTXT\t\"b\\195\\188cher.example\" "
+                                     "\"xn--bcher-kva.example\""));
+}
+
+TEST_F(IdnlistZone, BindAndKnotLoadTheEncodedZoneAsTheAceOne) {
+  if (!installed("named-checkzone") || !installed("kzonecheck")) {
+    GTEST_SKIP() << "named-checkzone (bind9-utils) or kzonecheck (knot-dnssecutils) missing; "
+                    ".ci/run installs them";
+  }
+  const Result encoded = run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES +
+                             "unicode.zone'");
+  ASSERT_EQ(encoded.status, 0);
+  const std::string output = file("encoded.zone", encoded.out);
+  const std::string fromAce = loadedByBind(ZONES + "ace.zone");
+  EXPECT_THAT(fromAce, HasSubstr("xn--eqr.xn--fsqu00a.xn--bcher-kva.example."));
+  EXPECT_EQ(loadedByBind(output), fromAce);
+  // Knot's checker prints no records; it refuses the Unicode zone and takes the encoded one.
+  const Result unicode = run("kzonecheck -o " + std::string(ORIGIN) + " '" + ZONES +
+                             "unicode.zone'");
+  EXPECT_NE(unicode.status, 0);
+  const Result knot = run("kzonecheck -o " + std::string(ORIGIN) + " '" + output + "'");
+  EXPECT_EQ(knot.status, 0) << knot.out << knot.err;
+}
+
+TEST_F(IdnlistZone, ErrorsNameFileLineAndColumn) {
+  const std::string zone = "a CNAME xn--p1ai\nb MX (\n  10 xn--9.de )\nc CNAME xn--p1ai\n";
+  const Result stopped = convert("decode --zone", zone);
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, "a CNAME рф\n");
+  EXPECT_EQ(stopped.err, "idnlist: " + path("in.zone") +
+                             ":3:6: invalid input: the label ends inside a number in "
+                             "\"xn--9.de\"\n");
+  const Result kept = convert("decode --zone -k", zone);
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.out, "a CNAME рф\nb MX (\n  10 xn--9.de )\nc CNAME рф\n");
+
+  const Result open = convert("encode --zone", "a CNAME ü\n@ SOA ns ü. (\n 1 2 3 4 5\n");
+  EXPECT_EQ(open.status, 1);
+  EXPECT_EQ(open.out, "a CNAME xn--tda\n");
+  EXPECT_THAT(open.err, HasSubstr(":2:13: unbalanced parenthesis"));
+}
+
+TEST_F(IdnlistZone, WarnsOfWhatItLeavesAndFailsNothing) {
+  const Result r = convert("encode --zone", "a RT 10 relay.ü.\nb CNAME ü\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "a RT 10 relay.ü.\nb CNAME xn--tda\n");
+  EXPECT_EQ(r.err, "idnlist: " + path("in.zone") +
+                       ":1: warning: left as it is: idnlist does not read records of type RT in "
+                       "\"a RT 10 relay.ü.\"\n");
+}
+
+TEST_F(IdnlistZone, EscapeWritesWhatIsOutsideAsciiAsServersPrintIt) {
+  const Result r = convert("decode --zone --escape", "xn--tst-sna CNAME xn--bcher-kva.\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "t\\195\\182st CNAME b\\195\\188cher.\n");
+}
+
+TEST_F(IdnlistZone, RefusesOptionsThatDoNotGoTogether) {
+  for (const char* args : {"encode --zone --escape", "decode --escape", "encode --zone -t",
+                           "check --zone"}) {
+    const Result r = convert(args, "a CNAME ü\n");
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_THAT(r.err, HasSubstr("Usage:")) << args;
+  }
+}
+
+// Big enough for many chunks on every worker: an entry cut in two would start the next chunk
+// with its ")" and fail, and parentheses in strings and comments would end entries early.
+TEST_F(IdnlistZone, EntriesOverLinesSurviveTheCutsBetweenChunks) {
+  std::string zone, ace;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string n = std::to_string(i);
+    zone += "h" + n + " TXT \"(\" ; (\nh" + n + " ( MX\n  10\n  {}." + n + " ) ; )\n";
+  }
+  zone += "long ( TXT\n";
+  for (int i = 0; i < 100000; ++i) zone += " \"x\"\n";
+  zone += ")\nend CNAME {}\n";
+  auto withName = [&zone](const std::string& name) {
+    std::string text = zone;
+    for (std::size_t at = text.find("{}"); at != text.npos; at = text.find("{}", at)) {
+      text.replace(at, 2, name);
+    }
+    return text;
+  };
+  const Result encoded = convert("encode --zone", withName("bücher"));
+  EXPECT_EQ(encoded.status, 0);
+  EXPECT_TRUE(encoded.err.empty()) << encoded.err.substr(0, 1000);
+  EXPECT_TRUE(encoded.out == withName("xn--bcher-kva"));
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "text/quoting.h"
+
+#include <cstdio>
+
+#include "text/utf8.h"
+
+namespace idn {
+
+namespace {
+
+// Controls; the line and paragraph separators, which a text box lays out as line breaks; and
+// every bidirectional control: embeddings, overrides, isolates and the three marks.
+bool needsEscape(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
+std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,
+                            std::u32string_view alsoEscaped) {
+  std::size_t cut = text.size();
+  if (cut > maxUnits) {
+    cut = maxUnits;
+    if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // keep a pair whole
+  }
+  std::string shown;
+  std::size_t plain = 0;
+  for (std::size_t j = 0; j < cut;) {
+    const std::size_t at = j;
+    char32_t c = text[j++];
+    if (c >= 0xD800 && c <= 0xDBFF && j < cut && text[j] >= 0xDC00 && text[j] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[j++] - 0xDC00);
+    }
+    if (!needsEscape(c) && alsoEscaped.find(c) == std::u32string_view::npos) continue;
+    AppendUtf8FromUtf16(text.substr(plain, at - plain), shown);
+    char escape[16];
+    std::snprintf(escape, sizeof escape, c > 0xFFFF ? "\\U%08X" : "\\u%04X",
+                  static_cast<unsigned>(c));
+    shown += escape;
+    plain = j;
+  }
+  AppendUtf8FromUtf16(text.substr(plain, cut - plain), shown);
+  return cut < text.size() ? shown + "..." : shown;
+}
+
+}  // namespace idn

@@ -1,0 +1,18 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace idn {
+
+// Text from a list or a file name as it may stand in a message: control characters (escape
+// sequences, line breaks), the line and paragraph separators and bidirectional controls (marks
+// included) are written by their code points as \uHHHH, so hostile input can neither drive a
+// terminal, forge a second message nor reorder the message around it; so are the characters of
+// `alsoEscaped` (\UHHHHHHHH beyond U+FFFF), which would show as nothing or as a gap. \xHH stays
+// free for a byte that is no character.
+// Text longer than `maxUnits` UTF-16 units is cut at a whole character and ends in "...".
+std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,
+                            std::u32string_view alsoEscaped = {});
+
+}  // namespace idn
