@@ -153,6 +153,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
       return chunk;
     }
   }
+  if (place.lastLineGoesOn) --chunk.counts.lines;
   return chunk;
 }
 
@@ -191,7 +192,6 @@ ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOpt
       return chunk;
     }
   }
-  if (place.lastLineGoesOn) --chunk.counts.lines;
   return chunk;
 }
 
