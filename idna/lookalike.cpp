@@ -56,8 +56,6 @@ constexpr std::array<TldScript, 18> TLD_SCRIPTS = {{
 // A name of a million labels must not give a million warnings.
 constexpr std::size_t MAX_FINDINGS = 12;
 
-constexpr std::array<char16_t, 3> OTHER_FULL_STOPS = {u'\u3002', u'\uFF0E', u'\uFF61'};
-
 std::u16string ascii(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::u16string quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
@@ -216,7 +214,7 @@ void checkLabel(std::size_t number, const Label& label, std::u16string_view tld,
                 LookalikeReport& report) {
   std::vector<std::u16string>& findings = report.findings;
   const std::u16string_view text = label.unicode;
-  const std::u16string name = u"label " + ascii(std::to_string(number));
+  const std::u16string name = ascii(LabelName(number));
   std::vector<char32_t> hidden;  // each named once, however often the label repeats it
   // What a reader sees of the label: a character that shows as nothing belongs to no script and
   // reads as nothing.
@@ -234,8 +232,8 @@ void checkLabel(std::size_t number, const Label& label, std::u16string_view tld,
     if (report.hidden.find(c) == std::u32string::npos) report.hidden.push_back(c);
     findings.push_back(name + u" holds the " + kind + u" " + characterName(c));
   }
-  if (std::any_of(OTHER_FULL_STOPS.begin(), OTHER_FULL_STOPS.end(),
-                  [&](char16_t stop) { return text.find(stop) != std::u16string_view::npos; })) {
+  if (std::any_of(text.begin(), text.end(),
+                  [](char16_t c) { return c != u'.' && IsFullStop(c); })) {
     std::u16string reading(visible);
     for (char16_t& c : reading) {
       if (IsFullStop(c)) c = u'.';
@@ -245,21 +243,15 @@ void checkLabel(std::size_t number, const Label& label, std::u16string_view tld,
   }
   const SpoofResult spoof = spoofCheck(visible);
   if (spoof.zeros.size() > 1) {
-    std::u16string systems;
-    for (std::size_t k = 0; k < spoof.zeros.size(); ++k) {
-      if (k > 0) systems += k + 1 == spoof.zeros.size() ? u" and " : u", ";
-      systems += digitSystem(spoof.zeros[k]);
-    }
+    const std::u16string systems = Listed<std::u16string>(
+        spoof.zeros.size(), [&](std::size_t k) { return digitSystem(spoof.zeros[k]); });
     findings.push_back(name + u" mixes the digits of " + systems);
   }
   const std::vector<UScriptCode> scripts = scriptsOf(visible);
   const std::u16string reading = asciiReading(visible);
   if (spoof.mixedScripts && scripts.size() > 1) {
-    std::u16string mixed;
-    for (std::size_t k = 0; k < scripts.size(); ++k) {
-      if (k > 0) mixed += k + 1 == scripts.size() ? u" and " : u", ";
-      mixed += scriptName(scripts[k]);
-    }
+    const std::u16string mixed = Listed<std::u16string>(
+        scripts.size(), [&](std::size_t k) { return scriptName(scripts[k]); });
     findings.push_back(name + u" mixes " + mixed +
                        (reading.empty() ? u"" : u" and reads as " + quoted(reading)));
   } else if (scripts.size() == 1 && scripts.front() != USCRIPT_LATIN && !reading.empty() &&
@@ -271,7 +263,7 @@ void checkLabel(std::size_t number, const Label& label, std::u16string_view tld,
   // encoders wrote it; a browser shows that label alike with a different name to the DNS.
   if (label.written && std::any_of(text.begin(), text.end(),
                                    [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; })) {
-    std::u16string canonical = u"xn--";
+    std::u16string canonical(ACE_PREFIX_UTF16);
     Punycode::Encode(text, canonical);
     if (AsciiLowered(label.ace) != canonical) {
       findings.push_back(name + u" is an ACE label in the old 16-bit form: it shows as " +
@@ -343,10 +335,7 @@ bool IsPlainAsciiName(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
     const bool labelStart = i == 0 || name[i - 1] == '.';
-    if (labelStart && name.size() - i >= 4 && (c | 0x20) == 'x' && (name[i + 1] | 0x20) == 'n' &&
-        name[i + 2] == '-' && name[i + 3] == '-') {
-      return false;
-    }
+    if (labelStart && HasAcePrefix(name.substr(i))) return false;
     const char lower = static_cast<char>(c | 0x20);
     if (!((lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
           c == '.')) {
