@@ -92,6 +92,7 @@ class ListPane : public QAbstractScrollArea {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -121,14 +122,29 @@ class ListPane : public QAbstractScrollArea {
   QTextLayout& layoutOf(qsizetype line) const;
   int lineHeight(qsizetype line) const;
   qsizetype shownUnits(qsizetype line) const;
+  bool isShownWhole(qsizetype line) const;
+  bool cutsIntoHiddenLine(Position from, Position to) const;
   int shownColumn(Position at) const;
   qsizetype stepped(Position at, bool forward) const;
   int wrapWidth() const;
   int marginWidth() const;
-  int firstLine() const;
-  qsizetype topFitting(qsizetype end, int room) const;
+
+  // Scrolling, by visual rows: a line taller than the pane is seen row by row.
+  struct ScrollPlace {
+    qsizetype line = 0;
+    int offset = 0;  // pixels from the line's top to the pane's
+    friend auto operator<=>(const ScrollPlace&, const ScrollPlace&) = default;
+  };
   int shownTop(qsizetype line) const;
   void updateScrollBars();
+  void scrollTo(ScrollPlace place);
+  void scrollByRows(int rows);
+  ScrollPlace above(qsizetype line, int y, int room) const;
+  ScrollPlace lastTop() const;
+  void countRows();
+  qsizetype rowsOf(qsizetype line) const;
+  int scrollValue(ScrollPlace place) const;
+  int pageRows() const;
   void paintMargin(QPaintEvent* event);
   Position moved(int key, Qt::KeyboardModifiers modifiers) const;
   Position visualLineMove(Position at, int lines) const;
@@ -145,6 +161,10 @@ class ListPane : public QAbstractScrollArea {
   std::optional<Position> dropCaret;
   mutable std::optional<qreal> verticalX;  // where Up and Down keep the cursor, once moving
   QWidget* margin;                         // a Margin
+  ScrollPlace top;                         // what stands at the pane's top
+  bool settingScrollBar = false;           // its value follows `top`, not the other way
+  int wheelAngle = 0;                      // of a wheel turned less than a step
+  std::vector<qsizetype> rowStarts{0, 1};  // the scroll bar's count of rows before each line
   // Layouts of the lines painted lately; any edit or resize drops them all.
   mutable std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts;
 };

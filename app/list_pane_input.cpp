@@ -179,9 +179,9 @@ ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) con
     case Qt::Key_Down:
       return visualLineMove(cursor, 1);
     case Qt::Key_PageUp:
-      return visualLineMove(cursor, -verticalScrollBar()->pageStep());
+      return visualLineMove(cursor, -pageRows());
     case Qt::Key_PageDown:
-      return visualLineMove(cursor, verticalScrollBar()->pageStep());
+      return visualLineMove(cursor, pageRows());
     case Qt::Key_Home:
       if (control) return {};
       return {cursor.line, visual.isValid() ? visual.textStart() : 0};
@@ -266,9 +266,8 @@ void ListPane::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return;
   const QPoint point = event->position().toPoint();
   if (!maybeDrag) {
-    if (point.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    if (point.y() > viewport()->height())
-      verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (point.y() < 0) scrollByRows(-1);
+    if (point.y() > viewport()->height()) scrollByRows(1);
     setCursorPosition(positionAtPoint(point), true);
     return;
   }

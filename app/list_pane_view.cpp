@@ -1,6 +1,7 @@
-// The pane on screen: layout of the visible lines, painting, scrolling, the margin.
+// The pane on screen: layout of the visible lines, painting, the margin.
 #include <QGuiApplication>
 #include <QPaintEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -79,8 +80,6 @@ void ListPane::changed() {
 
 int ListPane::wrapWidth() const { return std::max(1, viewport()->width() - 2 * PADDING); }
 
-int ListPane::firstLine() const { return verticalScrollBar()->value(); }
-
 // Each line is laid out on its own and in its own direction, so a right-to-left name reads
 // right to left even in a pane of left-to-right ones.
 QTextLayout& ListPane::layoutOf(qsizetype line) const {
@@ -89,7 +88,12 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
   if (layout) return *layout;
   const QString& whole = model.lineText(line);
   const qsizetype shown = shownUnits(line);
-  const QString text = shown < whole.size() ? whole.left(shown) + QChar(0x2026) : whole;
+  const QString text =
+      shown < whole.size()
+          ? whole.left(shown) + QStringLiteral(" \u2026 (%1 more characters: too long to show or "
+                                                "edit here; it can be removed whole)")
+                                    .arg(QLocale().toString(whole.size() - shown))
+          : whole;
   layout = std::make_unique<QTextLayout>(text, font());
   QTextOption option;
   option.setWrapMode(whole.size() > WORD_WRAP_UNITS ? QTextOption::WrapAnywhere
@@ -120,6 +124,10 @@ qsizetype ListPane::shownUnits(qsizetype line) const {
   return text[SHOWN_UNITS - 1].isHighSurrogate() ? SHOWN_UNITS - 1 : SHOWN_UNITS;
 }
 
+bool ListPane::isShownWhole(qsizetype line) const {
+  return shownUnits(line) == model.lineText(line).size();
+}
+
 int ListPane::shownColumn(Position at) const {
   return static_cast<int>(std::min(at.column, shownUnits(at.line)));
 }
@@ -128,42 +136,6 @@ int ListPane::lineHeight(qsizetype line) const {
   const QTextLayout& layout = layoutOf(line);
   const QTextLine last = layout.lineAt(layout.lineCount() - 1);
   return qCeil(last.y() + last.height());
-}
-
-// The scroll bar counts lines: the last step shows the list's end at the pane's foot.
-void ListPane::updateScrollBars() {
-  const qsizetype top = std::min(topFitting(lineCount(), viewport()->height()), lineCount() - 1);
-  verticalScrollBar()->setRange(0, static_cast<int>(top));
-  verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / fontMetrics().height()));
-}
-
-void ListPane::ensureCursorVisible() {
-  const Position cursor = cursorPosition();
-  const QTextLayout& layout = layoutOf(cursor.line);
-  const QTextLine visual = layout.lineForTextPosition(shownColumn(cursor));
-  const int bottom =
-      qCeil(visual.isValid() ? visual.y() + visual.height() : lineHeight(cursor.line));
-  if (cursor.line < firstLine()) {
-    verticalScrollBar()->setValue(static_cast<int>(cursor.line));
-    return;
-  }
-  if (shownTop(cursor.line) + bottom <= viewport()->height()) return;
-  verticalScrollBar()->setValue(
-      static_cast<int>(topFitting(cursor.line, viewport()->height() - bottom)));
-}
-
-// The first line from which the lines before `end` take up no more than `room`.
-qsizetype ListPane::topFitting(qsizetype end, int room) const {
-  qsizetype top = end;
-  while (top > 0 && room >= lineHeight(top - 1)) room -= lineHeight(--top);
-  return top;
-}
-
-// How far below the pane's top `line` starts, counting no further than just past its foot.
-int ListPane::shownTop(qsizetype line) const {
-  int y = 0;
-  for (qsizetype i = firstLine(); i < line && y <= viewport()->height(); ++i) y += lineHeight(i);
-  return y;
 }
 
 QRect ListPane::cursorRect(Position at) const {
@@ -178,8 +150,8 @@ QRect ListPane::cursorRect(Position at) const {
 }
 
 ListPane::Position ListPane::positionAtPoint(QPoint point) const {
-  qreal y = 0;
-  for (qsizetype i = firstLine(); i < lineCount(); ++i) {
+  qreal y = -top.offset;
+  for (qsizetype i = top.line; i < lineCount(); ++i) {
     const QTextLayout& layout = layoutOf(i);
     const qreal height = lineHeight(i);
     if (point.y() < y + height || i + 1 == lineCount()) {
@@ -209,8 +181,8 @@ void ListPane::paintEvent(QPaintEvent* event) {
   selectedBreak.setProperty(QTextFormat::FullWidthSelection, true);
   const QColor mark = markColor(palette());
   painter.setPen(palette().color(QPalette::Text));
-  qreal y = 0;
-  for (qsizetype i = firstLine(); i < lineCount() && y <= event->rect().bottom(); ++i) {
+  qreal y = -top.offset;
+  for (qsizetype i = top.line; i < lineCount() && y <= event->rect().bottom(); ++i) {
     QTextLayout& layout = layoutOf(i);
     const qreal height = lineHeight(i);
     if (y + height >= event->rect().top()) {
@@ -248,8 +220,8 @@ void ListPane::paintMargin(QPaintEvent* event) {
   const int right = margin->width() - fontMetrics().averageCharWidth();
   QFont bold = font();
   bold.setBold(true);
-  int y = 0;
-  for (qsizetype i = firstLine(); i < lineCount() && y <= event->rect().bottom(); ++i) {
+  int y = -top.offset;
+  for (qsizetype i = top.line; i < lineCount() && y <= event->rect().bottom(); ++i) {
     const bool isMarked = model.isMarked(i);
     painter.setFont(isMarked ? bold : font());
     painter.setPen(isMarked ? QColor(Qt::red) : palette().color(QPalette::PlaceholderText));
@@ -265,11 +237,6 @@ void ListPane::resizeEvent(QResizeEvent* event) {
   margin->setGeometry(contents.left(), contents.top(), marginWidth(), contents.height());
   layouts.clear();
   updateScrollBars();
-}
-
-void ListPane::scrollContentsBy(int, int) {
-  viewport()->update();
-  margin->update();
 }
 
 void ListPane::restartBlink() {

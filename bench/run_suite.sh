@@ -222,15 +222,19 @@ uts46_commands=(
   "\"$idnlist\" encode --uts46 -k \"$work/unicode.txt\" >/dev/null 2>&1"
   "\"$idnlist\" decode -k \"$work/ace-uts46.txt\" >/dev/null 2>&1"
   "\"$idnlist\" decode --uts46 -k \"$work/ace-uts46.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" check -k \"$work/unicode.txt\" >/dev/null 2>&1"
 )
 uts46_labels=("encode unicode.txt" "encode --uts46 unicode.txt" "decode ace-uts46.txt"
-              "decode --uts46 ace-uts46.txt")
+              "decode --uts46 ace-uts46.txt" "check unicode.txt")
 for command in "${uts46_commands[@]}"; do eval "$command" || true; done
 declare -a uts46_wall uts46_cpu
 time_interleaved uts46_commands uts46_labels uts46_wall uts46_cpu
 uts46_encode_ratio=$(awk -v a="${uts46_wall[1]}" -v b="${uts46_wall[0]}" 'BEGIN { printf "%.2f", a / b }')
 uts46_decode_ratio=$(awk -v a="${uts46_wall[3]}" -v b="${uts46_wall[2]}" 'BEGIN { printf "%.2f", a / b }')
 printf '  ratio --uts46/plain: encode %s, decode %s\n' "$uts46_encode_ratio" "$uts46_decode_ratio"
+# check looks at every name for look-alikes, through the same pipeline and worker pool.
+check_ratio=$(awk -v a="${uts46_wall[4]}" -v b="${uts46_wall[1]}" 'BEGIN { printf "%.2f", a / b }')
+printf '  ratio check/encode --uts46: %s\n' "$check_ratio"
 say "uts46_bench: the standards mode name by name, one thread, shortcuts against ICU on every name"
 gbench uts46_bench
 
@@ -372,6 +376,51 @@ for case in "${zone_hostile_cases[@]}"; do
   unset zone_ms
 done
 
+say "--uts46 on lines of empty labels and labels the mapping empties, 0.25 to 4 MB (median of 5, ms)"
+# Such lines once went to ICU whole, in time in the square of their length. Each row is one
+# pattern and one mode at five sizes; the last column is 4 MB over 0.25 MB, 16 for a linear cost.
+empty_patterns=(
+  "empty ü.."
+  "empty-after-ace xn--tda.."
+  "soft-hyphen ü."$'\xc2\xad'"."
+  "zero-width-space ü."$'\xe2\x80\x8b'"."
+  "variation-selector ü."$'\xef\xb8\x80'"."
+  "grapheme-joiner ü."$'\xcd\x8f'"."
+  "mongolian-selector ü."$'\xe1\xa0\x8b'"."
+)
+empty_modes=("encode --uts46" "decode --uts46" "check --uts46" "encode -t --uts46"
+             "decode -t --uts46")
+empty_sizes=($((1 << 18)) $((1 << 19)) $((1 << 20)) $((2 << 20)) $((4 << 20)))
+printf '  %-42s %8s %8s %8s %8s %8s %7s\n' "" 0.25MB 0.5MB 1MB 2MB 4MB growth
+worst_empty=0 worst_empty_case="" worst_empty_growth=0 worst_empty_growth_case=""
+for pattern in "${empty_patterns[@]}"; do
+  read -r kind text <<<"$pattern"
+  for bytes in "${empty_sizes[@]}"; do repeat_to "$text" "$bytes" "$work/empty-$kind-$bytes.txt"; done
+  for mode in "${empty_modes[@]}"; do
+    declare -A empty_ms=()
+    for bytes in "${empty_sizes[@]}"; do
+      for ((run = 0; run < 5; ++run)); do
+        time_ms "\"$idnlist\" $mode -k \"$work/empty-$kind-$bytes.txt\""
+      done >"$work/empty.times"
+      empty_ms[$bytes]=$(cut -d' ' -f1 "$work/empty.times" | median)
+    done
+    one_mb=${empty_ms[$((1 << 20))]}
+    growth=$(awk -v a="${empty_ms[$((4 << 20))]}" -v b="${empty_ms[$((1 << 18))]}" \
+      'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
+    if awk -v a="$worst_empty" -v b="$one_mb" 'BEGIN { exit !(b > a) }'; then
+      worst_empty=$one_mb worst_empty_case="$kind, $mode"
+    fi
+    if awk -v a="$worst_empty_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+      worst_empty_growth=$growth worst_empty_growth_case="$kind, $mode"
+    fi
+    printf '  %-42s' "$kind, $mode"
+    for bytes in "${empty_sizes[@]}"; do printf ' %8.1f' "${empty_ms[$bytes]}"; done
+    printf ' %6sx\n' "$growth"
+    unset empty_ms
+  done
+  rm -f "$work"/empty-"$kind"-*.txt
+done
+
 say "peak resident memory of idnlist (KB)"
 rss_small=n/a rss_large=n/a rss_decode_small=n/a rss_decode_large=n/a
 if [ -x /usr/bin/time ]; then
@@ -509,6 +558,13 @@ row "zone decode <= 1.5 x text mode" \
 row "hostile zones linear (4n: x4, limit x5.5)" \
   "worst x$worst_zone_growth, $worst_zone_kind ($(one "$worst_zone_ms") ms at 4n)" \
   "$(met "$worst_zone_growth" 5.5)"
+done
+
+row "--uts46 empty labels: 1 MB line <= 200 ms" \
+  "worst $(one "$worst_empty") ms ($worst_empty_case)" "$(met "$worst_empty" 200)"
+row "--uts46 empty labels <= n log n (x19.6, limit x24)" \
+  "worst x$worst_empty_growth, 0.25 MB -> 4 MB, $worst_empty_growth_case" \
+  "$(met "$worst_empty_growth" 24)"
 row "any 1 MB line <= 50 ms: codec" "worst $(one "$worst_codec") ms" "$(met "$worst_codec" 50)"
 row "growth <= n log n (n^1.1, limit n^$growth_limit)" \
   "worst n^$worst_growth, 64 KB to 1 MB, $worst_kind" "$(met "$worst_growth" "$growth_limit")"
@@ -528,6 +584,9 @@ row "idnlist encode --uts46 <= 2 x plain" \
 row "idnlist decode --uts46 <= 2 x plain" \
   "$uts46_decode_ratio x ($(one "${uts46_wall[3]}") / $(one "${uts46_wall[2]}") ms)" \
   "$(met "$uts46_decode_ratio" 2)"
+row "idnlist check <= 3 x encode --uts46" \
+  "$check_ratio x ($(one "${uts46_wall[4]}") / $(one "${uts46_wall[1]}") ms)" \
+  "$(met "$check_ratio" 3)"
 row "uts46 ToASCII < ICU on every name" "$uts46_ascii" "$(met "${uts46_ascii%% *}" 0.999)"
 row "uts46 ToUnicode < ICU on every name" "$uts46_unicode" "$(met "${uts46_unicode%% *}" 0.999)"
 if ((${#window[@]})); then

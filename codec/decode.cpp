@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "codec/numbers.h"
 #include "codec/position_set.h"
 #include "codec/unicode.h"
+#include "text/name_text.h"
 
 namespace idn::codec {
 
@@ -23,13 +23,8 @@ constexpr std::size_t TINY_DECODE = 32;
 constexpr std::size_t SHORT_DECODE = 128;
 
 std::string describe(char32_t c) {
-  char text[16];
-  if (c >= 0x21 && c < 0x7F) {
-    std::snprintf(text, sizeof text, "'%c'", static_cast<char>(c));
-  } else {
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
-  }
-  return text;
+  if (c >= 0x21 && c < 0x7F) return std::string{'\'', static_cast<char>(c), '\''};
+  return CodePointName(c);
 }
 
 // The character at `position`, whole: a surrogate pair or a UTF-8 sequence is one character.

@@ -1,11 +1,11 @@
 #include "codec/punycode.h"
 
 #include <cstddef>
-#include <cstdio>
 
 #include "codec/labels.h"
 #include "codec/numbers.h"
 #include "codec/unicode.h"
+#include "text/name_text.h"
 
 namespace idn {
 
@@ -20,9 +20,7 @@ void failNotUtf8(std::size_t position) {
 }
 
 void failLoneSurrogate(char32_t unit) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(unit));
-  fail(std::string("holds a lone surrogate U+") + text + ", which is not text");
+  fail("holds a lone surrogate " + CodePointName(unit) + ", which is not text");
 }
 
 }  // namespace codec
@@ -38,10 +36,6 @@ template <typename Unit>
 using View = std::basic_string_view<Unit>;
 
 constexpr char FULL_STOP = '.';
-template <typename Unit>
-constexpr Unit ACE_PREFIX_UNITS[] = {'x', 'n', '-', '-'};
-template <typename Unit>
-constexpr View<Unit> ACE_PREFIX(ACE_PREFIX_UNITS<Unit>, 4);
 
 // Runs `write`, which appends to `out`; if it throws, takes back all it appended.
 template <typename Unit, typename Write>
@@ -55,28 +49,13 @@ void appendAllOrNothing(Text<Unit>& out, Write write) {
   }
 }
 
-// How many units of a label separator start at `j`, or 0. RFC 3490 names the ideographic,
-// fullwidth and halfwidth ideographic full stops (U+3002, U+FF0E, U+FF61) as dots too.
-std::size_t separatorAt(std::u16string_view text, std::size_t j) {
-  const char16_t c = text[j];
-  return c == FULL_STOP || c == u'\u3002' || c == u'\uFF0E' || c == u'\uFF61';
-}
-
-std::size_t separatorAt(std::string_view text, std::size_t j) {
-  const unsigned char c = static_cast<unsigned char>(text[j]);
-  if (c == FULL_STOP) return 1;
-  if (c != 0xE3 && c != 0xEF) return 0;
-  const std::string_view rest = text.substr(j, 3);
-  return rest == "\xE3\x80\x82" || rest == "\xEF\xBC\x8E" || rest == "\xEF\xBD\xA1" ? 3 : 0;
-}
-
 // Appends `convert(label)` for every label of `domain`, empty ones included, with a full stop
 // for every separator between them.
 template <typename Unit, typename Convert>
 void convertLabels(View<Unit> domain, Text<Unit>& out, Convert convert) {
   std::size_t begin = 0;
   for (std::size_t j = 0; j < domain.size(); ++j) {
-    if (const std::size_t separator = separatorAt(domain, j)) {
+    if (const std::size_t separator = FullStopAt(domain, j)) {
       convert(domain.substr(begin, j - begin));
       out.push_back(FULL_STOP);
       j += separator - 1;
@@ -95,17 +74,6 @@ bool isIdn(View<Unit> s) {
 }
 
 template <typename Unit>
-bool startsWithAcePrefix(View<Unit> label) {
-  if (label.size() <= ACE_PREFIX<Unit>.size()) return false;
-  for (std::size_t j = 0; j < ACE_PREFIX<Unit>.size(); ++j) {
-    Unit c = label[j];
-    if (c >= 'A' && c <= 'Z') c = static_cast<Unit>(c + ('a' - 'A'));
-    if (c != ACE_PREFIX<Unit>[j]) return false;
-  }
-  return true;
-}
-
-template <typename Unit>
 void encodingDomain(View<Unit> domain, Text<Unit>& out) {
   // An all-ASCII name has only '.' for separators and no label to encode: it stays as it is.
   if (!isIdn(domain)) {
@@ -115,7 +83,7 @@ void encodingDomain(View<Unit> domain, Text<Unit>& out) {
   appendAllOrNothing(out, [&] {
     convertLabels(domain, out, [&out](View<Unit> label) {
       if (isIdn(label)) {
-        out.append(ACE_PREFIX<Unit>);
+        out.append(ACE_PREFIX.begin(), ACE_PREFIX.end());
         encodeLabel(label, out);
       } else {
         out.append(label);
@@ -129,8 +97,8 @@ void decodingDomain(View<Unit> domain, Text<Unit>& out) {
   appendAllOrNothing(out, [&] {
     convertLabels(domain, out, [&out](View<Unit> label) {
       const std::size_t start = out.size();
-      if (startsWithAcePrefix(label)) {
-        decodeLabel(label.substr(ACE_PREFIX<Unit>.size()), out);
+      if (IsAceLabel(label)) {
+        decodeLabel(label.substr(ACE_PREFIX.size()), out);
       } else {
         out.append(label);
       }

@@ -1,6 +1,7 @@
 #include "core/chunk_conversion.h"
 
 #include <new>
+#include <optional>
 
 #include "core/names_in_text.h"
 #include "core/zone_conversion.h"
@@ -59,34 +60,38 @@ bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
   return true;
 }
 
-// One line of a list is one name. Returns false if the line ends the chunk: it failed under
-// OnError::Stop, or holds bytes that are not UTF-8.
-bool convertListLine(std::string_view line, std::size_t lineStart, bool atEnd,
-                     const ListOptions& options, NameConverter& names, ConvertedChunk& chunk) {
+// One line of a list is one name: converts it, or keeps its outcome for the sink. Returns the
+// outcome of a name that failed, which the caller records, or nothing.
+std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter& names,
+                                           ConvertedChunk& chunk) {
   const std::string_view name = trim(line);
-  if (name.empty()) return true;
+  if (name.empty()) return std::nullopt;
   NameOutcome outcome = names.convert(name, chunk.output);
   switch (outcome.status) {
     case NameOutcome::Status::Converted:
       chunk.output.push_back('\n');
       ++chunk.counts.converted;
-      return true;
+      return std::nullopt;
     case NameOutcome::Status::Flagged:
-      chunk.events.push_back({FlaggedName{chunk.counts.lines, std::move(outcome.unicode),
-                                          std::move(outcome.ace), std::move(outcome.findings),
-                                          std::move(outcome.hidden)},
-                              chunk.output.size()});
+      chunk.events.push_back(
+          {FlaggedName{chunk.counts.lines, std::move(outcome.unicode), std::move(outcome.ace),
+                       std::move(outcome.findings), std::move(outcome.hidden)},
+           chunk.output.size()});
       ++chunk.counts.flagged;
-      return true;
+      return std::nullopt;
     case NameOutcome::Status::Failed:
       break;
   }
-  if (foundBadBytes(line, lineStart, atEnd, chunk)) return false;
+  return outcome;
+}
+
+// Records the failing line `line`. Returns false if it ends the chunk, under OnError::Stop.
+bool recordFailure(std::string_view line, std::string reason, const ListOptions& options,
+                   ConvertedChunk& chunk) {
   std::u16string shown;
   AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
   chunk.events.push_back(
-      {LineError{chunk.counts.lines, std::move(shown), std::move(outcome.reason)},
-       chunk.output.size()});
+      {LineError{chunk.counts.lines, std::move(shown), std::move(reason)}, chunk.output.size()});
   ++chunk.counts.failed;
   if (options.onError == OnError::KeepGoing) return true;
   chunk.stopped = true;
@@ -130,7 +135,48 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         if (chunk.stopped) return chunk;
         continue;
       }
-      if (!convertListLine(line, lineStart, atEnd, options, names, chunk)) return chunk;
+      std::optional<NameOutcome> failed = convertListLine(line, names, chunk);
+      if (!failed) continue;
+      if (foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
+      if (!recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
+    } catch (const std::bad_alloc&) {
+      chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
+      return chunk;
+    }
+  }
+  return chunk;
+}
+
+ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+                               NameConverter& names) {
+  if (options.lines == LineHolds::Zone) {
+    // An entry of a master file may go on over lines: the scanner reads them as text.
+    std::string text;
+    for (const std::string& line : lines) text.append(line).push_back('\n');
+    return ConvertLines(text, options, names);
+  }
+  ConvertedChunk chunk;
+  for (const std::string& line : lines) {
+    ++chunk.counts.lines;
+    try {
+      if (options.lines == LineHolds::Text) {
+        const std::size_t outputBefore = chunk.output.size();
+        const std::size_t eventsBefore = chunk.events.size();
+        const ListCounts countsBefore = chunk.counts;
+        if (ConvertTextLine(line, chunk.counts.lines, options, names, chunk)) {
+          if (chunk.stopped) return chunk;
+          chunk.output.push_back('\n');
+          continue;
+        }
+        chunk.output.resize(outputBefore);
+        chunk.events.resize(eventsBefore);
+        chunk.counts = countsBefore;
+        chunk.stopped = false;
+        if (!recordFailure(line, "not UTF-8", options, chunk)) return chunk;
+        continue;
+      }
+      std::optional<NameOutcome> failed = convertListLine(line, names, chunk);
+      if (failed && !recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
       return chunk;

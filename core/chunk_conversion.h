@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -58,6 +59,13 @@ struct ConvertedChunk {
 // only such lines saves a pass over every byte, as the codec reads every character it converts.
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names);
+
+// The same for lines the caller holds, each in UTF-8 and without its break, as a window's list
+// holds them: each line is converted where it stands, never joined to the others and split again;
+// in text, each comes out with "\n". A line with bytes that are not UTF-8 fails as a line, with
+// the reason "not UTF-8": there is no file whose offset could be named.
+ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+                               NameConverter& names);
 
 // Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
 // the byte after it is known, since an LF there would belong to it.

@@ -37,6 +37,14 @@ struct ListCounts {
   std::size_t converted = 0;
   std::size_t failed = 0;
   std::size_t flagged = 0;
+
+  ListCounts& operator+=(const ListCounts& more) {
+    lines += more.lines;
+    converted += more.converted;
+    failed += more.failed;
+    flagged += more.flagged;
+    return *this;
+  }
 };
 
 }  // namespace idn

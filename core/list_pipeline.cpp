@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -26,6 +27,7 @@ constexpr int IDLE_MILLISECONDS = 10;
 
 struct Job {
   std::string text;
+  std::span<const std::string> lines;  // or the caller's lines
   std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
   bool last = false;             // it ends where the file ends
   ConvertedChunk result;
@@ -45,7 +47,8 @@ struct Shared {
 
 void convert(Job& job, const ListOptions& options, NameConverter& names) {
   try {
-    job.result = ConvertLines(job.text, options, names);
+    job.result = job.lines.empty() ? ConvertLines(job.text, options, names)
+                                   : ConvertLineList(job.lines, options, names);
   } catch (...) {
     job.failure = std::current_exception();  // the reader rethrows it in the chunk's turn
   }
@@ -96,6 +99,14 @@ class Pipeline {
   // Sends the rest of the text once the file has ended.
   void sendLast(std::string text) { send(std::move(text), true); }
 
+  // Sends lines the caller holds, which must stay there until the pipeline is drained.
+  void sendLines(std::span<const std::string> lines) {
+    if (stop || lines.empty()) return;
+    auto job = std::make_shared<Job>();
+    job->lines = lines;
+    post(std::move(job));
+  }
+
   // Sends an unfinished last line that ends in CR, as input has paused: whoever wrote it waits
   // for its answer, not for the byte after it. Returns true if it did; an LF that follows then
   // goes to sendLineFeed.
@@ -145,6 +156,10 @@ class Pipeline {
     job->last = last;
     textSent += text.size();
     job->text = std::move(text);
+    post(std::move(job));
+  }
+
+  void post(std::shared_ptr<Job> job) {
     if (limit == 0) {
       convert(*job, shared->options, *names);
       write(*job);
@@ -222,10 +237,7 @@ class Pipeline {
       stop = true;
       throw outOfMemory(written.lines + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
     }
-    written.lines += chunk.counts.lines;
-    written.converted += chunk.counts.converted;
-    written.failed += chunk.counts.failed;
-    written.flagged += chunk.counts.flagged;
+    written += chunk.counts;
     stop = chunk.stopped;
   }
 
@@ -311,6 +323,23 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
     const std::size_t bytes = text.size();
     text = std::string();
     throw pipeline.outOfMemory(pipeline.counts().lines + 1, bytes);
+  }
+  pipeline.drain();
+  return pipeline.counts();
+}
+
+ListCounts ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+                           WorkerPool& pool, ListSink& sink, const std::string& listName) {
+  const ListFileDecoder decoder(listName, "UTF-8");
+  Pipeline pipeline(listName, decoder, options, pool, sink);
+  std::size_t begin = 0;
+  std::size_t bytes = 0;
+  for (std::size_t j = 0; j < lines.size() && !pipeline.stopped(); ++j) {
+    bytes += lines[j].size() + 1;
+    if (bytes < READ_SIZE && j + 1 < lines.size()) continue;
+    pipeline.sendLines(lines.subspan(begin, j + 1 - begin));
+    begin = j + 1;
+    bytes = 0;
   }
   pipeline.drain();
   return pipeline.counts();

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,10 +31,18 @@ class ListSink {
 // and failing lines in order. Whatever has been read in whole lines is converted and handed on
 // as soon as no more input is waiting, so a pipe fed slowly gets its answers at once.
 //
-// Returns what it counted; lines stand for those handed on. Throws ListFileError when the file cannot be read, holds
-// invalid bytes (the whole lines before them are converted first) or holds a line too long for
-// the memory there is; what the sink throws passes through.
+// Returns what it counted; lines stand for those handed on. Throws ListFileError when the file
+// cannot be read, holds invalid bytes (the whole lines before them are converted first) or holds
+// a line too long for the memory there is; what the sink throws passes through.
 ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
-                   ListSink& sink);
+                         ListSink& sink);
+
+// The same for lines the caller holds, each in UTF-8 and without its break, as a window's list
+// holds them: in chunks of whole lines on `pool` and the calling thread, each line converted
+// where it stands and never joined to the others. `sink` gets what it gets from a file; a line
+// with bytes that are not UTF-8 fails as a line does ("not UTF-8"). Throws ListFileError
+// "LISTNAME:LINE: out of memory" when memory runs out.
+ListCounts ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+                           WorkerPool& pool, ListSink& sink, const std::string& listName);
 
 }  // namespace idn

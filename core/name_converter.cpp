@@ -5,35 +5,18 @@
 #include "codec/punycode.h"
 #include "core/standard_names.h"
 #include "text/byte_scan.h"
+#include "text/name_text.h"
 #include "text/utf8.h"
 
 namespace idn {
 
 namespace {
 
-constexpr std::string_view ACE_PREFIX = "xn--";
-
-bool startsWithAcePrefix(std::string_view label) {
-  if (label.size() <= ACE_PREFIX.size()) return false;
-  for (std::size_t j = 0; j < ACE_PREFIX.size(); ++j) {
-    char c = label[j];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c != ACE_PREFIX[j]) return false;
-  }
-  return true;
-}
-
 bool isAscii(std::string_view s) { return FindNonAscii(s.data(), s.size()) == s.size(); }
 
 // An all-ASCII name with no "--", so no ACE label, decodes to itself.
 bool decodesToItself(std::string_view name) {
   return name.find("--") == std::string_view::npos && isAscii(name);
-}
-
-// The ideographic, fullwidth and halfwidth ideographic full stops separate labels as the full
-// stop does; each is three bytes in UTF-8, led by E3 or EF.
-bool isWideSeparator(std::string_view three) {
-  return three == "\xE3\x80\x82" || three == "\xEF\xBC\x8E" || three == "\xEF\xBD\xA1";
 }
 
 // Calls `visit(label, ascii)` for every label of `name`, empty ones included, in order. The
@@ -47,7 +30,7 @@ void forEachLabel(std::string_view name, Visit visit) {
     j += end.at;
     ascii = ascii && !end.nonAscii;
     if (j == name.size()) return visit(name.substr(begin), ascii);
-    const std::size_t separator = name[j] == '.' ? 1 : isWideSeparator(name.substr(j, 3)) ? 3 : 0;
+    const std::size_t separator = FullStopAt(name, j);
     if (separator == 0) {  // a character led by E3 or EF
       ascii = false;
       ++j;
@@ -82,7 +65,7 @@ class PunycodeNames final : public NameConverter {
         if (encode && !ascii) {
           out.append(ACE_PREFIX);
           Punycode::Encode(label, out);
-        } else if (!encode && startsWithAcePrefix(label)) {
+        } else if (!encode && IsAceLabel(label)) {
           Punycode::Decode(label.substr(ACE_PREFIX.size()), out);
         } else {
           // The codec checks what it reads as characters, not what it copies.

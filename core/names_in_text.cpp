@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "text/byte_scan.h"
+#include "text/name_text.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -22,7 +23,6 @@ struct Character {
 };
 
 constexpr std::string_view SCHEME_END = "://";
-constexpr std::string_view ACE_PREFIX = "xn--";
 
 // ASCII signs an address may hold before its "@" besides letters, digits and dots; "/", "?",
 // "#", "|", "^" and "$" are left out, as URLs, comments and blocklist rules use them around names.
@@ -57,7 +57,7 @@ bool joinsNames(char32_t c) {
 }
 
 Kind kindOf(char32_t c) {
-  if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) return Kind::FullStop;
+  if (IsFullStop(c)) return Kind::FullStop;
   if (!endsName(c)) return Kind::NameCharacter;
   return joinsNames(c) ? Kind::Joiner : Kind::Other;
 }
@@ -116,16 +116,6 @@ Character wideCharacterAt(std::string_view line, std::size_t i) {
 }
 
 bool isOneOf(char c, std::string_view set) { return set.find(c) != set.npos; }
-
-bool startsWithAcePrefix(std::string_view label) {
-  if (label.size() < ACE_PREFIX.size()) return false;
-  for (std::size_t j = 0; j < ACE_PREFIX.size(); ++j) {
-    char c = label[j];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c != ACE_PREFIX[j]) return false;
-  }
-  return true;
-}
 
 bool startsRun(Kind kind) { return kind == Kind::NameCharacter || kind == Kind::FullStop; }
 
@@ -206,7 +196,7 @@ NameFinder::Run NameFinder::scanRun(std::size_t i) const {
   std::size_t nameBegin = 0, nameEnd = 0, label = i;
   const auto endLabel = [&](std::size_t end) {
     if (direction == Direction::Decode && named && !afterStop) {
-      ace = ace || startsWithAcePrefix(line.substr(label, end - label));
+      ace = ace || HasAcePrefix(line.substr(label, end - label));
     }
   };
   const auto nameCharacters = [&](std::size_t end) {
@@ -373,13 +363,10 @@ bool ConvertTextLine(std::u16string_view line, std::u16string_view lineBreak, st
                      std::vector<LineError>& errors) {
   const std::size_t lone = FindLoneSurrogate(line);
   if (lone != std::u16string_view::npos) {
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::string value;
-    for (int shift = 12; shift >= 0; shift -= 4) value += DIGITS[(line[lone] >> shift) & 0xF];
     std::string before;
     AppendUtf8FromUtf16(line.substr(0, lone), before);
     errors.push_back(LineError{number, std::u16string(line),
-                               "holds a lone surrogate U+" + value + ", which is not text",
+                               "holds a lone surrogate " + CodePointName(line[lone]) + ", which is not text",
                                ColumnCounter(before).columnAt(before.size())});
     out.append(line).append(lineBreak);
     return false;

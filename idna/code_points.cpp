@@ -1,6 +1,6 @@
 #include "idna/code_points.h"
 
-#include <cstdio>
+#include <unicode/uchar.h>
 
 namespace idn {
 
@@ -12,20 +12,33 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& i) {
   return c;
 }
 
-std::string CodePointName(char32_t c) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
-  return text;
+namespace {
+
+// Holds a character whose bidi class `rightToLeft` accepts.
+template <typename Accept>
+bool holdsDirection(std::u16string_view text, Accept rightToLeft) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (rightToLeft(u_charDirection(static_cast<UChar32>(NextCodePoint(text, i))))) return true;
+  }
+  return false;
 }
 
-bool IsFullStop(char16_t c) {
-  return c == u'.' || c == u'\u3002' || c == u'\uFF0E' || c == u'\uFF61';
+}  // namespace
+
+bool HoldsRightToLeftLetter(std::u16string_view text) {
+  return holdsDirection(text, [](UCharDirection direction) {
+    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+  });
 }
 
-bool HasAcePrefix(std::u16string_view label) {
-  return label.size() >= 4 && (label[0] | 0x20) == u'x' && (label[1] | 0x20) == u'n' &&
-         label[2] == u'-' && label[3] == u'-';
+bool IsBidiLabel(std::u16string_view text) {
+  return holdsDirection(text, [](UCharDirection direction) {
+    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC ||
+           direction == U_ARABIC_NUMBER;
+  });
 }
+
+std::string LabelName(std::size_t number) { return "label " + std::to_string(number); }
 
 std::u16string AsciiLowered(std::u16string_view text) {
   std::u16string lower(text);

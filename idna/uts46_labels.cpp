@@ -44,18 +44,6 @@ Kept* kept() {
   return room.get();
 }
 
-// Right to left for the bidi rule: a right-to-left letter, or an Arabic digit.
-bool isRightToLeft(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const UCharDirection direction = u_charDirection(static_cast<UChar32>(NextCodePoint(text, i)));
-    if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC ||
-        direction == U_ARABIC_NUMBER) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The ACE form of a valid label that is not right-to-left, kept on this thread; empty if the
 // label breaks a rule, or is right-to-left, or its ACE form is too long.
 std::u16string_view aceOf(std::u16string_view label) {
@@ -66,7 +54,7 @@ std::u16string_view aceOf(std::u16string_view label) {
   }
   thread_local std::u16string unicode, ace;
   unicode.clear();
-  if (ProcessLabel(Operation::ToUnicode, label, unicode) != 0 || isRightToLeft(unicode)) return {};
+  if (ProcessLabel(Operation::ToUnicode, label, unicode) != 0 || IsBidiLabel(unicode)) return {};
   ace.clear();
   try {
     AppendAceLabel(unicode, ace);

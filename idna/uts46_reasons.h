@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "codec/punycode.h"
+#include "text/name_text.h"
 
 namespace idn::uts46 {
 
@@ -35,7 +36,7 @@ bool EncodeLabelByLabel(std::u16string_view name, std::u16string& out);
 // and the codec's Punycode. Throws PunycodeError where the codec does.
 inline void AppendAceLabel(std::u16string_view label, std::u16string& out) {
   if (Punycode::isIDN(label)) {
-    out.append(u"xn--");
+    out.append(ACE_PREFIX_UTF16);
     Punycode::Encode(label, out);
   } else {
     out.append(label);
