@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -120,6 +121,7 @@ QMenu* ListPane::createContextMenu() {
 
 void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
   if (from == to && text.isEmpty()) return;
+  if (cutsIntoHiddenLine(from, to)) return QApplication::beep();
   // A long paste or drop is split on a worker thread while the pane goes on painting.
   Lines added = text.size() < SPLIT_APART_UNITS
                     ? split(text)
@@ -127,6 +129,17 @@ void ListPane::edit(Position from, Position to, QStringView text, bool typing) {
   announce(from, to, text);
   model.edit(from, to, std::move(added), typing);
   changed();
+}
+
+// A line too long to show whole is not edited here: text typed into it would land where the
+// cursor does not show. An edit may still take it away whole, or replace it whole.
+bool ListPane::cutsIntoHiddenLine(Position from, Position to) const {
+  const bool fromInside =
+      !isShownWhole(from.line) &&
+      !(from.column == 0 && (to.line > from.line || to.column == lineText(from.line).size()));
+  const bool toInside = !isShownWhole(to.line) && !(to.column == lineText(to.line).size() &&
+                                                    (from.line < to.line || from.column == 0));
+  return fromInside || toInside;
 }
 
 // Tells assistive tools what an edit did, as the toolkit's own text boxes do.

@@ -122,6 +122,8 @@ class ListPane : public QAbstractScrollArea {
   QTextLayout& layoutOf(qsizetype line) const;
   int lineHeight(qsizetype line) const;
   qsizetype shownUnits(qsizetype line) const;
+  bool isShownWhole(qsizetype line) const;
+  bool cutsIntoHiddenLine(Position from, Position to) const;
   int shownColumn(Position at) const;
   qsizetype stepped(Position at, bool forward) const;
   int wrapWidth() const;

@@ -1,6 +1,7 @@
 // The pane on screen: layout of the visible lines, painting, the margin.
 #include <QGuiApplication>
 #include <QPaintEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -87,7 +88,12 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
   if (layout) return *layout;
   const QString& whole = model.lineText(line);
   const qsizetype shown = shownUnits(line);
-  const QString text = shown < whole.size() ? whole.left(shown) + QChar(0x2026) : whole;
+  const QString text =
+      shown < whole.size()
+          ? whole.left(shown) + QStringLiteral(" \u2026 (%1 more characters: too long to show or "
+                                                "edit here; it can be removed whole)")
+                                    .arg(QLocale().toString(whole.size() - shown))
+          : whole;
   layout = std::make_unique<QTextLayout>(text, font());
   QTextOption option;
   option.setWrapMode(whole.size() > WORD_WRAP_UNITS ? QTextOption::WrapAnywhere
@@ -116,6 +122,10 @@ qsizetype ListPane::shownUnits(qsizetype line) const {
   const QString& text = model.lineText(line);
   if (text.size() <= SHOWN_UNITS) return text.size();
   return text[SHOWN_UNITS - 1].isHighSurrogate() ? SHOWN_UNITS - 1 : SHOWN_UNITS;
+}
+
+bool ListPane::isShownWhole(qsizetype line) const {
+  return shownUnits(line) == model.lineText(line).size();
 }
 
 int ListPane::shownColumn(Position at) const {

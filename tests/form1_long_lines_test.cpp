@@ -122,5 +122,32 @@ TEST_F(Form1TallLine, ALongListScrollsAsAShortOne) {
   EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
 }
 
+// Typing at the end of a line of 70,000 characters once landed at offset 65,530, where the
+// pane's layout stopped, not where the line ended.
+TEST_F(Form1Test, ALineTooLongToShowIsNotEditedWhereTheCursorDoesNotShow) {
+  const QString line = QStringLiteral("xn--") + QString(70000, u'a');
+  ListPane* pane = left();
+  pane->setPlainText(QStringLiteral("a.de\n") + line + QStringLiteral("\nb.de"));
+  pane->setFocus();
+  const QString before = pane->toPlainText();
+  pane->setCursorPosition({1, 0});
+  QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(pane, Qt::Key_Up);
+  QTest::keyClick(pane, Qt::Key_End);
+  QTest::keyClicks(pane, QStringLiteral("typed"));
+  QTest::keyClick(pane, Qt::Key_Backspace);
+  pane->setCursorPosition({1, line.size()});
+  QTest::keyClicks(pane, QStringLiteral("typed"));
+  QTest::keyClick(pane, Qt::Key_Delete);  // would join the next line onto it
+  EXPECT_TRUE(pane->toPlainText() == before);
+
+  // Taken away whole, it goes.
+  QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(pane, Qt::Key_Home);
+  QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(pane, Qt::Key_Delete);
+  EXPECT_EQ(pane->toPlainText(), QStringLiteral("b.de"));
+}
+
 }  // namespace
 }  // namespace idn

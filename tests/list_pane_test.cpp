@@ -276,20 +276,17 @@ TEST_F(ListPaneTest, LongLinesWrapAndStayOneLine) {
 
 // A line of a megabyte without break points once froze the pane for over a minute while it
 // was laid out; it shows its start and stays whole for editing and saving.
-TEST_F(ListPaneTest, HugeLineStaysWholeAndEditable) {
+TEST_F(ListPaneTest, HugeLineStaysWholeAndMovesWithItsNeighbours) {
   const QString huge = QStringLiteral("xn--") + QString(1 << 20, u'a');
   pane->setPlainText(huge + QStringLiteral("\nx.de"));
   pane->viewport()->repaint();
-  pane->setCursorPosition({0, huge.size()});
-  type(q(u"😀"));
-  EXPECT_TRUE(pane->lineText(0) == huge + q(u"😀"));
-  key(Qt::Key_Backspace);  // the pair goes as one, though the pane shows only the line's start
-  key(Qt::Key_Backspace);
-  EXPECT_TRUE(pane->toPlainText() == huge.chopped(1) + QStringLiteral("\nx.de"));
   pane->setCursorPosition({0, 0});
   key(Qt::Key_End);  // the end of the first visual line
   EXPECT_EQ(pane->cursorPosition().line, 0);
   EXPECT_LT(pane->cursorPosition().column, 100);
+  pane->setCursorPosition({1, 0});
+  key(Qt::Key_Return);
+  EXPECT_TRUE(pane->toPlainText() == huge + QStringLiteral("\n\nx.de"));
 }
 
 TEST_F(ListPaneTest, ScrollsByLinesAndKeepsTheCursorInView) {
