@@ -210,7 +210,9 @@ const CheckCase CONTROLS[] = {
      "(a\\u001B]0;title\\u0007b.xn--p1ai): "
      "label 1 holds the control character U+0007"},
     {"EscapeInAceBasicPart", "xn--\x1B[31mred-.com",
-     "\\u001B[31mred.com (xn--\\u001B[31mred-.com): label 1 holds the control character U+001B"},
+     "\\u001B[31mred.com (xn--\\u001B[31mred-.com): label 1 holds the control character U+001B\n"
+     "idnlist: (standard input):1: \\u001B[31mred.com (xn--\\u001B[31mred-.com): label 1 is an "
+     "ACE label for plain ASCII: it shows as \"[31mred\", which is written \\u001B[31mred"},
     {"AceDecodingToC1Control", "xn--a.com",
      "\\u0080.com (xn--a.com): label 1 holds the control character U+0080"},
     {"C1ControlBesideOverride", "x\u009B31m\u202Eabc.com",
