@@ -1,19 +1,13 @@
 #include "idna/lookalike.h"
 
-#include <unicode/uchar.h>
 #include <unicode/uscript.h>
-#include <unicode/uset.h>
-#include <unicode/uspoof.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <new>
-#include <stdexcept>
-#include <unordered_map>
 
 #include "codec/punycode.h"
 #include "idna/code_points.h"
+#include "idna/lookalike_characters.h"
 #include "idna/uts46.h"
 
 namespace idn {
@@ -60,178 +54,105 @@ std::u16string ascii(std::string_view text) { return {text.begin(), text.end()};
 
 std::u16string quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
-void check(UErrorCode status, const char* what) {
-  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
-  if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("ICU could not ") + what + ": " + u_errorName(status));
-  }
-}
+bool isJoiner(char32_t c) { return c == 0x200C || c == 0x200D; }
 
-// Highly restrictive: one script to a label, or Han with Hiragana and Katakana, with Bopomofo or
-// with Hangul, Latin allowed beside each of them.
-const USpoofChecker* checker() {
-  static const USpoofChecker* const made = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    USpoofChecker* opened = uspoof_open(&status);
-    uspoof_setChecks(opened, USPOOF_RESTRICTION_LEVEL | USPOOF_MIXED_NUMBERS, &status);
-    uspoof_setRestrictionLevel(opened, USPOOF_HIGHLY_RESTRICTIVE);
-    check(status, "open its spoof checker");
-    return opened;
-  }();
-  return made;
-}
-
-std::u16string characterName(char32_t c) {
-  char name[128];
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length =
-      u_charName(static_cast<UChar32>(c), U_UNICODE_CHAR_NAME, name, sizeof name, &status);
-  const std::u16string code = ascii(CodePointName(c));
-  if (U_FAILURE(status) || length <= 0) return code;
-  return code + u" " + ascii(std::string_view(name, static_cast<std::size_t>(length)));
-}
-
-// "ARABIC-INDIC DIGIT ZERO" -> "Arabic-Indic", "DIGIT ZERO" -> "ASCII".
-std::u16string digitSystem(char32_t zero) {
-  if (zero == U'0') return u"ASCII";
-  char name[128];
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length =
-      u_charName(static_cast<UChar32>(zero), U_UNICODE_CHAR_NAME, name, sizeof name, &status);
-  std::string system(name, U_SUCCESS(status) && length > 0 ? static_cast<std::size_t>(length) : 0);
-  if (const auto at = system.rfind(" DIGIT ZERO"); at != std::string::npos) system.resize(at);
-  if (system.empty()) return ascii(CodePointName(zero));
-  for (std::size_t i = 1; i < system.size(); ++i) {
-    const bool wordStart = system[i - 1] == ' ' || system[i - 1] == '-';
-    if (!wordStart && system[i] >= 'A' && system[i] <= 'Z') system[i] += 'a' - 'A';
-  }
-  return ascii(system);
-}
-
-std::u16string scriptName(UScriptCode script) { return ascii(uscript_getName(script)); }
-
-// The scripts of a label's letters, in order of appearance; digits, marks and the like belong
-// to every script.
-std::vector<UScriptCode> scriptsOf(std::u16string_view text) {
-  std::vector<UScriptCode> scripts;
-  for (std::size_t i = 0; i < text.size();) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script =
-        uscript_getScript(static_cast<UChar32>(NextCodePoint(text, i)), &status);
-    if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED ||
-        script == USCRIPT_UNKNOWN) {
-      continue;
-    }
-    if (std::find(scripts.begin(), scripts.end(), script) == scripts.end()) {
-      scripts.push_back(script);
-    }
-  }
-  return scripts;
-}
-
-// What the label reads as in ASCII letters and digits, character by character through the
-// confusable skeletons; empty if some character reads as nothing of the kind.
-std::u16string asciiReading(std::u16string_view text) {
-  std::u16string reading;
-  std::unordered_map<char32_t, std::u16string> known;  // a long label repeats its characters
+// The label as a reader sees it: what shows as nothing is not there.
+std::u16string visibleText(std::u16string_view text) {
+  std::u16string visible;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t begin = i;
-    const char32_t c = NextCodePoint(text, i);
-    if (c < 0x80) {
-      reading.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
-      continue;
+    if (HiddenKind(NextCodePoint(text, i)) == nullptr) {
+      visible.append(text.substr(begin, i - begin));
     }
-    if (const auto k = known.find(c); k != known.end()) {
-      reading += k->second;
-      continue;
-    }
-    const std::size_t readingStart = reading.size();
-    std::array<UChar, 16> skeleton;
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        uspoof_getSkeleton(checker(), 0, text.data() + begin, static_cast<int32_t>(i - begin),
-                           skeleton.data(), skeleton.size(), &status);
-    if (U_FAILURE(status) || length <= 0) return {};
-    for (int32_t k = 0; k < length; ++k) {
-      const char16_t s = skeleton[k];
-      if (s >= 'A' && s <= 'Z') {
-        reading.push_back(s + ('a' - 'A'));
-      } else if ((s >= 'a' && s <= 'z') || (s >= '0' && s <= '9')) {
-        reading.push_back(s);
-      } else {
-        return {};
-      }
-    }
-    known.emplace(c, reading.substr(readingStart));
   }
-  return reading;
+  return visible;
 }
 
-struct SpoofResult {
-  bool mixedScripts = false;
-  std::vector<char32_t> zeros;  // the digit zero of each system the label's digits come from
+// What the top-level label reads as if that is one of the DNS's in ASCII and the label is in
+// another script; else empty. Read in capitals too: ICU reads the Cyrillic "сом" as "coʍ", but
+// "СОМ" as "COM", and a reader who expects "com" there sees it in either.
+std::u16string topLevelReading(std::u16string_view tld) {
+  const std::u16string visible = visibleText(tld);
+  const std::vector<UScriptCode> scripts = ScriptsOf(visible);
+  if (scripts.size() != 1 || scripts.front() == USCRIPT_LATIN) return {};
+  for (const std::u16string& reading : {AsciiReading(visible), AsciiReading(Capitals(visible))}) {
+    if (!reading.empty() && IsAsciiTopLevelLabel(reading)) return reading;
+  }
+  return {};
+}
+
+struct TopLevel {
+  std::u16string_view label;
+  std::u16string asciiReading;  // not empty if it passes for an ASCII top-level label
 };
 
-SpoofResult spoofCheck(std::u16string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<USpoofCheckResult, decltype(&uspoof_closeCheckResult)> result(
-      uspoof_openCheckResult(&status), uspoof_closeCheckResult);
-  check(status, "check a label");
-  uspoof_check2(checker(), text.data(), static_cast<int32_t>(text.size()), result.get(), &status);
-  SpoofResult found;
-  found.mixedScripts =
-      uspoof_getCheckResultRestrictionLevel(result.get(), &status) > USPOOF_HIGHLY_RESTRICTIVE;
-  if (uspoof_getCheckResultChecks(result.get(), &status) & USPOOF_MIXED_NUMBERS) {
-    const USet* numerics = uspoof_getCheckResultNumerics(result.get(), &status);
-    for (int32_t k = 0; numerics != nullptr && k < uset_size(numerics); ++k) {
-      found.zeros.push_back(static_cast<char32_t>(uset_charAt(numerics, k)));
-    }
-  }
-  check(status, "check a label");
-  return found;
-}
+// The scripts a name's other labels may be written in without surprise: the top-level label's
+// own, unless it passes for an ASCII one, and those of the country codes in TLD_SCRIPTS.
 
-bool expectedUnder(UScriptCode script, std::u16string_view tld) {
-  const std::vector<UScriptCode> own = scriptsOf(tld);
+bool expectedUnder(UScriptCode script, const TopLevel& tld) {
+  if (!tld.asciiReading.empty()) return false;
+  const std::vector<UScriptCode> own = ScriptsOf(tld.label);
   if (std::find(own.begin(), own.end(), script) != own.end()) return true;
-  const std::u16string lower = AsciiLowered(tld);
+  const std::u16string lower = AsciiLowered(tld.label);
   return std::any_of(TLD_SCRIPTS.begin(), TLD_SCRIPTS.end(), [&](const TldScript& entry) {
     return entry.tld == lower && entry.script == script;
   });
 }
 
-// Characters no name holds that show as nothing or as a gap, or that drive a terminal when the
-// name is printed as it is; null for any other.
-const char16_t* hiddenKind(char32_t c) {
-  const auto u = static_cast<UChar32>(c);
-  if (u_charType(u) == U_CONTROL_CHAR) return u"control character";
-  if (u_isUWhiteSpace(u)) return u"white-space character";
-  if (u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return u"invisible character";
-  return nullptr;
+// A label whose text does not encode back to it is another name in the DNS than the one it
+// shows; so is a label in another normalisation form than the one a reader takes it for.
+void checkCanonicalForm(const std::u16string& name, const Label& label, std::u16string_view visible,
+                        std::vector<std::u16string>& findings) {
+  const std::u16string_view text = label.unicode;
+  const bool normalised = IsNormalised(text);
+  if (!label.written && normalised) return;
+  const bool plainAscii =
+      std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+  const std::u16string shown = normalised ? std::u16string(visible) : Normalised(visible);
+  std::u16string canonical(ACE_PREFIX_UTF16);
+  if (!plainAscii) {
+    Punycode::Encode(normalised ? std::u16string(text) : Normalised(text), canonical);
+  }
+  if (label.written && !plainAscii && AsciiLowered(label.ace) == AsciiLowered(canonical)) return;
+  const bool surrogates =
+      std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+  std::u16string kind;
+  if (surrogates) {
+    // The codec reads surrogate code points side by side as the character they form, as old
+    // encoders wrote it.
+    kind = u" is an ACE label in the old 16-bit form";
+  } else if (plainAscii) {
+    findings.push_back(name + u" is an ACE label for plain ASCII: it shows as " + quoted(shown) +
+                       u", which is written " + std::u16string(text));
+    return;
+  } else if (!normalised) {
+    kind = u" is not in normalised form";
+  } else {
+    kind = u" is an ACE label in a form no encoder writes";
+  }
+  findings.push_back(name + kind + u": it shows as " + quoted(shown) + u", whose ACE form is " +
+                     canonical);
 }
 
-void checkLabel(std::size_t number, const Label& label, std::u16string_view tld, bool isTld,
+void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, bool isTld,
                 LookalikeReport& report) {
   std::vector<std::u16string>& findings = report.findings;
   const std::u16string_view text = label.unicode;
   const std::u16string name = ascii(LabelName(number));
   std::vector<char32_t> hidden;  // each named once, however often the label repeats it
-  // What a reader sees of the label: a character that shows as nothing belongs to no script and
-  // reads as nothing.
-  std::u16string visible;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t begin = i;
+    const std::size_t at = i;
     const char32_t c = NextCodePoint(text, i);
-    const char16_t* kind = hiddenKind(c);
-    if (kind == nullptr) {
-      visible.append(text.substr(begin, i - begin));
-      continue;
-    }
-    if (std::find(hidden.begin(), hidden.end(), c) != hidden.end()) continue;
+    const char16_t* kind = HiddenKind(c);
+    if (kind == nullptr || std::find(hidden.begin(), hidden.end(), c) != hidden.end()) continue;
+    // Persian, Sinhala and the Indic scripts need the joiners where the rule lets them stand.
+    if (isJoiner(c) && PassesJoinerRule(text, at)) continue;
     hidden.push_back(c);
     if (report.hidden.find(c) == std::u32string::npos) report.hidden.push_back(c);
-    findings.push_back(name + u" holds the " + kind + u" " + characterName(c));
+    findings.push_back(name + u" holds the " + kind + u" " + CharacterName(c));
   }
+  // A character that shows as nothing belongs to no script and reads as nothing.
+  const std::u16string visible = visibleText(text);
   if (std::any_of(text.begin(), text.end(),
                   [](char16_t c) { return c != u'.' && IsFullStop(c); })) {
     std::u16string reading(visible);
@@ -241,35 +162,43 @@ void checkLabel(std::size_t number, const Label& label, std::u16string_view tld,
     findings.push_back(name + u" holds a full stop of another kind and reads as " +
                        quoted(reading));
   }
-  const SpoofResult spoof = spoofCheck(visible);
+  const SpoofResult spoof = SpoofCheck(visible);
   if (spoof.zeros.size() > 1) {
-    const std::u16string systems = Listed<std::u16string>(
-        spoof.zeros.size(), [&](std::size_t k) { return digitSystem(spoof.zeros[k]); });
-    findings.push_back(name + u" mixes the digits of " + systems);
+    findings.push_back(name + u" mixes the digits of " +
+                       Listed<std::u16string>(spoof.zeros.size(), [&](std::size_t k) {
+                         return DigitSystem(spoof.zeros[k]);
+                       }));
   }
-  const std::vector<UScriptCode> scripts = scriptsOf(visible);
-  const std::u16string reading = asciiReading(visible);
+  if (spoof.hiddenOverlay) {
+    findings.push_back(name + u" holds a combining mark that the character before it hides");
+  }
+  const std::vector<UScriptCode> scripts = ScriptsOf(visible);
+  const std::u16string reading = AsciiReading(visible);
+  const std::u16string readsAs = reading.empty() ? u"" : u" and reads as " + quoted(reading);
+  const std::u32string unusual = NotRecommended(visible);
+  if (!unusual.empty()) {
+    const std::u16string others =
+        unusual.size() == 1
+            ? u","
+            : u" and " + ascii(std::to_string(unusual.size() - 1)) + u" more characters";
+    findings.push_back(name + u" holds " + CharacterName(unusual.front()) + others +
+                       u" outside Unicode's recommended identifier set" +
+                       (reading.empty() ? u"" : u"," + readsAs));
+  }
   if (spoof.mixedScripts && scripts.size() > 1) {
-    const std::u16string mixed = Listed<std::u16string>(
-        scripts.size(), [&](std::size_t k) { return scriptName(scripts[k]); });
-    findings.push_back(name + u" mixes " + mixed +
-                       (reading.empty() ? u"" : u" and reads as " + quoted(reading)));
+    findings.push_back(name + u" mixes " +
+                       Listed<std::u16string>(
+                           scripts.size(), [&](std::size_t k) { return ScriptName(scripts[k]); }) +
+                       readsAs);
+  } else if (isTld && !tld.asciiReading.empty()) {
+    findings.push_back(name + u" is all " + ScriptName(scripts.front()) +
+                       u" and reads as the top-level label " + quoted(tld.asciiReading));
   } else if (scripts.size() == 1 && scripts.front() != USCRIPT_LATIN && !reading.empty() &&
              !isTld && !expectedUnder(scripts.front(), tld)) {
-    findings.push_back(name + u" is all " + scriptName(scripts.front()) +
+    findings.push_back(name + u" is all " + ScriptName(scripts.front()) +
                        u" and reads as the Latin " + quoted(reading));
   }
-  // The codec reads surrogate code points side by side as the character they form, as old
-  // encoders wrote it; a browser shows that label alike with a different name to the DNS.
-  if (label.written && std::any_of(text.begin(), text.end(),
-                                   [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; })) {
-    std::u16string canonical(ACE_PREFIX_UTF16);
-    Punycode::Encode(text, canonical);
-    if (AsciiLowered(label.ace) != canonical) {
-      findings.push_back(name + u" is an ACE label in the old 16-bit form: it shows as " +
-                         quoted(visible) + u", whose ACE form is " + canonical);
-    }
-  }
+  checkCanonicalForm(name, label, visible, findings);
 }
 
 }  // namespace
@@ -318,7 +247,7 @@ LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules) {
   // A final dot's empty label is the root's: the top-level label is the one before it.
   std::size_t count = labels.size();
   if (count > 1 && labels.back().unicode.empty()) --count;
-  const std::u16string_view tld = labels[count - 1].unicode;
+  const TopLevel tld{labels[count - 1].unicode, topLevelReading(labels[count - 1].unicode)};
   std::size_t i = 0;
   for (; i < count && report.findings.size() < MAX_FINDINGS; ++i) {
     checkLabel(i + 1, labels[i], tld, i + 1 == count, report);

@@ -20,10 +20,13 @@ struct LookalikeReport {
 
 // Looks for what makes a name pass for another: scripts mixed in one label that a reader would
 // not expect together, a label of look-alikes of ASCII letters and digits in a script its
-// top-level label does not lead one to expect, invisible characters, control characters and
-// white space, mixed digit systems, full stops of another kind inside a label, and ACE labels in
-// the old 16-bit form. Takes Unicode or ACE form. Throws PunycodeError or Uts46Error when the
-// name cannot be read at all.
+// top-level label does not lead one to expect, a top-level label that reads as an ASCII one in
+// another script, invisible characters (a joiner where the joiner rule lets it stand is none),
+// control characters and white space, mixed digit systems, a combining mark the character
+// before it hides, letters outside Unicode's recommended identifier set, full stops of another
+// kind inside a label, and labels that are not the canonical form of what they show (an ACE
+// label for plain ASCII, in the old 16-bit form, or of text that is not normalised). Takes
+// Unicode or ACE form. Throws PunycodeError or Uts46Error when the name cannot be read at all.
 LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules);
 
 // True if the UTF-8 `name` holds only ASCII letters, digits, hyphens, underscores and full stops,

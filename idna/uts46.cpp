@@ -7,7 +7,6 @@
 #include <array>
 #include <climits>
 #include <cstddef>
-#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -59,6 +58,10 @@ const UIDNA* service() {
 using IcuFunction = int32_t (*)(const UIDNA*, const UChar*, int32_t, UChar*, int32_t, UIDNAInfo*,
                                 UErrorCode*);
 
+IcuFunction icuFunction(Operation operation) {
+  return operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode;
+}
+
 uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& out) {
   checkSize(input.size());
   const std::size_t start = out.size();
@@ -67,9 +70,8 @@ uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& ou
     out.resize(start + static_cast<std::size_t>(capacity));
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        function(service(), input.data(), static_cast<int32_t>(input.size()),
-                 out.data() + start, capacity, &info, &status);
+    const int32_t length = function(service(), input.data(), static_cast<int32_t>(input.size()),
+                                    out.data() + start, capacity, &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       capacity = length;
       continue;
@@ -91,50 +93,41 @@ uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& ou
 // take time in the square of its length: such a name goes to ICU in pieces of whole labels.
 constexpr std::size_t MAX_PIECE_UNITS = 512;
 
-// A label the name may be cut beside: mapped alone, it neither vanishes nor holds a full stop, so
-// the labels on both sides of the cut are the ones the whole name has.
-bool standsAlone(std::u16string_view label) {
-  std::u16string mapped;
-  const uint32_t errors = run(uidna_labelToUnicode, label, mapped);
-  return (errors & UIDNA_ERROR_LABEL_HAS_DOT) == 0 && !mapped.empty() &&
-         std::none_of(mapped.begin(), mapped.end(), IsFullStop);
-}
+bool goesInPieces(std::u16string_view name) { return name.size() > 2 * MAX_PIECE_UNITS; }
 
-// Cuts `name` at full stops into pieces of MAX_PIECE_UNITS or more, where the labels on both
-// sides of a cut stand alone.
+// Cuts `name` at full stops into pieces of MAX_PIECE_UNITS or more. Never at the last full stop:
+// a last label that maps to nothing is the root's in the whole name, but alone it would be an
+// empty name.
 std::vector<std::u16string_view> pieces(std::u16string_view name) {
   std::vector<std::u16string_view> found;
   std::size_t pieceBegin = 0;
-  std::size_t begin = 0;
-  std::u16string_view label = NextLabel(name, begin);
-  std::optional<bool> labelStandsAlone;  // asked only where a cut may come
-  while (begin <= name.size()) {
-    const std::size_t dot = begin - 1;
-    const std::u16string_view next = NextLabel(name, begin);
-    std::optional<bool> nextStandsAlone;
-    if (dot - pieceBegin >= MAX_PIECE_UNITS) {
-      if (!labelStandsAlone) labelStandsAlone = standsAlone(label);
-      if (*labelStandsAlone && *(nextStandsAlone = standsAlone(next))) {
-        found.push_back(name.substr(pieceBegin, dot - pieceBegin));
-        pieceBegin = dot + 1;
-      }
+  std::size_t lastDot = std::u16string_view::npos;  // the one before `begin`, once past it
+  for (std::size_t begin = 0;;) {
+    NextLabel(name, begin);
+    if (begin > name.size()) break;
+    if (lastDot != std::u16string_view::npos && lastDot - pieceBegin >= MAX_PIECE_UNITS) {
+      found.push_back(name.substr(pieceBegin, lastDot - pieceBegin));
+      pieceBegin = lastDot + 1;
     }
-    label = next;
-    labelStandsAlone = nextStandsAlone;
+    lastDot = begin - 1;
   }
   found.push_back(name.substr(pieceBegin));
   return found;
 }
 
-// The bidi rule holds for a name as a whole: once one label is right-to-left, every label must
-// keep it. Whether a piece keeps it among right-to-left labels shows beside a Hebrew label;
-// whether the piece is right-to-left shows beside a lone digit, which breaks the rule in such a
-// name and only there.
-bool breaksBidi(IcuFunction function, std::u16string_view piece, std::u16string_view beside) {
-  std::u16string text(piece);
-  text.append(beside);
-  std::u16string ignored;
-  return (run(function, text, ignored) & UIDNA_ERROR_BIDI) != 0;
+// Whether a name as ICU wrote it has a right-to-left label; ToASCII writes such a label in its
+// ACE form, which the codec decodes.
+bool isRightToLeftName(Operation operation, std::u16string_view processed) {
+  if (operation == Operation::ToUnicode) return IsBidiLabel(processed);
+  thread_local std::u16string decoded;
+  for (std::size_t begin = 0; begin <= processed.size();) {
+    const std::u16string_view label = NextLabel(processed, begin);
+    if (!HasAcePrefix(label)) continue;
+    decoded.clear();
+    Punycode::Decode(label.substr(4), decoded);
+    if (IsBidiLabel(decoded)) return true;
+  }
+  return false;
 }
 
 // What a label holds that ICU cannot convert.
@@ -145,19 +138,46 @@ constexpr uint32_t JUDGED_IN_PIECES = UNCONVERTIBLE | UIDNA_ERROR_BIDI | UIDNA_E
                                       UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_CONTEXTJ |
                                       UIDNA_ERROR_LABEL_TOO_LONG;
 
+// The bidi rule holds for a name as a whole: once one label is right-to-left, every label must
+// keep it. ICU has judged a right-to-left piece so already; whether a piece of left-to-right
+// labels keeps the rule shows beside a Hebrew label. `written` holds what ICU made of each piece.
+bool breaksBidiAcross(Operation operation, const std::vector<std::u16string_view>& found,
+                      const std::vector<std::u16string_view>& written) {
+  std::vector<bool> rightToLeft(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    rightToLeft[i] = isRightToLeftName(operation, written[i]);
+  }
+  if (std::none_of(rightToLeft.begin(), rightToLeft.end(), [](bool b) { return b; })) return false;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (rightToLeft[i]) continue;
+    std::u16string text(found[i]);
+    text.append(u".\u05D0");
+    std::u16string ignored;
+    if ((run(icuFunction(operation), text, ignored) & UIDNA_ERROR_BIDI) != 0) return true;
+  }
+  return false;
+}
+
 uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16string& out) {
-  const IcuFunction function =
-      operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode;
+  const IcuFunction function = icuFunction(operation);
   const std::size_t start = out.size();
   const std::vector<std::u16string_view> found = pieces(name);
   uint32_t errors = 0;
   bool refused = false;
+  std::vector<std::size_t> ends;  // of each piece's output
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i > 0) out.push_back(u'.');
     const std::size_t pieceStart = out.size();
-    errors |= run(function, found[i], out) & ~UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
-    // A piece always comes out as some text, unless ICU would not take one of its labels.
-    refused = refused || out.size() == pieceStart;
+    const uint32_t pieceErrors = run(function, found[i], out);
+    errors |= pieceErrors & ~UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+    // A piece comes out as some text unless it maps to nothing, or ICU would not take one of its
+    // labels.
+    const bool empty = out.size() == pieceStart;
+    refused = refused || (empty && (pieceErrors & UIDNA_ERROR_EMPTY_LABEL) == 0);
+    // ICU takes a last label that maps to nothing for the root's; before a cut it is an empty
+    // label of the whole name.
+    if (i + 1 < found.size() && (empty || out.back() == u'.')) errors |= UIDNA_ERROR_EMPTY_LABEL;
+    ends.push_back(out.size());
   }
   // A label too long for ICU to take, and rules ICU may learn, only the whole name shows as ICU
   // words them.
@@ -168,16 +188,11 @@ uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16
   // ICU leaves the bidi rule and the length unjudged in a name it cannot convert.
   if ((errors & UNCONVERTIBLE) != 0) return errors & ~UIDNA_ERROR_BIDI;
   if ((errors & UIDNA_ERROR_BIDI) == 0 && found.size() > 1) {
-    const auto besideLeftToRight = [&](std::u16string_view p) {
-      return breaksBidi(function, p, u".1");
-    };
-    const auto besideRightToLeft = [&](std::u16string_view p) {
-      return breaksBidi(function, p, u".\u05D0");
-    };
-    if (std::any_of(found.begin(), found.end(), besideLeftToRight) &&
-        std::any_of(found.begin(), found.end(), besideRightToLeft)) {
-      errors |= UIDNA_ERROR_BIDI;
+    std::vector<std::u16string_view> written;
+    for (std::size_t i = 0, begin = start; i < ends.size(); begin = ends[i++] + 1) {
+      written.push_back(std::u16string_view(out).substr(begin, ends[i] - begin));
     }
+    if (breaksBidiAcross(operation, found, written)) errors |= UIDNA_ERROR_BIDI;
   }
   if (operation == Operation::ToAscii) {
     const bool rootDot = out.size() > start && out.back() == u'.';
@@ -228,20 +243,26 @@ void process(Operation operation, std::u16string_view name, std::u16string& out,
     if (operation == Operation::ToAscii) {
       if (uts46::EncodeLabelByLabel(name, out)) return;
       // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
-      // after it, and the codec encodes quicker than ICU.
-      thread_local std::u16string unicode;
-      unicode.clear();
-      try {
-        if (uts46::Process(Operation::ToUnicode, name, unicode) == 0 && appendAce(unicode, out)) {
-          return;
+      // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
+      // pieces, which fails on its length or holds what the mapping drops: a second pass over it
+      // would cost more than ICU's encoder on what is left.
+      if (!goesInPieces(name)) {
+        thread_local std::u16string unicode;
+        unicode.clear();
+        try {
+          if (uts46::Process(Operation::ToUnicode, name, unicode) == 0 && appendAce(unicode, out)) {
+            return;
+          }
+        } catch (const PunycodeError&) {
+          // Too long for the codec: ICU says what is wrong with it.
         }
-      } catch (const PunycodeError&) {
-        // Too long for the codec: ICU says what is wrong with it.
+        out.resize(start);
       }
-      out.resize(start);
     }
   }
-  const uint32_t errors = uts46::Process(operation, name, out);
+  const uint32_t errors = shortcut == Uts46::Shortcut::Take
+                              ? uts46::Process(operation, name, out)
+                              : run(icuFunction(operation), name, out);
   if (errors == 0) return;
   out.resize(start);
   throw Uts46Error(uts46::Reasons(operation, name, errors));
@@ -288,8 +309,8 @@ void convert(Operation operation, std::string_view name, std::string& out,
 namespace uts46 {
 
 uint32_t Process(Operation operation, std::u16string_view name, std::u16string& out) {
-  if (name.size() > 2 * MAX_PIECE_UNITS) return processInPieces(operation, name, out);
-  return run(operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode, name, out);
+  if (goesInPieces(name)) return processInPieces(operation, name, out);
+  return run(icuFunction(operation), name, out);
 }
 
 uint32_t ProcessLabel(Operation operation, std::u16string_view label, std::u16string& out) {

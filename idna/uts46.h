@@ -23,8 +23,10 @@ class Uts46 {
  public:
   // Take: a name of plain lower-case letters, digits and hyphens skips ICU, as it comes out
   // unchanged when it keeps the hyphen and length rules; ToASCII encodes with the codec, which
-  // is much faster than ICU's encoder. Skip: every name through ICU's own ToASCII or ToUnicode,
-  // only to measure what the shortcuts save and to check that they agree with it.
+  // is much faster than ICU's encoder; a long name of many labels goes to ICU in pieces, which
+  // ICU takes in time in proportion to their length. Skip: every name through ICU's own ToASCII
+  // or ToUnicode whole, only to measure what the shortcuts save and to check that they agree
+  // with it (a long name of many labels takes time in the square of its length then).
   enum class Shortcut { Take, Skip };
 
   // u"Bücher.DE" -> u"xn--bcher-kva.de". Throws Uts46Error.

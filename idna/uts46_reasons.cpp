@@ -104,12 +104,41 @@ void explainPunycode(const std::string& label, std::u16string_view text,
   }
 }
 
+// Why an ACE label is refused: it must stand for text the mapping leaves as it is.
+void explainAce(const std::string& label, std::u16string_view text, std::u16string_view decoded,
+                const std::vector<char32_t>& disallowed, std::vector<std::string>& reasons) {
+  const auto mapped = charactersWhere(
+      decoded, [](std::u16string_view c) { return !isDisallowed(c) && changesUnderMapping(c); });
+  if (disallowed.empty() && mapped.empty()) {
+    const bool ascii =
+        std::all_of(decoded.begin(), decoded.end(), [](char16_t c) { return c < 0x80; });
+    reasons.push_back("the ACE " + label +
+                      (!HasAcePrefix(text) || !ascii
+                           ? " stands for text that is not in its standard form"
+                           : " stands for plain ASCII or nothing, which needs no ACE form"));
+    return;
+  }
+  std::string reason = "the ACE " + label + " stands for text with ";
+  if (!disallowed.empty()) {
+    reason += disallowed.size() == 1 ? "the disallowed character " : "the disallowed characters ";
+    reason += listed(disallowed);
+    if (!mapped.empty()) reason += " and with ";
+  }
+  if (!mapped.empty()) reason += listed(mapped) + ", which the mapping would change";
+  reasons.push_back(reason);
+}
+
 // What one label breaks, from ICU's bits for it alone. `text` is the label as written; `shown`
 // is ICU's Unicode form of it, mapped and normalised.
 void explainLabel(std::size_t number, std::u16string_view text, std::u16string_view shown,
                   uint32_t errors, std::vector<std::string>& reasons) {
   const std::string label = LabelName(number);
-  if (errors & UIDNA_ERROR_EMPTY_LABEL) reasons.push_back(label + " is empty");
+  if (errors & UIDNA_ERROR_EMPTY_LABEL) {
+    // Written with characters the mapping drops, a label is empty only once mapped: say which.
+    reasons.push_back(text.empty() ? label + " is empty"
+                                   : label + " is empty once the mapping drops " +
+                                         listed(charactersWhere(text, [](auto) { return true; })));
+  }
   if (errors & UIDNA_ERROR_LABEL_TOO_LONG) reasons.push_back(label + " is longer than 63 bytes");
   if (errors & UIDNA_ERROR_LEADING_HYPHEN) reasons.push_back(label + " starts with a hyphen");
   if (errors & UIDNA_ERROR_TRAILING_HYPHEN) reasons.push_back(label + " ends with a hyphen");
@@ -123,28 +152,16 @@ void explainLabel(std::size_t number, std::u16string_view text, std::u16string_v
     reasons.push_back(label + " starts with the combining mark " +
                       CodePointName(NextCodePoint(written, i)));
   }
-  if (errors & UIDNA_ERROR_DISALLOWED) {
+  // A disallowed character an ACE label stands for makes the ACE label invalid too: one reason.
+  const std::vector<char32_t> disallowedInAce = (errors & UIDNA_ERROR_INVALID_ACE_LABEL)
+                                                    ? charactersWhere(decoded, isDisallowed)
+                                                    : std::vector<char32_t>{};
+  if ((errors & UIDNA_ERROR_DISALLOWED) && disallowedInAce.empty()) {
     holdsDisallowed(label, charactersWhere(written, isDisallowed), reasons);
   }
   if (errors & UIDNA_ERROR_PUNYCODE) explainPunycode(label, text, reasons);
   if (errors & UIDNA_ERROR_INVALID_ACE_LABEL) {
-    // An ACE label must stand for text the mapping leaves as it is.
-    const auto disallowed = charactersWhere(decoded, isDisallowed);
-    const auto mapped = charactersWhere(
-        decoded, [](std::u16string_view c) { return !isDisallowed(c) && changesUnderMapping(c); });
-    if (!disallowed.empty()) holdsDisallowed(label, disallowed, reasons);
-    if (!mapped.empty()) {
-      reasons.push_back("the ACE " + label + " stands for text with " + listed(mapped) +
-                        ", which the mapping would change");
-    }
-    if (disallowed.empty() && mapped.empty()) {
-      const bool ascii =
-          std::all_of(decoded.begin(), decoded.end(), [](char16_t c) { return c < 0x80; });
-      reasons.push_back("the ACE " + label +
-                        (!HasAcePrefix(text) || !ascii
-                             ? " stands for text that is not in its standard form"
-                             : " stands for plain ASCII or nothing, which needs no ACE form"));
-    }
+    explainAce(label, text, decoded, disallowedInAce, reasons);
   }
   if (errors & UIDNA_ERROR_CONTEXTJ) {
     if (shown.find(u'\u200D') != std::u16string_view::npos) {
@@ -176,36 +193,41 @@ bool explainBidi(std::size_t number, std::u16string_view text, std::u16string_vi
 }  // namespace
 
 std::string Reasons(Operation operation, std::u16string_view name, uint32_t errors) {
-  std::vector<std::u16string_view> labels;
-  for (std::size_t begin = 0; begin <= name.size();) labels.push_back(NextLabel(name, begin));
-  // The empty label after a final dot is the root's, which a name may show.
-  if (labels.size() > 1 && labels.back().empty()) labels.pop_back();
-
   std::vector<std::string> reasons;
   uint32_t explained = 0;
-  std::size_t i = 0;
-  for (; i < labels.size() && reasons.size() < MAX_REASONS; ++i) {
+  std::size_t number = 0;  // of the labels explained
+  bool more = false;
+  for (std::size_t begin = 0; begin <= name.size();) {
+    const std::u16string_view label = NextLabel(name, begin);
     std::u16string converted, shown;
-    const uint32_t labelErrors = ProcessLabel(operation, labels[i], converted) & ~NAME_ERRORS;
+    const uint32_t labelErrors = ProcessLabel(operation, label, converted) & ~NAME_ERRORS;
     // ToUnicode's result is the form shown already; only ToASCII needs a second call.
     if (operation == Operation::ToUnicode) {
       shown = std::move(converted);
     } else {
-      ProcessLabel(Operation::ToUnicode, labels[i], shown);
+      ProcessLabel(Operation::ToUnicode, label, shown);
     }
-    explainLabel(i + 1, labels[i], shown, labelErrors, reasons);
-    if ((errors & UIDNA_ERROR_BIDI) && explainBidi(i + 1, labels[i], shown, reasons)) {
+    // A last label that maps to nothing, as after a final dot, is the root's, which a name may
+    // show.
+    if (begin > name.size() && number > 0 && shown.empty()) break;
+    if (reasons.size() >= MAX_REASONS) {
+      more = true;
+      break;
+    }
+    ++number;
+    explainLabel(number, label, shown, labelErrors, reasons);
+    if ((errors & UIDNA_ERROR_BIDI) && explainBidi(number, label, shown, reasons)) {
       explained |= UIDNA_ERROR_BIDI;
     }
     explained |= labelErrors;
   }
-  if (i < labels.size()) reasons.push_back("more in labels " + std::to_string(i + 1) + " and on");
+  if (more) reasons.push_back("more in labels " + std::to_string(number + 1) + " and on");
   if (errors & UIDNA_ERROR_DOMAIN_NAME_TOO_LONG) {
     reasons.push_back("the name is longer than 253 bytes");
   }
   // Whatever the labels alone do not show (ICU may learn new rules) still gets a word.
   const uint32_t unexplained = errors & ~explained & ~UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
-  if ((unexplained != 0 && i == labels.size()) || reasons.empty()) {
+  if ((unexplained != 0 && !more) || reasons.empty()) {
     char bits[16];
     std::snprintf(bits, sizeof bits, "0x%X", static_cast<unsigned>(errors));
     reasons.push_back(std::string("the name breaks a rule of the standard processing (ICU error ") +

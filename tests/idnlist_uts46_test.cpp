@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "tests/named_case.h"
 #include "tests/scratch_folder.h"
@@ -68,6 +69,28 @@ TEST_F(IdnlistUts46, FailingNameNamesEveryRuleAndStopsUnlessKeepGoing) {
                                   "characters in \"xn--8c9bk9h.com\""));
 }
 
+// One reason for each rule a name breaks, each true: "xn--@-kib" once said twice that label 1
+// holds U+0040, and never that the ACE label was wrong; "a-.\u00AD" said its last label was
+// empty, though the mapping makes it the root's, and "a.\u00AD" passes.
+TEST_F(IdnlistUts46, SaysEachBrokenRuleOnceAndTruly) {
+  // check writes a clean name as it is written.
+  const std::pair<const char*, const char*> RUNS[] = {{"encode --uts46 -k", "a.\n"},
+                                                      {"decode --uts46 -k", "a.\n"},
+                                                      {"check --uts46 -k", "a.\u00AD\n"}};
+  for (const auto& [args, out] : RUNS) {
+    const Outcome r = run(args, "xn--@-kib\na-.\u00AD\na.\u00AD\na.\u00AD.b\n");
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.out, out) << args;
+    EXPECT_EQ(r.err,
+              "idnlist: (standard input):1: the ACE label 1 stands for text with the disallowed "
+              "character U+0040 in \"xn--@-kib\"\n"
+              "idnlist: (standard input):2: label 1 ends with a hyphen in \"a-.\u00AD\"\n"
+              "idnlist: (standard input):4: label 2 is empty once the mapping drops U+00AD in "
+              "\"a.\u00AD.b\"\n")
+        << args;
+  }
+}
+
 std::string repeat(const std::string& piece, std::size_t times) {
   std::string text;
   text.reserve(piece.size() * times);
@@ -107,6 +130,48 @@ TEST_F(IdnlistUts46, LineOfManyLabelsIsJudgedAsAWhole) {
   }
 }
 
+// A line of many labels that are empty, or that the mapping empties, once went to ICU whole,
+// in time in the square of its length: 4 MB took from half a minute to minutes. The limit for
+// these lines of 8 MB is far above what they take now and far below what they took then.
+struct EmptyLabelsCase {
+  const char* name;
+  const char* labels;   // repeated to fill the line
+  const char* reasons;  // the first of them, after "idnlist: (standard input):1: "
+};
+
+const EmptyLabelsCase EMPTY_LABELS[] = {
+    {"Empty", "ü..", "label 2 is empty; label 4 is empty; label 6 is empty"},
+    {"EmptyAfterAce", "xn--tda..", "label 2 is empty; label 4 is empty; label 6 is empty"},
+    {"SoftHyphen", "ü.\u00AD.", "label 2 is empty once the mapping drops U+00AD; label 4"},
+    {"ZeroWidthSpace", "ü.\u200B.", "label 2 is empty once the mapping drops U+200B; label 4"},
+    {"VariationSelector", "ü.\uFE00.", "label 2 is empty once the mapping drops U+FE00; label 4"},
+    {"GraphemeJoiner", "ü.\u034F.", "label 2 is empty once the mapping drops U+034F; label 4"},
+    {"MongolianSelector", "ü.\u180B.", "label 2 is empty once the mapping drops U+180B; label 4"},
+};
+class IdnlistEmptyLabels : public IdnlistUts46,
+                           public testing::WithParamInterface<EmptyLabelsCase> {};
+
+TEST_P(IdnlistEmptyLabels, LongLineTakesTimeInProportion) {
+  constexpr int SECONDS = 30;
+  const std::string labels = GetParam().labels;
+  const std::string line = repeat(labels, (8u << 20) / labels.size()) + "\n";
+  for (const char* args : {"encode --uts46", "decode --uts46", "check --uts46"}) {
+    const Outcome r = run(args, line, SECONDS);
+    EXPECT_EQ(r.status, 1) << args << (r.status == 124 ? ": timed out" : "");
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_THAT(r.err,
+                StartsWith(std::string("idnlist: (standard input):1: ") + GetParam().reasons))
+        << args;
+  }
+  // Text mode finds other names in such a line, or none; it must only not take long.
+  for (const char* args : {"encode -t -k --uts46", "decode -t -k --uts46"}) {
+    const Outcome r = run(args, line, SECONDS);
+    EXPECT_LE(r.status, 1) << args << (r.status == 124 ? ": timed out" : "");
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Labels, IdnlistEmptyLabels, testing::ValuesIn(EMPTY_LABELS),
+                         testing::PrintToStringParamName());
+
 // The names of the look-alike table, each with the warnings check gives for it.
 struct CheckCase {
   const char* name;
@@ -145,7 +210,9 @@ const CheckCase CONTROLS[] = {
      "(a\\u001B]0;title\\u0007b.xn--p1ai): "
      "label 1 holds the control character U+0007"},
     {"EscapeInAceBasicPart", "xn--\x1B[31mred-.com",
-     "\\u001B[31mred.com (xn--\\u001B[31mred-.com): label 1 holds the control character U+001B"},
+     "\\u001B[31mred.com (xn--\\u001B[31mred-.com): label 1 holds the control character U+001B\n"
+     "idnlist: (standard input):1: \\u001B[31mred.com (xn--\\u001B[31mred-.com): label 1 is an "
+     "ACE label for plain ASCII: it shows as \"[31mred\", which is written \\u001B[31mred"},
     {"AceDecodingToC1Control", "xn--a.com",
      "\\u0080.com (xn--a.com): label 1 holds the control character U+0080"},
     {"C1ControlBesideOverride", "x\u009B31m\u202Eabc.com",

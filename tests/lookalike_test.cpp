@@ -49,7 +49,20 @@ const LookalikeCase FLAGGED[] = {
     {"DeleteNamedOnce", u"a\u007F\u007Fb.com", {u"label 1 holds the control character U+007F"}},
     {"EscapeInAceBasicPart",
      u"xn--\u001B[31mred-.com",
-     {u"label 1 holds the control character U+001B"}},
+     {u"label 1 holds the control character U+001B",
+      u"label 1 is an ACE label for plain ASCII: it shows as \"[31mred\", which is written "
+      u"\u001B[31mred"}},
+    // The joiner rule: a non-joiner needs a letter joining on its left before it (U+0631 joins
+    // only on its right), and a joiner a virama before it.
+    {"NonJoinerAfterARightJoiningLetter",
+     u"\u0631\u200C\u0628.ir",
+     {u"label 1 holds the invisible character U+200C ZERO WIDTH NON-JOINER"}},
+    {"JoinerBetweenArabicLetters",
+     u"\u0628\u200D\u0628.ir",
+     {u"label 1 holds the invisible character U+200D ZERO WIDTH JOINER"}},
+    {"NonJoinerOpeningALabel",
+     u"\u200C\u0628.ir",
+     {u"label 1 holds the invisible character U+200C ZERO WIDTH NON-JOINER"}},
     {"AceDecodingToC1Control", u"xn--a.com", {u"label 1 holds the control character U+0080"}},
     {"AceDecodingToC1Controls",
      u"xn--ab.com",
@@ -112,6 +125,11 @@ const LookalikeCase CLEAN[] = {
     {"GreekUnderGr", u"ορα.gr", {}},
     {"AceOfAClearName", u"xn--bcher-kva.de", {}},
     {"Emoji", u"😀.com", {}},
+    // Where the joiner rule lets a joiner stand, it is part of how the script is written.
+    {"JoinerAfterVirama", u"\u0915\u094D\u200D\u0937.in", {}},
+    {"NonJoinerAfterVirama", u"\u0915\u094D\u200C\u0937.in", {}},
+    {"NonJoinerBetweenJoiningLetters", u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645.ir", {}},
+    {"NonJoinerPastTransparentMarks", u"\u0628\u064E\u200C\u064E\u0628.ir", {}},
 };
 
 class Lookalike : public testing::TestWithParam<LookalikeCase> {};
@@ -137,9 +155,6 @@ const LookalikeCase STANDARD_FLAGGED[] = {
     {"InvisibleMappedAway",
      u"pаy\u200Bpal.com",
      {u"label 1 mixes Latin and Cyrillic and reads as \"paypal\""}},
-    {"JoinerWhereTheRulesAllowIt",
-     u"\u0915\u094D\u200D\u0937.in",
-     {u"label 1 holds the invisible character U+200D ZERO WIDTH JOINER"}},
 };
 class StandardLookalike : public testing::TestWithParam<LookalikeCase> {};
 

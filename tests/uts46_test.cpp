@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,7 @@ const ConversionCase CONVERSIONS[] = {
     {"SoftHyphenIgnored", Way::ToAscii, u"ex\u00ADample.com", u"example.com"},
     {"JoinerWhereAllowed", Way::ToAscii, u"\u0915\u094D\u200D\u0937.in", u"xn--11b2ezcw70k.in"},
     {"RootDotKept", Way::ToAscii, u"example.com.", u"example.com."},
+    {"LastLabelTheMappingEmptiesIsTheRoots", Way::ToAscii, u"example.com.\u00AD", u"example.com."},
     {"PlainName", Way::ToAscii, u"a-b.c0m", u"a-b.c0m"},
     {"AceLabelDecoded", Way::ToUnicode, u"xn--bcher-kva.DE", u"bücher.de"},
     {"UpperCaseAceLabel", Way::ToUnicode, u"XN--BCHER-KVA.de", u"bücher.de"},
@@ -111,7 +114,14 @@ const MessageCase MESSAGES[] = {
     {"DisallowedSeveral", Way::ToUnicode, u"a b\u2488.de",
      "label 1 holds the disallowed characters U+0020 and U+2488"},
     {"DisallowedInsideAceLabel", Way::ToAscii, u"xn--ab-yuw.de",
-     "label 1 holds the disallowed character U+2488"},
+     "the ACE label 1 stands for text with the disallowed character U+2488"},
+    // Written in the ACE label too: once said "label 1 holds the disallowed character U+0040"
+    // twice, and not what was wrong with the ACE label.
+    {"DisallowedWrittenInAceLabel", Way::ToUnicode, u"xn--@-kib",
+     "the ACE label 1 stands for text with the disallowed character U+0040"},
+    {"AceLabelForDisallowedAndMappedText", Way::ToUnicode, u"xn--_-kva",
+     "the ACE label 1 stands for text with the disallowed character U+005F and with U+01F4, "
+     "which the mapping would change"},
     {"LabelTooLong", Way::ToAscii, std::u16string(64, u'a') + u".de",
      "label 1 is longer than 63 bytes"},
     // ICU's own encoder refuses a label that maps to more than about a thousand characters;
@@ -123,6 +133,12 @@ const MessageCase MESSAGES[] = {
          u"." + std::u16string(63, u'd') + u".com",
      "the name is longer than 253 bytes"},
     {"EmptyLabel", Way::ToAscii, u"a..de", "label 2 is empty"},
+    {"LabelTheMappingEmpties", Way::ToUnicode, u"a.\u00AD\u200B.de",
+     "label 2 is empty once the mapping drops U+00AD and U+200B"},
+    // A last label the mapping empties is the root's, as "a." has: it once added "label 2 is
+    // empty" though "a.\u00AD" passes.
+    {"LastLabelTheMappingEmptiesIsTheRoots", Way::ToAscii, u"a-.\u00AD",
+     "label 1 ends with a hyphen"},
     {"LeadingCombiningMark", Way::ToAscii, u"a.\u0301b.de",
      "label 2 starts with the combining mark U+0301"},
     {"RightToLeftLabel", Way::ToAscii, u"\u05D0a.com",
@@ -209,6 +225,75 @@ TEST(Uts46, ShortcutAgreesWithIcuOnEveryShortName) {
   };
   for (std::size_t length = 1; length <= 6; ++length) visit(visit, length);
   EXPECT_GT(compared, 100000);
+}
+
+// A long name of many labels goes to ICU in pieces; it must come out as ICU makes it of the
+// whole name. The pieces were once cut only between two labels that neither the mapping empties
+// nor are empty, so names such as "ü..ü.." went whole, in time in the square of their length.
+TEST(Uts46, NameInPiecesAgreesWithIcuOnTheWholeName) {
+  // Valid labels left to right and right to left, the empty label and ones the mapping empties,
+  // and one label for each rule.
+  const std::u16string_view LABELS[] = {
+      u"ü",        u"a",         u"xn--tda", u"faß",      u"b\u00AD\u00ADc",
+      u"\u05D0",   u"xn--4db",   u"\u0661",  u"1",        u"",
+      u"\u00AD",   u"\u200B",    u"\uFE00",  u"\u034F",   u"\u180B",
+      u"a-",       u"-a",        u"ab--c",   u"a_b",      u"\u0301a",
+      u"a\u200Db", u"xn--@-kib", u"xn--a",   u"XN--ABC-", u"\u05D0a",
+      u"1a",       u"Ü",
+  };
+  const std::u16string_view FULL_STOPS[] = {u".", u".", u".", u"\u3002", u"\uFF0E", u"\uFF61"};
+  std::vector<std::u16string> names;
+  // The label before a cut is one the mapping empties, or empty: alone, its piece would end in
+  // the root's label.
+  std::u16string many;
+  for (int i = 0; i < 600; ++i) many += u"b.";
+  for (const std::u16string_view empty : {u"", u"\u00AD", u"\u200B\u034F", u"\uFE00\u180B"}) {
+    std::u16string before;
+    for (int i = 0; i < 240; ++i) before += u"a.";
+    for (; before.size() < 540; before += u"a.") {
+      names.push_back(before + std::u16string(empty) + u"." + many + u"c");
+      names.push_back(many + before + std::u16string(empty));  // the root's at the end
+    }
+    // The last full stop far from the one before it.
+    names.push_back(many + u"a" + std::u16string(600, u'\u00AD') + u"." + std::u16string(empty));
+  }
+  // Pieces that keep the bidi rule each, but not together: some cut falls where the labels
+  // change.
+  const auto repeated = [](std::u16string_view label, int times) {
+    std::u16string text;
+    for (int i = 0; i < times; ++i) (text += label) += u".";
+    return text;
+  };
+  for (const std::u16string_view left : {u"1a", u"a"}) {
+    for (const std::u16string_view right : {u"\u05D0", u"xn--4db", u"\u0661"}) {
+      for (int times = 160; times < 270; ++times) {
+        names.push_back(repeated(left, times) + repeated(right, 400) + std::u16string(right));
+      }
+    }
+  }
+  std::mt19937 random(46);
+  const auto pick = [&](auto& from) { return from[random() % std::size(from)]; };
+  for (int n = 0; n < 300; ++n) {
+    // Most names hold only a few kinds of label, so that some of them keep every rule.
+    std::vector<std::u16string_view> kinds;
+    for (std::size_t k = 1 + random() % 3; k > 0; --k) kinds.push_back(pick(LABELS));
+    std::u16string name;
+    while (name.size() < 1100 + random() % 1500) {
+      name += kinds[random() % kinds.size()];
+      name += pick(FULL_STOPS);
+    }
+    if (random() % 2 == 0) name += kinds[random() % kinds.size()];
+    names.push_back(std::move(name));
+  }
+  int converted = 0;
+  for (const std::u16string& name : names) {
+    for (const Way way : {Way::ToAscii, Way::ToUnicode}) {
+      const std::u16string inPieces = outcome(way, name, Uts46::Shortcut::Take);
+      ASSERT_EQ(inPieces, outcome(way, name, Uts46::Shortcut::Skip)) << utf8(name);
+      converted += inPieces.starts_with(u"failed: ") ? 0 : 1;
+    }
+  }
+  EXPECT_GT(converted, 50) << "too few names keep every rule to show the output is ICU's";
 }
 
 // A hostile line once made a message of megabytes: a message names a few rules and characters.
