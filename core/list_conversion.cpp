@@ -117,19 +117,4 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
   if (options.onError == OnError::Stop) halted = true;
 }
 
-ListResult ConvertList(std::u16string_view text, ListOptions options) {
-  options.onError = OnError::Stop;
-  ListResult result;
-  std::vector<LineError> errors;
-  ListConverter converter(options);
-  converter.feed(text, result.text, errors);
-  converter.finish(result.text, errors);
-  if (!errors.empty()) result.error = std::move(errors.front());
-  return result;
-}
-
-ListResult EncodeList(std::u16string_view text) { return ConvertList(text, {Direction::Encode}); }
-
-ListResult DecodeList(std::u16string_view text) { return ConvertList(text, {Direction::Decode}); }
-
 }  // namespace idn

@@ -11,6 +11,7 @@
 #include "core/list_conversion.h"
 #include "core/name_converter.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/whole_list.h"
 #include "text/utf8.h"
 
 using idn::fuzz::check;

@@ -248,8 +248,6 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-bool InputFile::isTerminal() const { return isConsole(native(handle)); }
-
 bool InputFile::givesUtf8() const { return isConsole(native(handle)); }
 
 bool InputFile::inputWaiting(int milliseconds) const {
