@@ -55,7 +55,7 @@ std::string_view trim(std::string_view line) {
 // `atEnd` if nothing follows the line, so a character may be cut off by the end of the text.
 bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
                    ConvertedChunk& chunk) {
-  const Utf8Decoded checked = CheckUtf8(line, Utf8Input::Partial);
+  const DecodedBytes checked = CheckUtf8(line, Utf8Input::Partial);
   if (!checked.invalid && checked.consumed == line.size()) return false;
   chunk.badBytes = BadBytes{lineStart + checked.consumed, !checked.invalid && atEnd};
   return true;
