@@ -19,6 +19,7 @@
 #include "app/list_pane.h"
 #include "bench/name_generator.h"
 #include "core/list_conversion.h"
+#include "tests/whole_list.h"
 
 namespace {
 

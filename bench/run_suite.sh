@@ -312,6 +312,70 @@ for case in "${text_hostile[@]}"; do
   unset text_ms
 done
 
+say "zone files: idnlist --zone beside --text on the same $names-record zone ($runs interleaved runs, ms)"
+# A zone as a zone writer emits it: a SOA over lines, then a record a name, its owner and its
+# target both names. Text mode finds the same names in it, so the two must give the same output.
+{
+  printf '$ORIGIN example.\n$TTL 3600\n@ IN SOA ns.example. hostmaster.example. (\n'
+  printf '  1 7200 900 1209600 300 )\n'
+  awk '{ printf "%s. 3600 IN MX 10 mail.%s.\n", $0, $0 }' "$work/unicode.txt"
+} >"$work/zone.txt"
+"$idnlist" encode --zone "$work/zone.txt" >"$work/zone-ace.txt"
+if "$idnlist" encode --text "$work/zone.txt" | cmp -s - "$work/zone-ace.txt" &&
+  "$idnlist" decode --zone "$work/zone-ace.txt" | cmp -s - "$work/zone.txt"; then
+  zone_same=yes
+else
+  zone_same=NO
+fi
+printf '  zone.txt %s bytes, zone-ace.txt %s bytes; --zone gives --text'"'"'s output and round-trips: %s\n' \
+  "$(bytes_of "$work/zone.txt")" "$(bytes_of "$work/zone-ace.txt")" "$zone_same"
+zone_commands=(
+  "\"$idnlist\" encode --zone \"$work/zone.txt\" >/dev/null"
+  "\"$idnlist\" encode --text \"$work/zone.txt\" >/dev/null"
+  "\"$idnlist\" decode --zone \"$work/zone-ace.txt\" >/dev/null"
+  "\"$idnlist\" decode --text \"$work/zone-ace.txt\" >/dev/null"
+)
+zone_labels=("idnlist encode --zone zone.txt" "idnlist encode -t zone.txt"
+             "idnlist decode --zone zone-ace.txt" "idnlist decode -t zone-ace.txt")
+declare -a zone_wall zone_cpu
+time_interleaved zone_commands zone_labels zone_wall zone_cpu
+zone_encode_ratio=$(awk -v a="${zone_wall[0]}" -v b="${zone_wall[1]}" 'BEGIN { printf "%.2f", a / b }')
+zone_decode_ratio=$(awk -v a="${zone_wall[2]}" -v b="${zone_wall[3]}" 'BEGIN { printf "%.2f", a / b }')
+printf '  ratio --zone/--text: encode %s, decode %s\n' "$zone_encode_ratio" "$zone_decode_ratio"
+
+say "hostile zones, n and 4n, whole process (median of 5, ms)"
+# One record continued over a million lines in parentheses, which no chunk may cut; one quoted
+# string of a megabyte; and a parenthesis never closed, which makes the whole file one entry.
+zone_hostile() {  # KIND UNITS FILE
+  case $1 in
+    long-record) awk -v n="$2" 'BEGIN { print "a ( TXT"; for (i = 0; i < n; ++i) print " \"x\""; print ")" }' ;;
+    long-string) awk -v n="$2" 'BEGIN { s = "x"; while (length(s) < n) s = s s
+                   printf "a TXT \"%s\"\nb CNAME b\303\274cher\n", substr(s, 1, n) }' ;;
+    unclosed-parenthesis) awk -v n="$2" 'BEGIN { print "a ( TXT"; for (i = 0; i < n; ++i) print " x" }' ;;
+  esac >"$3"
+}
+zone_hostile_cases=("long-record 250000" "long-string 1048576" "unclosed-parenthesis 250000")
+worst_zone_growth=0 worst_zone_kind="" worst_zone_ms=0
+for case in "${zone_hostile_cases[@]}"; do
+  read -r kind units <<<"$case"
+  declare -A zone_ms=()
+  for scale in 1 4; do
+    input=$work/zone-$kind-$scale.txt
+    zone_hostile "$kind" $((units * scale)) "$input"
+    for ((run = 0; run < 5; ++run)); do
+      time_ms "\"$idnlist\" encode --zone --keep-going \"$input\""
+    done >"$work/zone.times"
+    zone_ms[$scale]=$(cut -d' ' -f1 "$work/zone.times" | median)
+  done
+  growth=$(awk -v a="${zone_ms[4]}" -v b="${zone_ms[1]}" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
+  if awk -v a="$worst_zone_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+    worst_zone_growth=$growth worst_zone_kind=$kind worst_zone_ms=${zone_ms[4]}
+  fi
+  printf '  %-24s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind" "$units" "${zone_ms[1]}" "${zone_ms[4]}" \
+    "$growth"
+  unset zone_ms
+done
+
 say "--uts46 on lines of empty labels and labels the mapping empties, 0.25 to 4 MB (median of 5, ms)"
 # Such lines once went to ICU whole, in time in the square of their length. Each row is one
 # pattern and one mode at five sizes; the last column is 4 MB over 0.25 MB, 16 for a linear cost.
@@ -485,6 +549,15 @@ row "text mode decode <= 1.5 x line mode" \
 row "text mode lines <= n log n (x4.4, limit x5.5)" \
   "worst x$worst_text_growth, 1 MB -> 4 MB, $worst_text_kind; 1 MB worst $(one "$worst_text") ms" \
   "$(met "$worst_text_growth" 5.5)"
+row "zone encode <= 1.5 x text mode" \
+  "$zone_encode_ratio x ($(one "${zone_wall[0]}") / $(one "${zone_wall[1]}") ms), same: $zone_same" \
+  "$(met "$zone_encode_ratio" 1.5)"
+row "zone decode <= 1.5 x text mode" \
+  "$zone_decode_ratio x ($(one "${zone_wall[2]}") / $(one "${zone_wall[3]}") ms)" \
+  "$(met "$zone_decode_ratio" 1.5)"
+row "hostile zones linear (4n: x4, limit x5.5)" \
+  "worst x$worst_zone_growth, $worst_zone_kind ($(one "$worst_zone_ms") ms at 4n)" \
+  "$(met "$worst_zone_growth" 5.5)"
 row "--uts46 empty labels: 1 MB line <= 200 ms" \
   "worst $(one "$worst_empty") ms ($worst_empty_case)" "$(met "$worst_empty" 200)"
 row "--uts46 empty labels <= n log n (x19.6, limit x24)" \

@@ -22,8 +22,6 @@ class PunycodeError : public std::runtime_error {
 // not check. Decode to UTF-8 throws on a lone surrogate, which UTF-8 cannot carry.
 class Punycode {
  public:
-  Punycode() = default;
-
   // u"bücher" -> u"bcher-kva". Throws PunycodeError on overflow.
   static std::u16string Encode(std::u16string_view input);
   static void Encode(std::u16string_view input, std::u16string& out);

@@ -95,10 +95,10 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
   }
   const std::u16string_view name = trim(line);
   if (name.empty()) return;
-  std::string message;
+  NameOutcome outcome;
   try {
     if (options.rules == NameRules::Uts46) {
-      ConvertStandardName(options.direction, name, out, message);
+      outcome = ConvertStandardName(options.direction, name, out);
     } else if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {
@@ -107,29 +107,14 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
       Punycode::DecodingDomain(name, out);
     }
   } catch (const PunycodeError& error) {
-    message = error.what();
+    outcome = NameOutcome::Failed(error.what());
   }
-  if (message.empty()) {
+  if (outcome.status == NameOutcome::Status::Converted) {
     out.push_back(RESULT_TERMINATOR);
     return;
   }
-  errors.push_back(LineError{lineNumber, std::u16string(line), std::move(message)});
+  errors.push_back(LineError{lineNumber, std::u16string(line), std::move(outcome.reason)});
   if (options.onError == OnError::Stop) halted = true;
 }
-
-ListResult ConvertList(std::u16string_view text, ListOptions options) {
-  options.onError = OnError::Stop;
-  ListResult result;
-  std::vector<LineError> errors;
-  ListConverter converter(options);
-  converter.feed(text, result.text, errors);
-  converter.finish(result.text, errors);
-  if (!errors.empty()) result.error = std::move(errors.front());
-  return result;
-}
-
-ListResult EncodeList(std::u16string_view text) { return ConvertList(text, {Direction::Encode}); }
-
-ListResult DecodeList(std::u16string_view text) { return ConvertList(text, {Direction::Decode}); }
 
 }  // namespace idn

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,15 +44,5 @@ class ListConverter {
   std::size_t lineNumber = 0;
   std::u16string pending;  // start of a line whose end has not arrived yet
 };
-
-struct ListResult {
-  std::u16string text;             // the names converted before the first failing line
-  std::optional<LineError> error;  // the first failing line, if any
-};
-
-// A whole list at once, stopping at the first failing line whatever options.onError says.
-ListResult ConvertList(std::u16string_view text, ListOptions options);
-ListResult EncodeList(std::u16string_view text);
-ListResult DecodeList(std::u16string_view text);
 
 }  // namespace idn

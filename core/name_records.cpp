@@ -3,8 +3,8 @@
 namespace idn {
 
 NameRecords::NameRecords(const RecordFormat& format, const ListOptions& options,
-                         std::size_t firstLine)
-    : format(format), options(options), firstLine(firstLine) {}
+                         std::size_t firstLine, std::size_t firstColumn)
+    : format(format), options(options), firstLine(firstLine), firstColumn(firstColumn) {}
 
 NameOutcome NameRecords::convert(std::string_view name, NameConverter& names) {
   converted.clear();
@@ -37,6 +37,8 @@ void NameRecords::append(std::size_t line, std::size_t column, std::string_view 
       otherForm(Direction::Encode, converted, ascii);
     }
   }
+  // A long line of text comes in pieces: the first line of a piece may go on from the last.
+  if (line == 1) column += firstColumn - 1;
   format.append(NameRecord{firstLine + line - 1, column, name, ascii, unicode, outcome}, out);
 }
 

@@ -33,7 +33,9 @@ class RecordFormat {
 // under the same rules. One for each chunk, so for each thread.
 class NameRecords {
  public:
-  NameRecords(const RecordFormat& format, const ListOptions& options, std::size_t firstLine);
+  // The chunk starts at column `firstColumn` of line `firstLine` of its file.
+  NameRecords(const RecordFormat& format, const ListOptions& options, std::size_t firstLine,
+              std::size_t firstColumn);
 
   // What becomes of `name`; its converted form is kept for append().
   NameOutcome convert(std::string_view name, NameConverter& names);
@@ -48,7 +50,7 @@ class NameRecords {
 
   const RecordFormat& format;
   const ListOptions options;
-  const std::size_t firstLine;
+  const std::size_t firstLine, firstColumn;
   std::unique_ptr<NameConverter> encoder, decoder;
   std::string converted, ascii, unicode;
 };

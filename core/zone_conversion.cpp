@@ -1,5 +1,7 @@
 #include "core/zone_conversion.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
@@ -12,10 +14,26 @@ namespace {
 
 // Bytes a label of a master file holds only escaped: they end a field or a label, open a
 // comment, a string or a continuation, or stand for the origin.
-bool needsEscape(unsigned char c) {
-  return c <= ' ' || c == 0x7F || c == '.' || c == '"' || c == '(' || c == ')' || c == ';' ||
-         c == '\\' || c == '@' || c == '$';
-}
+constexpr std::array<bool, 256> NEEDS_ESCAPE = [] {
+  std::array<bool, 256> escaped{};
+  for (int c = 0; c <= ' '; ++c) escaped[c] = true;
+  for (const char c : std::string_view(".\"();\\@$\x7F")) escaped[static_cast<unsigned char>(c)] = true;
+  return escaped;
+}();
+
+bool needsEscape(unsigned char c) { return NEEDS_ESCAPE[c]; }
+
+// What a converted name, whose dots are its own, is written with escapes for, by ZoneOutput.
+constexpr std::array<bool, 256> ESCAPED_IN_UTF8 = [] {
+  std::array<bool, 256> escaped = NEEDS_ESCAPE;
+  escaped['.'] = false;
+  return escaped;
+}();
+constexpr std::array<bool, 256> ESCAPED_IN_ASCII = [] {
+  std::array<bool, 256> escaped = ESCAPED_IN_UTF8;
+  for (int c = 0x80; c < 0x100; ++c) escaped[c] = true;
+  return escaped;
+}();
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -69,9 +87,17 @@ bool splitLabels(std::string_view body, std::vector<Label>& labels, std::string&
 // Writes converted labels back as a master file holds them: a byte that needs it escaped, and
 // under ZoneOutput::Escaped every byte outside ASCII as \DDD. The dots are the labels' own.
 void appendEscaped(std::string_view converted, ZoneOutput output, std::string& out) {
+  const std::array<bool, 256>& escaped =
+      output == ZoneOutput::Escaped ? ESCAPED_IN_ASCII : ESCAPED_IN_UTF8;
+  const auto escapes = [&escaped](char c) { return escaped[static_cast<unsigned char>(c)]; };
+  // Converter output rarely holds a byte to escape but for the non-ASCII of Escaped output.
+  if (std::none_of(converted.begin(), converted.end(), escapes)) {
+    out.append(converted);
+    return;
+  }
   for (const char c : converted) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '.' || !(needsEscape(byte) || (byte >= 0x80 && output == ZoneOutput::Escaped))) {
+    if (!escapes(c)) {
       out.push_back(c);
     } else if (byte > ' ' && byte < 0x7F) {
       out.push_back('\\');
@@ -239,7 +265,7 @@ ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
     // Only an entry with bytes outside ASCII can hold bytes that are not UTF-8.
     if (entry.outsideAscii) {
       const std::string_view written = text.substr(entry.begin, entry.end - entry.begin);
-      const Utf8Decoded checked = CheckUtf8(written, Utf8Input::Partial);
+      const DecodedBytes checked = CheckUtf8(written, Utf8Input::Partial);
       if (checked.invalid || checked.consumed < written.size()) {
         chunk.badBytes =
             BadBytes{entry.begin + checked.consumed, !checked.invalid && entry.end == text.size()};

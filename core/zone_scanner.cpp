@@ -157,14 +157,13 @@ bool ZoneScanner::next(ZoneEntry& entry) {
       default: {
         const std::size_t begin = at;
         while (at < size) {
-          const ByteClass c = classOf(text[at]);
-          if (c == ESCAPE) {
-            at += at + 1 < size && !isBreak(text[at + 1]) ? 2 : 1;
-          } else if (c == PLAIN) {
-            ++at;
-          } else {
-            break;
-          }
+          at += scan::find(text.data() + at, size - at, [](auto bytes) {
+            return scan::equal(bytes, ' ') | scan::equal(bytes, '\t') | scan::equal(bytes, '\n') |
+                   scan::equal(bytes, '\r') | scan::equal(bytes, '(') | scan::equal(bytes, ')') |
+                   scan::equal(bytes, '"') | scan::equal(bytes, ';') | scan::equal(bytes, '\\');
+          });
+          if (at == size || classOf(text[at]) != ESCAPE) break;
+          at += at + 1 < size && !isBreak(text[at + 1]) ? 2 : 1;
         }
         take(Token{begin, at - begin, false}, entry);
       }
@@ -285,25 +284,40 @@ std::size_t ZoneEntryEnds::lastEnd(std::string_view text) {
   std::size_t limit = text.size();
   // A CR's LF may be on its way: the entry ends after both.
   if (limit > scanned && text[limit - 1] == '\r') --limit;
+  // The reader runs this over every byte before any worker sees them: it skips, sixteen bytes at
+  // a time, to the next byte that can change where an entry ends.
   std::size_t i = scanned;
   while (i < limit) {
-    const char c = text[i];
-    if (inComment && !isBreak(c)) {
-      i += FindLineBreak(text.data() + i, limit - i);
-      continue;
-    }
-    ++i;
+    const char* const rest = text.data() + i;
     if (escaped) {
       escaped = false;
-      if (!isBreak(c)) continue;
+      if (!isBreak(*rest)) {
+        ++i;
+        continue;
+      }
+    } else if (inComment) {
+      i += FindLineBreak(rest, limit - i);
+    } else if (inQuote) {
+      i += scan::find(rest, limit - i, [](auto bytes) {
+        return scan::equal(bytes, '"') | scan::equal(bytes, '\\') | scan::equal(bytes, '\n') |
+               scan::equal(bytes, '\r');
+      });
+    } else {
+      i += scan::find(rest, limit - i, [](auto bytes) {
+        return scan::equal(bytes, '\n') | scan::equal(bytes, '\r') | scan::equal(bytes, '(') |
+               scan::equal(bytes, ')') | scan::equal(bytes, '"') | scan::equal(bytes, ';') |
+               scan::equal(bytes, '\\');
+      });
     }
-    if (inQuote) {
+    if (i >= limit) break;
+    const char c = text[i++];
+    if (inQuote && !isBreak(c)) {
       if (c == '\\') {
         escaped = true;
-      } else if (c == '"') {
+      } else {
         inQuote = false;
       }
-      if (!isBreak(c)) continue;
+      continue;
     }
     switch (classOf(c)) {
       case ESCAPE:

@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(out == text);
       check(conversion.converted == (!refuses || spans.empty()));
       // The scan finds bytes that are not UTF-8 as the UTF-8 checker does.
-      const idn::Utf8Decoded checked = idn::CheckUtf8(text, idn::Utf8Input::Whole);
+      const idn::DecodedBytes checked = idn::CheckUtf8(text, idn::Utf8Input::Whole);
       check(conversion.utf8 == (!checked.invalid && checked.consumed == text.size()));
       check(errors.size() == (refuses ? spans.size() : 0));
     }
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
       // The window's converter, fed UTF-16 in pieces, gives the same.
       std::u16string wide;
-      const idn::Utf8Decoded decoded = idn::AppendUtf16FromUtf8(text, wide, idn::Utf8Input::Whole);
+      const idn::DecodedBytes decoded = idn::AppendUtf16FromUtf8(text, wide, idn::Utf8Input::Whole);
       if (decoded.invalid || decoded.consumed != text.size()) continue;
       idn::ListConverter converter(options);
       std::u16string wideOut;

@@ -35,8 +35,6 @@ class InputFile {
   bool givesUtf8() const;
   // The size of a regular file, to reserve room for its text; nothing for a pipe or terminal.
   std::optional<std::uint64_t> regularFileSize() const;
-  // Someone may be typing into it.
-  bool isTerminal() const;
   // True if a read would not block, now or within `milliseconds`: more input is there, or its
   // end.
   bool inputWaiting(int milliseconds) const;

@@ -149,8 +149,6 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-bool InputFile::isTerminal() const { return ::isatty(static_cast<int>(handle)) == 1; }
-
 bool InputFile::inputWaiting(int milliseconds) const {
   pollfd entry{static_cast<int>(handle), POLLIN, 0};
   int ready;

@@ -97,7 +97,7 @@ DWORD writeAll(HANDLE handle, std::string_view bytes) {
 DWORD writeConsole(HANDLE handle, std::string_view bytes) {
   std::u16string text;
   while (!bytes.empty()) {
-    const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
+    const DecodedBytes decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
     bytes.remove_prefix(decoded.consumed);
     if (decoded.invalid) {
       text += u'\uFFFD';
@@ -247,8 +247,6 @@ std::optional<std::uint64_t> InputFile::regularFileSize() const {
   }
   return static_cast<std::uint64_t>(size.QuadPart);
 }
-
-bool InputFile::isTerminal() const { return isConsole(native(handle)); }
 
 bool InputFile::givesUtf8() const { return isConsole(native(handle)); }
 

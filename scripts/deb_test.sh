@@ -15,7 +15,7 @@ sudo=()
 
 echo "== package ($build)"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DIDN_WARNINGS_AS_ERRORS=ON \
-  -DIDN_TESTS=OFF -DIDN_BENCH=OFF >/dev/null
+  -DIDN_TESTS=OFF -DIDN_BENCH=OFF -DIDN_PYTHON=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 rm -f "$build"/idnlist_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

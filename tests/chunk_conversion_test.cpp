@@ -7,6 +7,7 @@
 
 #include "core/list_conversion.h"
 #include "tests/named_case.h"
+#include "tests/whole_list.h"
 #include "text/utf8.h"
 
 namespace idn {

@@ -113,6 +113,21 @@ TEST_F(IdnlistZone, WarnsOfWhatItLeavesAndFailsNothing) {
                        "\"a RT 10 relay.ü.\"\n");
 }
 
+// The standards rules would refuse "_sip" and "*", and a mailbox's local part is no label at
+// all: only the host part of each name goes to them.
+TEST_F(IdnlistZone, StandardsModeJudgesOnlyTheHostPartOfANameField) {
+  if (convert("encode --uts46", "a\n").status == 2) GTEST_SKIP() << "idnlist built without ICU";
+  const Result r = convert("encode --zone --uts46 -k",
+                           "_sip._tcp.Bücher SRV 0 5 5060 sip.BÜCHER.example.\n"
+                           "*.Bücher MINFO josé.Bücher. a.b.\nbad CNAME a_b.ü.\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "_sip._tcp.xn--bcher-kva SRV 0 5 5060 sip.xn--bcher-kva.example.\n"
+            "*.xn--bcher-kva MINFO josé.xn--bcher-kva. a.b.\nbad CNAME a_b.ü.\n");
+  EXPECT_EQ(r.err, "idnlist: " + path("in.zone") +
+                       ":3:11: label 1 holds the disallowed character U+005F in \"a_b.ü.\"\n");
+}
+
 TEST_F(IdnlistZone, EscapeWritesWhatIsOutsideAsciiAsServersPrintIt) {
   const Result r = convert("decode --zone --escape", "xn--tst-sna CNAME xn--bcher-kva.\n");
   EXPECT_EQ(r.status, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/named_case.h"
+#include "tests/whole_list.h"
 
 namespace idn {
 namespace {
