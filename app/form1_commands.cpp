@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,11 +58,30 @@ std::string fileName(const QString& path) {
 // The lines holding more than white space, as the core counts names.
 qsizetype countNames(const ListPane& pane) {
   qsizetype names = 0;
-  for (qsizetype i = 0; i < pane.lineCount(); ++i) {
-    const QString line = pane.lineText(i);
-    names += std::any_of(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); }) ? 1 : 0;
-  }
+  for (qsizetype i = 0; i < pane.lineCount(); ++i)
+    names += IsBlankLine(view(pane.lineText(i))) ? 0 : 1;
   return names;
+}
+
+// The converted lines with each failing line of `source` in its place, unchanged and marked, so
+// that line N of a list without blank lines stands beside line N of the other pane.
+ListPane::Lines pairedLines(const ListPane& source, ListPane::Lines converted,
+                            const std::vector<LineError>& errors) {
+  ListPane::Lines paired;
+  paired.reserve(converted.size() + errors.size());
+  auto next = converted.begin();
+  auto error = errors.begin();
+  for (qsizetype i = 0; i < source.lineCount(); ++i) {
+    const QString& line = source.list().lineText(i);
+    if (error != errors.end() && error->number == static_cast<std::size_t>(i) + 1) {
+      paired.push_back({line, true});
+      ++error;
+    } else if (!IsBlankLine(view(line)) && next != converted.end()) {
+      paired.push_back(std::move(*next++));
+    }
+  }
+  std::move(next, converted.end(), std::back_inserter(paired));
+  return paired;
 }
 
 QString names(qsizetype count) {
@@ -228,11 +248,16 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   if (!outcome) return stopped();
   Converted& result = *outcome;
   const std::vector<LineError>& errors = result.errors;
-  target->replaceLines(std::move(result.lines));
-  for (const LineError& error : errors) source->markLine(error.number);
-  source->selectLine(errors.front().number);
   // In text a failing name is kept as it was, and the rest of its line converted.
   const bool inText = namesInText();
+  if (inText) {
+    target->replaceLines(std::move(result.lines));
+    for (const LineError& error : errors) target->markLine(error.number);
+  } else {
+    target->replaceLines(pairedLines(*source, std::move(result.lines), errors));
+  }
+  for (const LineError& error : errors) source->markLine(error.number);
+  source->selectLine(errors.front().number);
   const QString failed =
       errors.size() == 1
           ? (inText ? QStringLiteral("1 name failed") : QStringLiteral("1 line failed"))
@@ -244,10 +269,8 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
 
   QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")
                         .arg(failed,
-                             errors.size() == 1 ? (inText ? QStringLiteral("was left as it was")
-                                                          : QStringLiteral("was skipped"))
-                                                : (inText ? QStringLiteral("were left as they were")
-                                                          : QStringLiteral("were skipped")),
+                             errors.size() == 1 ? QStringLiteral("was left as it was")
+                                                : QStringLiteral("were left as they were"),
                              converted(result.names));
   for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
     summary +=
@@ -256,8 +279,9 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   if (errors.size() > LISTED_FAILURES) {
     summary += QStringLiteral("... and %1 more.\n").arg(errors.size() - LISTED_FAILURES);
   }
-  summary += QStringLiteral("\nThe failing lines are marked; F8 and Shift+F8 move between them.");
-  dialogs.information(summary, QStringLiteral("Lines skipped"));
+  summary += QStringLiteral(
+      "\nThe failing lines are marked in both lists; F8 and Shift+F8 move between them.");
+  dialogs.information(summary, QStringLiteral("Failing lines kept"));
 }
 
 QString Form1::quoted(std::u16string_view line) const {

@@ -1,5 +1,6 @@
 #include "core/chunk_conversion.h"
 
+#include <cstdio>
 #include <new>
 #include <optional>
 
@@ -54,7 +55,7 @@ std::string_view trim(std::string_view line) {
 // `atEnd` if nothing follows the line, so a character may be cut off by the end of the text.
 bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
                    ConvertedChunk& chunk) {
-  const Utf8Decoded checked = CheckUtf8(line, Utf8Input::Partial);
+  const DecodedBytes checked = CheckUtf8(line, Utf8Input::Partial);
   if (!checked.invalid && checked.consumed == line.size()) return false;
   chunk.badBytes = BadBytes{lineStart + checked.consumed, !checked.invalid && atEnd};
   return true;
@@ -98,6 +99,28 @@ bool recordFailure(std::string_view line, std::string reason, const ListOptions&
   return false;
 }
 
+// A text filter keeps what it cannot read: under OnError::KeepGoing a line of text with bytes
+// that are not UTF-8 stays written as it is, and a message before it, naming the first of them
+// by its column (counted from `column`), fails it.
+void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
+                  std::size_t outputAt, ConvertedChunk& chunk) {
+  const std::size_t at = CheckUtf8(line, Utf8Input::Whole).consumed;
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(line[at]));
+  std::u16string shown;
+  for (std::string_view rest = line;;) {
+    rest.remove_prefix(AppendUtf16FromUtf8(rest, shown, Utf8Input::Whole).consumed);
+    if (rest.empty()) break;
+    shown.push_back(u'\uFFFD');
+    rest.remove_prefix(1);
+  }
+  chunk.events.push_back({LineError{number, std::move(shown),
+                                    std::string("invalid UTF-8 ") + byte + ", copied as it stands",
+                                    column + CountCharacters(line.substr(0, at))},
+                          outputAt});
+  ++chunk.counts.failed;
+}
+
 }  // namespace
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
@@ -125,21 +148,26 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         const bool goesOn = lineStart == 0 && place.column > 1;
         const std::size_t from =
             lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
-        if (!ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines, options, names,
-                             chunk) &&
-            foundBadBytes(line, lineStart, atEnd, chunk)) {
-          chunk.output.resize(outputBefore);
-          chunk.events.resize(eventsBefore);
-          chunk.counts = countsBefore;
-          chunk.stopped = false;
-          return chunk;
-        }
+        const bool utf8 = ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines,
+                                          options, names, chunk);
         if (goesOn) {
           for (std::size_t e = eventsBefore; e < chunk.events.size(); ++e) {
             if (auto* error = std::get_if<LineError>(&chunk.events[e].what)) {
               error->column += place.column - 1;
             }
           }
+        }
+        if (!utf8 && foundBadBytes(line, lineStart, atEnd, chunk)) {
+          if (options.onError == OnError::Stop) {
+            chunk.output.resize(outputBefore);
+            chunk.events.resize(eventsBefore);
+            chunk.counts = countsBefore;
+            chunk.stopped = false;
+            return chunk;
+          }
+          chunk.badBytes.reset();
+          keepBadBytes(line.substr(from - lineStart), chunk.counts.lines, goesOn ? place.column : 1,
+                       outputBefore, chunk);
         }
         if (chunk.stopped) return chunk;
         continue;

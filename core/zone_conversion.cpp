@@ -265,7 +265,7 @@ ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
     // Only an entry with bytes outside ASCII can hold bytes that are not UTF-8.
     if (entry.outsideAscii) {
       const std::string_view written = text.substr(entry.begin, entry.end - entry.begin);
-      const Utf8Decoded checked = CheckUtf8(written, Utf8Input::Partial);
+      const DecodedBytes checked = CheckUtf8(written, Utf8Input::Partial);
       if (checked.invalid || checked.consumed < written.size()) {
         chunk.badBytes =
             BadBytes{entry.begin + checked.consumed, !checked.invalid && entry.end == text.size()};

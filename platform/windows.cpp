@@ -97,7 +97,7 @@ DWORD writeAll(HANDLE handle, std::string_view bytes) {
 DWORD writeConsole(HANDLE handle, std::string_view bytes) {
   std::u16string text;
   while (!bytes.empty()) {
-    const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
+    const DecodedBytes decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
     bytes.remove_prefix(decoded.consumed);
     if (decoded.invalid) {
       text += u'\uFFFD';
