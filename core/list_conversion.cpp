@@ -30,6 +30,8 @@ std::u16string_view trim(std::u16string_view line) {
 
 }  // namespace
 
+bool IsBlankLine(std::u16string_view line) { return trim(line).empty(); }
+
 ListConverter::ListConverter(const ListOptions& options)
     : options(options),
       names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {}

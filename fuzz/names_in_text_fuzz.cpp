@@ -1,7 +1,8 @@
 // Text mode on any bytes: the names found stand in order inside the line, hold only name
 // characters and no full stop at either end, and everything between them comes out as it was;
 // and text cut into whole-line chunks, as idnlist cuts what it reads, or fed to the window's
-// converter in pieces, converts as the whole does.
+// converter in pieces, converts as the whole does; bytes that are not UTF-8 stop the text, or are
+// kept under KeepGoing.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -162,9 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const idn::OnError onError : {idn::OnError::Stop, idn::OnError::KeepGoing}) {
       const idn::ListOptions options{direction, onError, idn::LineHolds::Text};
       const idn::ConvertedChunk whole = idn::ConvertLines(text, options, *codec);
-      // The list core takes unchecked text: bytes that are not UTF-8 end it at their line.
+      // The list core takes unchecked text: bytes that are not UTF-8 end it at their line, or
+      // under KeepGoing are copied and fail their line.
       if (idn::CheckUtf8(text, idn::Utf8Input::Whole).invalid) {
-        check(whole.badBytes.has_value() || whole.stopped);
+        if (onError == idn::OnError::Stop) {
+          check(whole.badBytes.has_value() || whole.stopped);
+        } else {
+          check(!whole.badBytes.has_value() && whole.counts.failed > 0);
+        }
         continue;
       }
       const idn::ConvertedChunk pieces = inChunks(text, sizes, options);

@@ -211,7 +211,7 @@ LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules) {
     for (std::size_t begin = 0; begin <= name.size();) {
       const std::u16string_view written = NextLabel(name, begin);
       Label label;
-      label.written = HasAcePrefix(written);
+      label.written = IsAceLabel(written);
       if (label.written) {
         Punycode::DecodingDomain(written, label.unicode);
         label.ace = written;

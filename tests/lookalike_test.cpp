@@ -143,6 +143,12 @@ class Lookalike : public testing::TestWithParam<LookalikeCase> {};
 TEST_P(Lookalike, FindsWhatMakesItPassForAnother) {
   EXPECT_EQ(CheckLookalikes(GetParam().input, NameRules::Plain).findings, GetParam().findings);
 }
+
+// Plain decoding leaves a bare "xn--" as it is written: it was once called an ACE label for plain
+// ASCII, "written xn--".
+TEST(PlainLookalike, BareAcePrefixShowsAsItIsWritten) {
+  EXPECT_THAT(CheckLookalikes(u"xn--.com", NameRules::Plain).findings, testing::IsEmpty());
+}
 INSTANTIATE_TEST_SUITE_P(Flagged, Lookalike, testing::ValuesIn(FLAGGED),
                          testing::PrintToStringParamName());
 INSTANTIATE_TEST_SUITE_P(Clean, Lookalike, testing::ValuesIn(CLEAN),
