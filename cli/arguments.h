@@ -28,6 +28,7 @@ struct Request {
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
   bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
+  bool switchAsked = false;  // a switch of the rules, which needs a standard profile
 };
 
 // The table ParseArguments reads the arguments by, and the shell completions are written from.
@@ -41,7 +42,12 @@ struct Flag {
   std::string_view shortName;  // empty for none
   std::string_view longName;
   std::string_view summary;
-  void (*apply)(Request&);
+  // What the flag takes, as "--format=FORMAT" or "--format FORMAT"; empty for a flag that takes
+  // nothing. `choices` lists the values it takes, if they are few.
+  std::string_view valueName;
+  std::span<const std::string_view> choices;
+  // Gets the value, or nothing; refuses a bad value by making `request` a refusal.
+  void (*apply)(Request& request, std::string_view value);
 };
 
 extern const std::span<const Command> COMMANDS;

@@ -97,8 +97,8 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
   if (name.empty()) return;
   std::string message;
   try {
-    if (options.rules == NameRules::Uts46) {
-      ConvertStandardName(options.direction, name, out, message);
+    if (options.rules.standard()) {
+      ConvertStandardName(options.direction, options.rules, name, out, message);
     } else if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {

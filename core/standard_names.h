@@ -12,13 +12,14 @@ namespace idn {
 // without ICU has converters that fail every name with a reason that says so.
 
 // Appends the standard form of `name` to `out`; or leaves `out` as it was and sets `reason`.
-void ConvertStandardName(Direction direction, std::u16string_view name, std::u16string& out,
-                         std::string& reason);
+void ConvertStandardName(Direction direction, const NameRules& rules, std::u16string_view name,
+                         std::u16string& out, std::string& reason);
 
-std::unique_ptr<NameConverter> MakeStandardNames(Direction direction);
+// `rules` are a standard profile's.
+std::unique_ptr<NameConverter> MakeStandardNames(Direction direction, const NameRules& rules);
 
 // Passes a clean name on as it stands; flags a name that could pass for another, with the
 // findings; fails a name that cannot be read at all.
-std::unique_ptr<NameConverter> MakeLookalikeNames(NameRules rules);
+std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules& rules);
 
 }  // namespace idn
