@@ -19,12 +19,10 @@ std::string quoted(std::string_view text, std::size_t maxUnits,
   return QuoteForMessage(wide, maxUnits, alsoEscaped);
 }
 
-class StandardOutput final : public ListSink {
+class StandardOutput final : public StandardOutputSink {
  public:
   StandardOutput(const std::string& fileName, std::shared_ptr<const RecordFormat> records)
       : fileName(fileName), records(std::move(records)) {}
-
-  void write(std::string_view bytes) override { WriteStandardOutput(bytes); }
 
   void failed(const LineError& error) override { ReportLine(fileName, error); }
 

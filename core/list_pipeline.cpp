@@ -17,6 +17,7 @@
 #include "core/zone_scanner.h"
 #include "files/list_file_decoder.h"
 #include "files/system_encoding.h"
+#include "platform/output.h"
 #include "text/byte_scan.h"
 #include "text/utf8.h"
 
@@ -309,6 +310,8 @@ class Pipeline {
 };
 
 }  // namespace
+
+void StandardOutputSink::write(std::string_view bytes) { WriteStandardOutput(bytes); }
 
 ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
                          ListSink& sink) {
