@@ -5,11 +5,11 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [--profile=PROFILE] [SWITCH...] [-k]\n"
-    "                      [-t | --zone] [FILE...]\n"
+    "Usage: idnlist encode [--profile=PROFILE] [SWITCH...] [-k] [-t | --zone]\n"
+    "                      [--format=FORMAT] [FILE...]\n"
     "       idnlist decode [--profile=PROFILE] [SWITCH...] [-k]\n"
-    "                      [-t | --zone [--escape]] [FILE...]\n"
-    "       idnlist check [--profile=PROFILE] [SWITCH...] [-k] [FILE...]\n";
+    "                      [-t | --zone [--escape]] [--format=FORMAT] [FILE...]\n"
+    "       idnlist check [--profile=PROFILE] [SWITCH...] [-k] [--format=FORMAT] [FILE...]\n";
 
 const std::string_view HELP =
     "Converts lists of domain names, one per line, between Unicode and ACE form.\n"
@@ -49,6 +49,10 @@ const std::string_view HELP =
     "                    SVCB, HTTPS, MINFO and NSEC records; write the rest\n"
     "                    unchanged; \\DDD escapes are read as the bytes they are\n"
     "      --escape      with decode --zone: write bytes outside ASCII as \\DDD\n"
+    "      --format=FORMAT  text (the default): the converted names or text;\n"
+    "                    tsv, csv or jsonl: a record for each name with the fields\n"
+    "                    file, line, column, input, ascii, unicode, status (ok or\n"
+    "                    failed; for check clean, flagged or failed) and message\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
@@ -66,6 +70,8 @@ constexpr Command COMMAND_TABLE[] = {
     {"check", "warn of names that could pass for others",
      [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
 };
+
+constexpr std::string_view FORMATS[] = {"text", "tsv", "csv", "jsonl"};
 
 void refuse(Request& request, std::string error) {
   request.action = Request::Action::Refuse;
@@ -103,6 +109,18 @@ void switchOff(Request& request, std::string_view) {
   request.switchAsked = true;
 }
 
+void applyFormat(Request& request, std::string_view value) {
+  constexpr OutputFormat FORMAT_VALUES[] = {OutputFormat::Text, OutputFormat::Tsv,
+                                            OutputFormat::Csv, OutputFormat::Jsonl};
+  for (std::size_t j = 0; j < std::size(FORMATS); ++j) {
+    if (value == FORMATS[j]) {
+      request.options.format = FORMAT_VALUES[j];
+      return;
+    }
+  }
+  refuse(request, "unknown format '" + QuoteArgument(value) + "' (use " + listed(FORMATS) + ")");
+}
+
 constexpr Flag FLAG_TABLE[] = {
     {"", "--uts46", "the rules browsers and registries apply (UTS #46)", {}, {},
      [](Request& request, std::string_view) { request.options.rules.profile = Profile::Lookup; }},
@@ -129,6 +147,8 @@ constexpr Flag FLAG_TABLE[] = {
        request.options.rules.transitional = true;
        request.switchAsked = true;
      }},
+    {"", "--format", "what to write: the converted text, or records of both forms", "FORMAT",
+     FORMATS, applyFormat},
     {"-h", "--help", "show the help and exit", {}, {},
      [](Request& request, std::string_view) { request.action = Request::Action::ShowHelp; }},
     {"", "--version", "show the version and exit", {}, {},
@@ -213,6 +233,9 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
   }
   if (request.switchAsked && !options.rules.standard()) {
     return refusal("the switches of the rules need a standard profile (--profile=lookup, ...)");
+  }
+  if (options.format != OutputFormat::Text && options.lines == LineHolds::Zone) {
+    return refusal("--format is for one name a line and --text; --zone writes the zone file");
   }
   if (options.zoneOutput == ZoneOutput::Escaped &&
       (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/record_formats.h"
 #include "core/list_conversion.h"
 #include "idna/name_rules.h"
 
@@ -18,6 +19,7 @@ struct Options {
   bool keepGoing = false;
   LineHolds lines = LineHolds::OneName;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
+  OutputFormat format = OutputFormat::Text;
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 

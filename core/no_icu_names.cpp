@@ -17,9 +17,9 @@ class WithoutIcu final : public NameConverter {
 
 }  // namespace
 
-void ConvertStandardName(Direction, const NameRules&, std::u16string_view, std::u16string&,
-                         std::string& reason) {
-  reason = WITHOUT_ICU;
+NameOutcome ConvertStandardName(Direction, const NameRules&, std::u16string_view,
+                                std::u16string&) {
+  return NameOutcome::Failed(std::string(WITHOUT_ICU));
 }
 
 std::unique_ptr<NameConverter> MakeStandardNames(Direction, const NameRules&) {
