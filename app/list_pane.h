@@ -120,6 +120,7 @@ class ListPane : public QAbstractScrollArea {
 
   // The view.
   QTextLayout& layoutOf(qsizetype line) const;
+  static void breakAfterLabel(QTextLine& visual, const QString& text);
   int lineHeight(qsizetype line) const;
   qsizetype shownUnits(qsizetype line) const;
   bool isShownWhole(qsizetype line) const;

@@ -1,7 +1,7 @@
 // The pane on screen: layout of the visible lines, painting, the margin.
 #include <QGuiApplication>
-#include <QPaintEvent>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -10,20 +10,23 @@
 
 #include "app/list_pane.h"
 #include "app/list_pane_accessible.h"
+#include "text/name_text.h"
 
 namespace idn {
 
 namespace {
 
 constexpr int PADDING = 4;  // between the text and the pane's sides
-// A line is laid out up to this many units, and wraps at word boundaries up to the second
-// limit: beyond them the toolkit's layout grows with the square of the length, and a hostile
-// line of a megabyte would freeze the window for a minute. The line itself stays whole.
+// A line is laid out up to this many units: beyond them the toolkit's layout grows with the
+// square of the length, and a hostile line of a megabyte would freeze the window for a minute.
+// The line itself stays whole.
 constexpr qsizetype SHOWN_UNITS = qsizetype{1} << 16;
-constexpr qsizetype WORD_WRAP_UNITS = 4096;
 // Layouts kept beyond this many are dropped before the next paint: scrolling through a long
 // list must not keep a layout of every line it passed.
 constexpr std::size_t KEPT_LAYOUTS = 2000;
+
+// Where a name may wrap: after one of the four full stops, or after white space in text.
+bool breaksAfter(QChar c) { return IsFullStop(c.unicode()) || c.isSpace(); }
 
 QColor markColor(const QPalette& palette) {
   // Unmistakably red on a light base and on a dark one.
@@ -90,14 +93,14 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
   const qsizetype shown = shownUnits(line);
   const QString text =
       shown < whole.size()
-          ? whole.left(shown) + QStringLiteral(" \u2026 (%1 more characters: too long to show or "
-                                                "edit here; it can be removed whole)")
+          ? whole.left(shown) + QStringLiteral(
+                                    " \u2026 (%1 more characters: too long to show or "
+                                    "edit here; it can be removed whole)")
                                     .arg(QLocale().toString(whole.size() - shown))
           : whole;
   layout = std::make_unique<QTextLayout>(text, font());
   QTextOption option;
-  option.setWrapMode(whole.size() > WORD_WRAP_UNITS ? QTextOption::WrapAnywhere
-                                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(QTextOption::WrapAnywhere);
   option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   layout->setTextOption(option);
   layout->setCacheEnabled(true);
@@ -111,11 +114,26 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
   qreal y = 0;
   for (QTextLine visual = layout->createLine(); visual.isValid(); visual = layout->createLine()) {
     visual.setLineWidth(wrapWidth());
+    if (preedit.isEmpty() || line != cursor.line) breakAfterLabel(visual, text);
     visual.setPosition({0, y});
     y += visual.height();
   }
   layout->endLayout();
   return *layout;
+}
+
+// A visual row that does not hold the rest of its line ends after its last full stop or white
+// space, so a name wraps between labels; only a label wider than the pane breaks inside.
+void ListPane::breakAfterLabel(QTextLine& visual, const QString& text) {
+  const int start = visual.textStart();
+  const int end = start + visual.textLength();
+  if (end >= text.size()) return;
+  for (int at = end; at > start; --at) {
+    if (breaksAfter(text[at - 1])) {
+      if (at != end) visual.setNumColumns(at - start);
+      return;
+    }
+  }
 }
 
 qsizetype ListPane::shownUnits(qsizetype line) const {

@@ -574,8 +574,6 @@ row "zone decode <= 1.5 x text mode" \
 row "hostile zones linear (4n: x4, limit x5.5)" \
   "worst x$worst_zone_growth, $worst_zone_kind ($(one "$worst_zone_ms") ms at 4n)" \
   "$(met "$worst_zone_growth" 5.5)"
-done
-
 row "--uts46 empty labels: 1 MB line <= 200 ms" \
   "worst $(one "$worst_empty") ms ($worst_empty_case)" "$(met "$worst_empty" 200)"
 row "--uts46 empty labels <= n log n (x19.6, limit x24)" \

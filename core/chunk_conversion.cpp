@@ -101,7 +101,7 @@ bool recordFailure(std::string_view line, std::string reason, const ListOptions&
 }  // namespace
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names) {
+                            NameConverter& names, ChunkPlace place) {
   if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
@@ -122,7 +122,9 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         const std::size_t outputBefore = chunk.output.size();
         const std::size_t eventsBefore = chunk.events.size();
         const ListCounts countsBefore = chunk.counts;
-        const std::size_t from = lineStart + (line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
+        const bool goesOn = lineStart == 0 && place.column > 1;
+        const std::size_t from =
+            lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
         if (!ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines, options, names,
                              chunk) &&
             foundBadBytes(line, lineStart, atEnd, chunk)) {
@@ -131,6 +133,13 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
           chunk.counts = countsBefore;
           chunk.stopped = false;
           return chunk;
+        }
+        if (goesOn) {
+          for (std::size_t e = eventsBefore; e < chunk.events.size(); ++e) {
+            if (auto* error = std::get_if<LineError>(&chunk.events[e].what)) {
+              error->column += place.column - 1;
+            }
+          }
         }
         if (chunk.stopped) return chunk;
         continue;
@@ -144,6 +153,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
       return chunk;
     }
   }
+  if (place.lastLineGoesOn) --chunk.counts.lines;
   return chunk;
 }
 

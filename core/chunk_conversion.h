@@ -47,6 +47,13 @@ struct ConvertedChunk {
   bool stopped = false;  // a line failed under OnError::Stop; the rest were not tried
 };
 
+// Where a chunk's text stands among its file's lines: text mode sends a line too long to hold in
+// pieces cut between names.
+struct ChunkPlace {
+  std::size_t column = 1;       // above 1 if the first line goes on from an earlier chunk, there
+  bool lastLineGoesOn = false;  // the last line goes on in a later chunk, and is not counted
+};
+
 // Converts the lines of UTF-8 `text` (under LineHolds::Zone, the entries of a master file: see
 // ConvertZone), which end at CR LF, a lone CR or a lone LF; the last one
 // may lack its break. Each line is trimmed of white space at both ends, and of a byte-order mark
@@ -58,7 +65,7 @@ struct ConvertedChunk {
 // fails to convert, or before its text is copied, and ends the chunk with `badBytes`. Checking
 // only such lines saves a pass over every byte, as the codec reads every character it converts.
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names);
+                            NameConverter& names, ChunkPlace place = {});
 
 // The same for lines the caller holds, each in UTF-8 and without its break, as a window's list
 // holds them: each line is converted where it stands, never joined to the others and split again;

@@ -13,15 +13,22 @@
 #include <vector>
 
 #include "core/chunk_conversion.h"
+#include "core/names_in_text.h"
 #include "core/zone_scanner.h"
 #include "files/list_file_decoder.h"
 #include "files/system_encoding.h"
+#include "text/byte_scan.h"
+#include "text/utf8.h"
 
 namespace idn {
 
 namespace {
 
 constexpr std::size_t READ_SIZE = std::size_t{1} << 18;
+constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+// The most one line may take: a name of 100 MB converts, an endless line (/dev/zero) stops here
+// rather than where memory runs out. Text mode cuts a longer line between names.
+constexpr std::size_t MAX_LINE_BYTES = 256 * MEGABYTE;
 // How long input may pause before what has been read is converted and written out.
 constexpr int IDLE_MILLISECONDS = 10;
 
@@ -30,6 +37,7 @@ struct Job {
   std::span<const std::string> lines;  // or the caller's lines
   std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
   bool last = false;             // it ends where the file ends
+  ChunkPlace place;
   ConvertedChunk result;
   std::exception_ptr failure;
   bool done = false;  // guarded by Shared::mutex
@@ -47,7 +55,7 @@ struct Shared {
 
 void convert(Job& job, const ListOptions& options, NameConverter& names) {
   try {
-    job.result = job.lines.empty() ? ConvertLines(job.text, options, names)
+    job.result = job.lines.empty() ? ConvertLines(job.text, options, names, job.place)
                                    : ConvertLineList(job.lines, options, names);
   } catch (...) {
     job.failure = std::current_exception();  // the reader rethrows it in the chunk's turn
@@ -74,24 +82,33 @@ class Pipeline {
   bool stopped() const { return stop; }
   const ListCounts& counts() const { return written; }
 
-  // Sends the whole lines of `text` and keeps its unfinished last line there. The first
-  // `checked` bytes of `text` are known to hold no line break.
-  void sendWholeLines(std::string& text, std::size_t checked) {
+  // Sends the whole lines of `text` and keeps its unfinished last line there; false if there
+  // were none. The first `checked` bytes of `text` are known to hold no line break.
+  bool sendWholeLines(std::string& text, std::size_t checked) {
     // A master file's entry may go on over lines: its chunks end where an entry does.
     const bool zone = shared->options.lines == LineHolds::Zone;
     const std::size_t end =
         zone ? zoneEntries.lastEnd(text) : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
-    if (end == 0) return;
+    if (end == 0) return false;
     if (zone) zoneEntries.drop(end);
-    // Copies the smaller part: neither a line of 100 MB nor a chunk of whole lines is copied.
+    sendFront(text, end, false);
+    return true;
+  }
+
+  // Sends text[0, cut) of a line of text that goes on after it, cut between names.
+  void sendPiece(std::string& text, std::size_t cut) { sendFront(text, cut, true); }
+
+  // Sends the first `end` bytes of `text` and keeps the rest there. Copies the smaller part:
+  // neither a line of 100 MB nor a chunk of whole lines is copied.
+  void sendFront(std::string& text, std::size_t end, bool goesOn) {
     if (end < text.size() - end) {
-      std::string lines(text, 0, end);
+      std::string front(text, 0, end);
       text.erase(0, end);
-      send(std::move(lines));
+      send(std::move(front), false, goesOn);
     } else {
       std::string rest(text, end);
       text.resize(end);
-      send(std::move(text));
+      send(std::move(text), false, goesOn);
       text = std::move(rest);
     }
   }
@@ -149,11 +166,13 @@ class Pipeline {
   }
 
  private:
-  void send(std::string text, bool last = false) {
+  void send(std::string text, bool last = false, bool goesOn = false) {
     if (stop || text.empty()) return;
     auto job = std::make_shared<Job>();
     job->textOffset = textSent;
     job->last = last;
+    job->place = ChunkPlace{column, goesOn};
+    column = goesOn ? column + CountCharacters(text) : 1;
     textSent += text.size();
     job->text = std::move(text);
     post(std::move(job));
@@ -252,6 +271,7 @@ class Pipeline {
   ZoneEntryEnds zoneEntries;
   ListCounts written;  // of the chunks handed to the sink
   std::uint64_t textSent = 0;
+  std::size_t column = 1;  // where the text sent next starts in its line
   bool stop = false;
 };
 
@@ -266,6 +286,7 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
   std::string text;
   std::size_t checked = 0;  // bytes at the start of `text` known to hold no line break
   bool afterCr = false;     // the line sent last ended in CR: an LF opening `text` is its own
+  std::size_t uncut = 0;    // bytes at the start of `text` known to hold no place to cut it
   try {
     buffer.resize(READ_SIZE);
     while (!pipeline.stopped()) {
@@ -293,6 +314,13 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
           pipeline.sendLineFeed();
         }
       }
+      const std::size_t lineEnd =
+          checked + FindLineBreak(text.data() + checked, text.size() - checked);
+      if (lineEnd > MAX_LINE_BYTES) {
+        pipeline.drain();
+        if (pipeline.stopped()) return pipeline.counts();
+        throw pipeline.outOfMemory(pipeline.counts().lines + 1, lineEnd);
+      }
       if (got == 0) {
         pipeline.sendLast(std::move(text));
         break;
@@ -301,7 +329,14 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
       // to convert. What is read goes out once there is a chunk of it, or input pauses.
       const bool waiting = input.inputWaiting(0);
       if (waiting && text.size() < READ_SIZE) continue;
-      pipeline.sendWholeLines(text, checked);
+      if (pipeline.sendWholeLines(text, checked)) uncut = 0;
+      // Text needs no whole line: a long one goes in pieces, so an endless one runs in the
+      // memory of a few.
+      if (options.lines == LineHolds::Text && text.size() >= READ_SIZE) {
+        const std::size_t cut = LastCutBetweenNames(text, uncut);
+        if (cut > 0) pipeline.sendPiece(text, cut);
+        uncut = text.size();
+      }
       checked = text.size();
       if (waiting) continue;
       // Someone typing names, or a program that waits for each answer, gets it at once. A bulk
@@ -310,7 +345,7 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
       pipeline.writeFinished();
       if (!input.inputWaiting(IDLE_MILLISECONDS)) {
         afterCr = pipeline.sendLineEndingInCr(text);
-        if (afterCr) checked = 0;
+        if (afterCr) checked = uncut = 0;
         pipeline.drain();
       }
     }

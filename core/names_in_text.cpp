@@ -303,6 +303,14 @@ bool NameFinder::offer(const Run& run, NameSpan& span) const {
   return true;
 }
 
+std::size_t LastCutBetweenNames(std::string_view text, std::size_t from) {
+  for (std::size_t j = text.size(); j > from; --j) {
+    const char c = text[j - 1];
+    if (static_cast<unsigned char>(c) <= ' ' && c != '\r' && c != '\n') return j;
+  }
+  return 0;
+}
+
 LineConversion ConvertNamesInLine(std::string_view line, Direction direction, NameConverter& names,
                                   std::string& out, std::vector<NameError>& errors) {
   // Most lines of a real list hold nothing to convert: encode needs a byte outside ASCII, decode

@@ -54,6 +54,11 @@ class NameFinder {
   bool utf8 = true;
 };
 
+// Just past the last place in `text` where a line may be cut into pieces that convert alike
+// apart: after an ASCII space or control, which no name, URL or address runs across (CR and LF
+// aside, which end lines); 0 if there is none after text[from].
+std::size_t LastCutBetweenNames(std::string_view text, std::size_t from = 0);
+
 // A name in a line that could not be converted.
 struct NameError {
   std::size_t column;   // 1-based, in characters

@@ -149,5 +149,37 @@ TEST_F(Form1Test, ALineTooLongToShowIsNotEditedWhereTheCursorDoesNotShow) {
   EXPECT_EQ(pane->toPlainText(), QStringLiteral("b.de"));
 }
 
+// Where each visual row of `line` starts, as the pane lays it out.
+std::vector<qsizetype> rowStarts(ListPane* pane, qsizetype line) {
+  std::vector<qsizetype> starts{0};
+  const QString text = pane->lineText(line);
+  for (qsizetype i = 1; i < text.size(); ++i) {
+    if (pane->cursorRect({line, i}).top() > pane->cursorRect({line, i - 1}).top())
+      starts.push_back(i);
+  }
+  return starts;
+}
+
+// An ACE name once wrapped right after "xn--" or in the middle of a label in the 205-pixel pane.
+TEST_F(Form1Test, ANameWrapsAfterAFullStop) {
+  const QString name = QStringLiteral(
+      "xn--mnchen-3ya.xn--bcher-kva.xn--fsqu00a.xn--0zwm56d.xn--e1afmkfd.xn--p1ai.example.de");
+  right()->setPlainText(name);
+  const std::vector<qsizetype> starts = rowStarts(right(), 0);
+  ASSERT_GT(starts.size(), 1u) << "the name must be wider than the pane";
+  for (std::size_t i = 1; i < starts.size(); ++i)
+    EXPECT_EQ(name[starts[i] - 1], u'.') << "row " << i << " starts at " << starts[i];
+}
+
+TEST_F(Form1Test, OnlyALabelWiderThanThePaneBreaksInside) {
+  const QString wide = QStringLiteral("xn--") + QString(59, u'a');  // 63 characters
+  const QString name = QStringLiteral("a.") + wide + QStringLiteral(".de");
+  right()->setPlainText(name);
+  const std::vector<qsizetype> starts = rowStarts(right(), 0);
+  ASSERT_GE(starts.size(), 3u);
+  EXPECT_EQ(starts[1], 2) << "the wide label starts a row of its own";
+  EXPECT_NE(name[starts[2] - 1], u'.');  // and is broken where the pane ends
+}
+
 }  // namespace
 }  // namespace idn

@@ -241,6 +241,37 @@ TEST_F(IdnlistPipeline, ReaderGoneWithSigpipeIgnoredIsAWriteFailure) {
   EXPECT_EQ(r.err, "idnlist: cannot write the output: Broken pipe\n");
 }
 
+// An endless line had no bound but a failed allocation: `idnlist encode /dev/zero` grew to
+// gigabytes. A line of names ends at a cap of 256 MB, wherever memory would run out. The limit
+// only keeps a regression from taking the machine.
+TEST_F(IdnlistPipeline, LineLongerThanTheCapSaysSoAndKeepsTheNamesBefore) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  for (const char* args : {"encode", "decode", "encode --uts46"}) {
+    const Outcome r = shell(
+        "{ printf 'xn--tda.de\\n\\303\\274.de\\n'; head -c 300000000 /dev/zero; } | "
+        "{ ulimit -v 2000000 && IDNLIST " + std::string(args) + "; }");
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_THAT(r.out, StartsWith(std::string(args) == "decode" ? "ü.de\n" : "xn--tda.de\n"));
+    EXPECT_EQ(r.err,
+              "idnlist: (standard input):3: the line is too long to hold in memory (256 MB read)\n")
+        << args;
+  }
+}
+
+// Text needs no whole line: one of 400 MB without a line break converts in pieces cut between
+// names, in a quarter of its size.
+TEST_F(IdnlistPipeline, TextModeConvertsAnEndlessLineInPieces) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  const std::string status = (dir / "status").string();
+  const Outcome r = shell(
+      "{ printf '\\303\\274.de '; head -c 200000000 /dev/zero; printf ' xn--tda.de,b\\303\\274cher.de ';"
+      "  head -c 200000000 /dev/zero; printf ' \\303\\274.de\\n'; } | "
+      "{ ulimit -v 100000 && IDNLIST encode -t; echo $? > '" + status + "'; } | tr -d '\\000'");
+  EXPECT_EQ(slurp(status), "0\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "xn--tda.de  xn--tda.de,xn--bcher-kva.de  xn--tda.de\n");
+}
+
 struct BadBytesCase {
   const char* name;
   const char* args;

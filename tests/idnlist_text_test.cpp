@@ -93,6 +93,19 @@ TEST_F(IdnlistText, ByteOrderMarkOpeningALineIsDropped) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A line of text longer than a read goes out in pieces cut between names; its failing names
+// keep their columns, and the lines after it their numbers.
+TEST_F(IdnlistText, LongLineInPiecesKeepsColumnsAndLineNumbers) {
+  const std::string spaces(300'000, ' ');
+  const Result r = convert("decode -t -k", spaces + "xn--9.de xn--p1ai\nxn--9 xn--p1ai\n");
+  EXPECT_TRUE(r.out == spaces + "xn--9.de рф\nxn--9 рф\n") << "the output differs";
+  const std::string file = "idnlist: " + (dir / "input.txt").string();
+  EXPECT_EQ(r.err, file + ":1:300001: invalid input: the label ends inside a number in "
+                          "\"xn--9.de\"\n" +
+                       file + ":2:1: invalid input: the label ends inside a number in \"xn--9\"\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST_F(IdnlistText, HelpListsTheOption) {
   const Result r = convert("--help", "");
   EXPECT_THAT(r.out, HasSubstr("-t, --text"));

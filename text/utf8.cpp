@@ -261,6 +261,12 @@ std::size_t FindLoneSurrogate(std::u16string_view text) {
   return std::u16string_view::npos;
 }
 
+std::size_t CountCharacters(std::string_view text) {
+  std::size_t characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters;
+}
+
 bool IsWideSpace(std::string_view s) {
   if (s.size() == 2) return s == "\xC2\x85" || s == "\xC2\xA0";
   if (s[0] == '\xE2') {

@@ -29,6 +29,10 @@ bool AppendUtf8FromUtf16(std::u16string_view text, std::string& out);
 // Index of the first surrogate in `text` without its partner, or npos if there is none.
 std::size_t FindLoneSurrogate(std::u16string_view text);
 
+// The characters in UTF-8 `text`: its bytes that do not continue a sequence, so that a byte that
+// is not UTF-8 counts as one.
+std::size_t CountCharacters(std::string_view text);
+
 // Whether the one UTF-8 character `c`, from U+0080 up, is white space: NEL, the no-break space
 // and the other Unicode spaces, line and paragraph separators included; U+200B is no space.
 bool IsWideSpace(std::string_view c);
