@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/background.h"
 #include "app/form1.h"
 #include "app/list_pane.h"
+#include "app/name_count.h"
 #include "files/list_file.h"
 #include "platform/process.h"
 #include "text/quoting.h"
@@ -54,14 +56,42 @@ std::string fileName(const QString& path) {
   return NamesAreUtf8() ? path.toStdString() : QFile::encodeName(path).toStdString();
 }
 
-// The lines holding more than white space, as the core counts names.
-qsizetype countNames(const ListPane& pane) {
-  qsizetype names = 0;
-  for (qsizetype i = 0; i < pane.lineCount(); ++i) {
-    const QString line = pane.lineText(i);
-    names += std::any_of(line.begin(), line.end(), [](QChar c) { return !c.isSpace(); }) ? 1 : 0;
+// The converted lines with each failing line of `source` in its place, unchanged and marked, so
+// that line N of a list without blank lines stands beside line N of the other pane.
+ListPane::Lines pairedLines(const ListPane& source, ListPane::Lines converted,
+                            const std::vector<LineError>& errors) {
+  ListPane::Lines paired;
+  paired.reserve(converted.size() + errors.size());
+  auto next = converted.begin();
+  auto error = errors.begin();
+  for (qsizetype i = 0; i < source.lineCount(); ++i) {
+    const QString& line = source.list().lineText(i);
+    if (error != errors.end() && error->number == static_cast<std::size_t>(i) + 1) {
+      paired.push_back({line, true});
+      ++error;
+    } else if (!IsBlankLine(view(line)) && next != converted.end()) {
+      paired.push_back(std::move(*next++));
+    }
   }
-  return names;
+  std::move(next, converted.end(), std::back_inserter(paired));
+  return paired;
+}
+
+// The names found in text that a conversion converted: a failing name is left as it was, and
+// a line that stopped the conversion is not written at all.
+std::ptrdiff_t namesConverted(const QString& text, Direction direction,
+                              const ListConverter& converter,
+                              const std::vector<LineError>& errors) {
+  const std::size_t lines = converter.lines() - (converter.stopped() ? 1 : 0);
+  std::ptrdiff_t names = 0;
+  std::size_t line = 0;
+  for (qsizetype begin = 0; begin <= text.size() && line < lines; ++line) {
+    qsizetype end = text.indexOf(u'\n', begin);
+    if (end < 0) end = text.size();
+    names += NamesInTextLine(QStringView(text).mid(begin, end - begin), direction);
+    begin = end + 1;
+  }
+  return converter.stopped() ? names : names - static_cast<std::ptrdiff_t>(errors.size());
 }
 
 QString names(qsizetype count) {
@@ -159,23 +189,15 @@ std::optional<Form1::Converted> Form1::convertInBackground(Direction direction, 
       progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());
     }
     converter.finish(out, result.errors);
-    // Text keeps its lines, and may end them with a lone CR or with nothing.
-    result.names =
-        options.lines == LineHolds::Text
-            ? static_cast<std::ptrdiff_t>(converter.lines() - (converter.stopped() ? 1 : 0))
-            : std::count(out.begin(), out.end(), u'\n');
+    result.names = options.lines == LineHolds::Text
+                       ? namesConverted(text, direction, converter, result.errors)
+                       : std::count(out.begin(), out.end(), u'\n');
     result.lines = ListPane::split(qtView(out));
     return result;
   });
 }
 
 bool Form1::namesInText() const { return checkBox2->isChecked(); }
-
-QString Form1::converted(std::ptrdiff_t count) const {
-  if (!namesInText()) return names(count);
-  return QLocale().toString(count) +
-         (count == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
-}
 
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
   guarded(CONVERSION_FAILED, [&] {
@@ -189,8 +211,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     source->clearMarks();
     if (result.errors.empty()) {
       target->replaceLines(std::move(result.lines));
-      lastCommand =
-          QStringLiteral("%1 %2 in %3").arg(converted(result.names), verb, seconds(timer));
+      lastCommand = QStringLiteral("%1 %2 in %3").arg(names(result.names), verb, seconds(timer));
       showCounts();
       return;
     }
@@ -213,7 +234,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     target->replaceLines(std::move(result.lines));
     lastCommand = QStringLiteral("Stopped at line %1; %2 before it %3")
                       .arg(QLocale().toString(static_cast<qulonglong>(error.number)),
-                           converted(result.names), verb);
+                           names(result.names), verb);
     showCounts();
     if (choice == AfterFailure::Quit) quit();
   });
@@ -228,27 +249,30 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   if (!outcome) return stopped();
   Converted& result = *outcome;
   const std::vector<LineError>& errors = result.errors;
-  target->replaceLines(std::move(result.lines));
-  for (const LineError& error : errors) source->markLine(error.number);
-  source->selectLine(errors.front().number);
   // In text a failing name is kept as it was, and the rest of its line converted.
   const bool inText = namesInText();
+  if (inText) {
+    target->replaceLines(std::move(result.lines));
+    for (const LineError& error : errors) target->markLine(error.number);
+  } else {
+    target->replaceLines(pairedLines(*source, std::move(result.lines), errors));
+  }
+  for (const LineError& error : errors) source->markLine(error.number);
+  source->selectLine(errors.front().number);
   const QString failed =
       errors.size() == 1
           ? (inText ? QStringLiteral("1 name failed") : QStringLiteral("1 line failed"))
           : (inText ? QStringLiteral("%1 names failed") : QStringLiteral("%1 lines failed"))
                 .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
   lastCommand = QStringLiteral("%1; %2 %3 in %4")
-                    .arg(failed, converted(result.names), doneVerb(direction), seconds(timer));
+                    .arg(failed, names(result.names), doneVerb(direction), seconds(timer));
   showCounts();
 
   QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")
                         .arg(failed,
-                             errors.size() == 1 ? (inText ? QStringLiteral("was left as it was")
-                                                          : QStringLiteral("was skipped"))
-                                                : (inText ? QStringLiteral("were left as they were")
-                                                          : QStringLiteral("were skipped")),
-                             converted(result.names));
+                             errors.size() == 1 ? QStringLiteral("was left as it was")
+                                                : QStringLiteral("were left as they were"),
+                             names(result.names));
   for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
     summary +=
         QStringLiteral("%1: %2\n").arg(where(errors[i]), QString::fromStdString(errors[i].message));
@@ -256,8 +280,9 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   if (errors.size() > LISTED_FAILURES) {
     summary += QStringLiteral("... and %1 more.\n").arg(errors.size() - LISTED_FAILURES);
   }
-  summary += QStringLiteral("\nThe failing lines are marked; F8 and Shift+F8 move between them.");
-  dialogs.information(summary, QStringLiteral("Lines skipped"));
+  summary += QStringLiteral(
+      "\nThe failing lines are marked in both lists; F8 and Shift+F8 move between them.");
+  dialogs.information(summary, QStringLiteral("Failing lines kept"));
 }
 
 QString Form1::quoted(std::u16string_view line) const {
@@ -357,9 +382,11 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::showCounts() {
   countTimer.stop();
+  const LineHolds holds = namesInText() ? LineHolds::Text : LineHolds::OneName;
   const QString counts =
       QStringLiteral("%1 left, %2 right")
-          .arg(names(countNames(*textBox1)), QLocale().toString(countNames(*textBox2)));
+          .arg(names(CountNames(textBox1->list(), holds, Direction::Encode)),
+               QLocale().toString(CountNames(textBox2->list(), holds, Direction::Decode)));
   statusLine->setText(lastCommand.isEmpty() ? counts : counts + u'\n' + lastCommand);
 }
 

@@ -5,9 +5,10 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [--uts46] [-k] [-t | --zone] [FILE...]\n"
-    "       idnlist decode [--uts46] [-k] [-t | --zone [--escape]] [FILE...]\n"
-    "       idnlist check [--uts46] [-k] [FILE...]\n";
+    "Usage: idnlist encode [--uts46] [-k] [-t | --zone] [--format=FORMAT] [FILE...]\n"
+    "       idnlist decode [--uts46] [-k] [-t | --zone [--escape]] [--format=FORMAT]\n"
+    "                      [FILE...]\n"
+    "       idnlist check [--uts46] [-k] [--format=FORMAT] [FILE...]\n";
 
 const std::string_view HELP =
     "Converts lists of domain names, one per line, between Unicode and ACE form.\n"
@@ -37,6 +38,10 @@ const std::string_view HELP =
     "                    SVCB, HTTPS, MINFO and NSEC records; write the rest\n"
     "                    unchanged; \\DDD escapes are read as the bytes they are\n"
     "      --escape      with decode --zone: write bytes outside ASCII as \\DDD\n"
+    "      --format=FORMAT  text (the default): the converted names or text;\n"
+    "                    tsv, csv or jsonl: a record for each name with the fields\n"
+    "                    file, line, column, input, ascii, unicode, status (ok or\n"
+    "                    failed; for check clean, flagged or failed) and message\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
@@ -55,31 +60,59 @@ constexpr Command COMMAND_TABLE[] = {
      [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
 };
 
+constexpr std::string_view FORMATS[] = {"text", "tsv", "csv", "jsonl"};
+
+void refuse(Request& request, std::string error) {
+  request.action = Request::Action::Refuse;
+  request.error = std::move(error);
+}
+
+// "text, tsv, csv or jsonl"
+std::string listed(std::span<const std::string_view> words) {
+  std::string list;
+  for (std::size_t j = 0; j < words.size(); ++j) {
+    if (j > 0) list += j + 1 == words.size() ? " or " : ", ";
+    list += words[j];
+  }
+  return list;
+}
+
+void applyFormat(Request& request, std::string_view value) {
+  constexpr OutputFormat FORMAT_VALUES[] = {OutputFormat::Text, OutputFormat::Tsv,
+                                            OutputFormat::Csv, OutputFormat::Jsonl};
+  for (std::size_t j = 0; j < std::size(FORMATS); ++j) {
+    if (value == FORMATS[j]) {
+      request.options.format = FORMAT_VALUES[j];
+      return;
+    }
+  }
+  refuse(request, "unknown format '" + QuoteArgument(value) + "' (use " + listed(FORMATS) + ")");
+}
+
 constexpr Flag FLAG_TABLE[] = {
-    {"", "--uts46", "the rules browsers and registries apply (UTS #46)",
-     [](Request& request) { request.options.rules = NameRules::Uts46; }},
-    {"-k", "--keep-going", "convert every other line after a line fails",
-     [](Request& request) { request.options.keepGoing = true; }},
-    {"-t", "--text", "convert the names inside text and keep the rest",
-     [](Request& request) { request.options.lines = LineHolds::Text; }},
-    {"", "--zone", "the files are DNS zone files: convert their name fields",
-     [](Request& request) { request.zoneAsked = true; }},
-    {"", "--escape", "with decode --zone: write bytes outside ASCII as escapes",
-     [](Request& request) { request.options.zoneOutput = ZoneOutput::Escaped; }},
-    {"-h", "--help", "show the help and exit",
-     [](Request& request) { request.action = Request::Action::ShowHelp; }},
-    {"", "--version", "show the version and exit",
-     [](Request& request) { request.action = Request::Action::ShowVersion; }},
+    {"", "--uts46", "the rules browsers and registries apply (UTS #46)", {}, {},
+     [](Request& request, std::string_view) { request.options.rules = NameRules::Uts46; }},
+    {"-k", "--keep-going", "convert every other line after a line fails", {}, {},
+     [](Request& request, std::string_view) { request.options.keepGoing = true; }},
+    {"-t", "--text", "convert the names inside text and keep the rest", {}, {},
+     [](Request& request, std::string_view) { request.options.lines = LineHolds::Text; }},
+    {"", "--zone", "the files are DNS zone files: convert their name fields", {}, {},
+     [](Request& request, std::string_view) { request.zoneAsked = true; }},
+    {"", "--escape", "with decode --zone: write bytes outside ASCII as escapes", {}, {},
+     [](Request& request, std::string_view) { request.options.zoneOutput = ZoneOutput::Escaped; }},
+    {"", "--format", "what to write: the converted text, or records of both forms", "FORMAT",
+     FORMATS, applyFormat},
+    {"-h", "--help", "show the help and exit", {}, {},
+     [](Request& request, std::string_view) { request.action = Request::Action::ShowHelp; }},
+    {"", "--version", "show the version and exit", {}, {},
+     [](Request& request, std::string_view) { request.action = Request::Action::ShowVersion; }},
 };
 
 // "encode or decode", "encode, decode or check", ...
 std::string commandNames() {
-  std::string names;
-  for (std::size_t j = 0; j < std::size(COMMAND_TABLE); ++j) {
-    if (j > 0) names += j + 1 == std::size(COMMAND_TABLE) ? " or " : ", ";
-    names += COMMAND_TABLE[j].name;
-  }
-  return names;
+  std::vector<std::string_view> names;
+  for (const Command& command : COMMAND_TABLE) names.push_back(command.name);
+  return listed(names);
 }
 
 Request refusal(std::string error) {
@@ -98,18 +131,32 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
   Request request;
   bool haveCommand = false;
   bool optionsEnded = false;
-  for (const std::string_view argument : arguments) {
+  for (std::size_t a = 0; a < arguments.size(); ++a) {
+    const std::string_view argument = arguments[a];
     if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       if (argument == "--") {
         optionsEnded = true;
         continue;
       }
       const Flag* flag = nullptr;
+      const std::string_view spelled = argument.substr(0, argument.find('='));
       for (const Flag& candidate : FLAGS) {
-        if (argument == candidate.longName || argument == candidate.shortName) flag = &candidate;
+        if (spelled == candidate.longName || argument == candidate.shortName) flag = &candidate;
       }
-      if (!flag) return refusal("unknown option '" + QuoteArgument(argument) + "'");
-      flag->apply(request);
+      if (!flag || (spelled != argument && flag->valueName.empty())) {
+        return refusal("unknown option '" + QuoteArgument(argument) + "'");
+      }
+      std::string_view value;
+      if (spelled != argument) {
+        value = argument.substr(spelled.size() + 1);
+      } else if (!flag->valueName.empty()) {
+        if (a + 1 == arguments.size()) {
+          return refusal(std::string(flag->longName) + " needs a value (" +
+                         std::string(flag->longName) + "=" + std::string(flag->valueName) + ")");
+        }
+        value = arguments[++a];
+      }
+      flag->apply(request, value);
       // Help and version answer at once, whatever follows them.
       if (request.action != Request::Action::Convert) return request;
     } else if (!haveCommand) {
@@ -136,6 +183,9 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
   if (options.work == Options::Work::CheckLookalikes && options.lines != LineHolds::OneName) {
     return refusal(std::string("check takes one name a line; ") +
                    (request.zoneAsked ? "--zone" : "--text") + " is for encode and decode");
+  }
+  if (options.format != OutputFormat::Text && options.lines == LineHolds::Zone) {
+    return refusal("--format is for one name a line and --text; --zone writes the zone file");
   }
   if (options.zoneOutput == ZoneOutput::Escaped &&
       (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {

@@ -19,11 +19,10 @@ std::string quoted(std::string_view text, std::size_t maxUnits,
   return QuoteForMessage(wide, maxUnits, alsoEscaped);
 }
 
-class StandardOutput final : public ListSink {
+class StandardOutput final : public StandardOutputSink {
  public:
-  explicit StandardOutput(const std::string& fileName) : fileName(fileName) {}
-
-  void write(std::string_view bytes) override { WriteStandardOutput(bytes); }
+  StandardOutput(const std::string& fileName, std::shared_ptr<const RecordFormat> records)
+      : fileName(fileName), records(std::move(records)) {}
 
   void failed(const LineError& error) override { ReportLine(fileName, error); }
 
@@ -40,14 +39,22 @@ class StandardOutput final : public ListSink {
     }
   }
 
+  std::shared_ptr<const RecordFormat> recordFormat() const override { return records; }
+
  private:
   const std::string& fileName;
+  std::shared_ptr<const RecordFormat> records;  // null for text
 };
 
 }  // namespace
 
-ListCounts ConvertFile(InputFile& input, const ListOptions& options, WorkerPool& pool) {
-  StandardOutput output(input.name());
+ListCounts ConvertFile(InputFile& input, const ListOptions& options, OutputFormat format,
+                       WorkerPool& pool) {
+  const RecordStatuses statuses = options.work == Work::CheckLookalikes ? RecordStatuses::Check
+                                                                         : RecordStatuses::Conversion;
+  StandardOutput output(input.name(), format == OutputFormat::Text
+                                          ? nullptr
+                                          : MakeRecordFormat(format, input.name(), statuses));
   return ConvertStream(input, options, pool, output);
 }
 

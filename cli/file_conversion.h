@@ -1,4 +1,5 @@
 #pragma once
+#include "cli/record_formats.h"
 #include "core/line_outcome.h"
 #include "core/list_options.h"
 #include "core/worker_pool.h"
@@ -14,7 +15,9 @@ namespace idn::cli {
 // 1 is all Cyrillic ...". Flagged names never stop the list; a failing line does, unless
 // options.onError says to keep going. Throws ListFileError when the file cannot be read, holds
 // invalid bytes (the whole lines before them are converted first) or a line too long to hold,
-// and OutputError.
-ListCounts ConvertFile(InputFile& input, const ListOptions& options, WorkerPool& pool);
+// and OutputError. Any `format` but text writes a record for each name in place of its
+// converted form, the failing and flagged ones included; standard error is as for text.
+ListCounts ConvertFile(InputFile& input, const ListOptions& options, OutputFormat format,
+                       WorkerPool& pool);
 
 }  // namespace idn::cli

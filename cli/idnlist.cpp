@@ -39,7 +39,7 @@ FileResult convertPath(const std::string& path, const Options& options,
       options.work == Options::Work::CheckLookalikes ? idn::Work::CheckLookalikes
                                                      : idn::Work::Convert,
       options.zoneOutput};
-  const idn::ListCounts counts = idn::cli::ConvertFile(input, list, pool);
+  const idn::ListCounts counts = idn::cli::ConvertFile(input, list, options.format, pool);
   return counts.failed > 0    ? FileResult::LineFailed
          : counts.flagged > 0 ? FileResult::Flagged
                               : FileResult::Done;
@@ -50,6 +50,8 @@ int convertAll(const Options& options, const idn::StandardStreams& streams) {
   // One pool for the whole run; the calling thread is one of its CPUs.
   idn::WorkerPool pool(idn::ProcessorCount() - 1);
   try {
+    // The records of every file under one header, as one table.
+    idn::WriteStandardOutput(idn::cli::RecordHeader(options.format));
     for (const std::string& file : options.files) {
       try {
         const FileResult result = convertPath(file, options, streams, pool);

@@ -1,5 +1,6 @@
 #include "core/chunk_conversion.h"
 
+#include <cstdio>
 #include <new>
 #include <optional>
 
@@ -54,22 +55,37 @@ std::string_view trim(std::string_view line) {
 // `atEnd` if nothing follows the line, so a character may be cut off by the end of the text.
 bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
                    ConvertedChunk& chunk) {
-  const Utf8Decoded checked = CheckUtf8(line, Utf8Input::Partial);
+  const DecodedBytes checked = CheckUtf8(line, Utf8Input::Partial);
   if (!checked.invalid && checked.consumed == line.size()) return false;
   chunk.badBytes = BadBytes{lineStart + checked.consumed, !checked.invalid && atEnd};
   return true;
 }
 
-// One line of a list is one name: converts it, or keeps its outcome for the sink. Returns the
-// outcome of a name that failed, which the caller records, or nothing.
+// The column of `name`, which stands in `line` after the white space trim() dropped.
+std::size_t columnOf(std::string_view line, std::string_view name) {
+  std::size_t column = 1;
+  for (const char* c = line.data(); c != name.data(); ++c) {
+    if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+// One line of a list is one name: converts it (with `records`, writes its record), or keeps its
+// outcome for the sink. Returns the outcome of a name that failed, which the caller records, or
+// nothing.
 std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter& names,
-                                           ConvertedChunk& chunk) {
+                                           NameRecords* records, ConvertedChunk& chunk) {
   const std::string_view name = trim(line);
   if (name.empty()) return std::nullopt;
-  NameOutcome outcome = names.convert(name, chunk.output);
+  NameOutcome outcome =
+      records ? records->convert(name, names) : names.convert(name, chunk.output);
+  if (outcome.status == NameOutcome::Status::Failed) return outcome;
+  if (records) {
+    records->append(chunk.counts.lines, columnOf(line, name), name, outcome, chunk.output);
+  }
   switch (outcome.status) {
     case NameOutcome::Status::Converted:
-      chunk.output.push_back('\n');
+      if (!records) chunk.output.push_back('\n');
       ++chunk.counts.converted;
       return std::nullopt;
     case NameOutcome::Status::Flagged:
@@ -98,10 +114,32 @@ bool recordFailure(std::string_view line, std::string reason, const ListOptions&
   return false;
 }
 
+// A text filter keeps what it cannot read: under OnError::KeepGoing a line of text with bytes
+// that are not UTF-8 stays written as it is, and a message before it, naming the first of them
+// by its column (counted from `column`), fails it.
+void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
+                  std::size_t outputAt, ConvertedChunk& chunk) {
+  const std::size_t at = CheckUtf8(line, Utf8Input::Whole).consumed;
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(line[at]));
+  std::u16string shown;
+  for (std::string_view rest = line;;) {
+    rest.remove_prefix(AppendUtf16FromUtf8(rest, shown, Utf8Input::Whole).consumed);
+    if (rest.empty()) break;
+    shown.push_back(u'\uFFFD');
+    rest.remove_prefix(1);
+  }
+  chunk.events.push_back({LineError{number, std::move(shown),
+                                    std::string("invalid UTF-8 ") + byte + ", copied as it stands",
+                                    column + CountCharacters(line.substr(0, at))},
+                          outputAt});
+  ++chunk.counts.failed;
+}
+
 }  // namespace
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names, ChunkPlace place) {
+                            NameConverter& names, ChunkPlace place, NameRecords* records) {
   if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
@@ -125,15 +163,8 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         const bool goesOn = lineStart == 0 && place.column > 1;
         const std::size_t from =
             lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
-        if (!ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines, options, names,
-                             chunk) &&
-            foundBadBytes(line, lineStart, atEnd, chunk)) {
-          chunk.output.resize(outputBefore);
-          chunk.events.resize(eventsBefore);
-          chunk.counts = countsBefore;
-          chunk.stopped = false;
-          return chunk;
-        }
+        const bool utf8 = ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines,
+                                          options, names, records, chunk);
         if (goesOn) {
           for (std::size_t e = eventsBefore; e < chunk.events.size(); ++e) {
             if (auto* error = std::get_if<LineError>(&chunk.events[e].what)) {
@@ -141,12 +172,29 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
             }
           }
         }
+        if (!utf8 && foundBadBytes(line, lineStart, atEnd, chunk)) {
+          if (options.onError == OnError::Stop) {
+            chunk.output.resize(outputBefore);
+            chunk.events.resize(eventsBefore);
+            chunk.counts = countsBefore;
+            chunk.stopped = false;
+            return chunk;
+          }
+          chunk.badBytes.reset();
+          keepBadBytes(line.substr(from - lineStart), chunk.counts.lines, goesOn ? place.column : 1,
+                       outputBefore, chunk);
+        }
         if (chunk.stopped) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, names, records, chunk);
       if (!failed) continue;
+      // A line that is not UTF-8 ends the chunk before its record.
       if (foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
+      if (records) {
+        const std::string_view name = trim(line);
+        records->append(chunk.counts.lines, columnOf(line, name), name, *failed, chunk.output);
+      }
       if (!recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
@@ -173,7 +221,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOpt
         const std::size_t outputBefore = chunk.output.size();
         const std::size_t eventsBefore = chunk.events.size();
         const ListCounts countsBefore = chunk.counts;
-        if (ConvertTextLine(line, chunk.counts.lines, options, names, chunk)) {
+        if (ConvertTextLine(line, chunk.counts.lines, options, names, nullptr, chunk)) {
           if (chunk.stopped) return chunk;
           chunk.output.push_back('\n');
           continue;
@@ -185,7 +233,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOpt
         if (!recordFailure(line, "not UTF-8", options, chunk)) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, names, nullptr, chunk);
       if (failed && !recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};

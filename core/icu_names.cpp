@@ -80,13 +80,14 @@ class LookalikeNames final : public NameConverter {
 
 }  // namespace
 
-void ConvertStandardName(Direction direction, std::u16string_view name, std::u16string& out,
-                         std::string& reason) {
+NameOutcome ConvertStandardName(Direction direction, std::u16string_view name,
+                                std::u16string& out) {
   try {
     standard<std::u16string>(direction, name, out);
   } catch (const Uts46Error& error) {
-    reason = error.what();
+    return NameOutcome::Failed(error.what());
   }
+  return NameOutcome::Converted();
 }
 
 std::unique_ptr<NameConverter> MakeStandardNames(Direction direction) {

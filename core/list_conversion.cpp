@@ -30,6 +30,8 @@ std::u16string_view trim(std::u16string_view line) {
 
 }  // namespace
 
+bool IsBlankLine(std::u16string_view line) { return trim(line).empty(); }
+
 ListConverter::ListConverter(const ListOptions& options)
     : options(options),
       names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {}
@@ -95,10 +97,10 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
   }
   const std::u16string_view name = trim(line);
   if (name.empty()) return;
-  std::string message;
+  NameOutcome outcome;
   try {
     if (options.rules == NameRules::Uts46) {
-      ConvertStandardName(options.direction, name, out, message);
+      outcome = ConvertStandardName(options.direction, name, out);
     } else if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {
@@ -107,13 +109,13 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
       Punycode::DecodingDomain(name, out);
     }
   } catch (const PunycodeError& error) {
-    message = error.what();
+    outcome = NameOutcome::Failed(error.what());
   }
-  if (message.empty()) {
+  if (outcome.status == NameOutcome::Status::Converted) {
     out.push_back(RESULT_TERMINATOR);
     return;
   }
-  errors.push_back(LineError{lineNumber, std::u16string(line), std::move(message)});
+  errors.push_back(LineError{lineNumber, std::u16string(line), std::move(outcome.reason)});
   if (options.onError == OnError::Stop) halted = true;
 }
 

@@ -17,8 +17,8 @@ class WithoutIcu final : public NameConverter {
 
 }  // namespace
 
-void ConvertStandardName(Direction, std::u16string_view, std::u16string&, std::string& reason) {
-  reason = WITHOUT_ICU;
+NameOutcome ConvertStandardName(Direction, std::u16string_view, std::u16string&) {
+  return NameOutcome::Failed(std::string(WITHOUT_ICU));
 }
 
 std::unique_ptr<NameConverter> MakeStandardNames(Direction) {

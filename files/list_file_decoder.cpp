@@ -182,7 +182,7 @@ class ListFileDecoder::State {
     DecodedUnits decoded{0, nullptr};
     switch (form) {
       case UnicodeForm::Utf8: {
-        const Utf8Decoded utf8 = AppendUtf16FromUtf8(bytes, out, Utf8Input::Partial);
+        const DecodedBytes utf8 = AppendUtf16FromUtf8(bytes, out, Utf8Input::Partial);
         if (utf8.invalid) invalidAt(utf8.consumed);
         return utf8.consumed;
       }

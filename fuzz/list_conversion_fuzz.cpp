@@ -40,7 +40,7 @@ std::vector<idn::LineError> linesOf(const std::vector<idn::ChunkEvent>& events) 
 void checkUncheckedBytes(std::string_view bytes, const idn::ListOptions& options) {
   const idn::ConvertedChunk chunk =
       idn::ConvertLines(bytes, options, *idn::MakeNameConverter(options));
-  const idn::Utf8Decoded valid = idn::CheckUtf8(bytes, idn::Utf8Input::Whole);
+  const idn::DecodedBytes valid = idn::CheckUtf8(bytes, idn::Utf8Input::Whole);
   if (!valid.invalid) {
     check(!chunk.badBytes);
     return;

@@ -1,7 +1,8 @@
 // Text mode on any bytes: the names found stand in order inside the line, hold only name
 // characters and no full stop at either end, and everything between them comes out as it was;
 // and text cut into whole-line chunks, as idnlist cuts what it reads, or fed to the window's
-// converter in pieces, converts as the whole does.
+// converter in pieces, converts as the whole does; bytes that are not UTF-8 stop the text, or are
+// kept under KeepGoing.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(out == text);
       check(conversion.converted == (!refuses || spans.empty()));
       // The scan finds bytes that are not UTF-8 as the UTF-8 checker does.
-      const idn::Utf8Decoded checked = idn::CheckUtf8(text, idn::Utf8Input::Whole);
+      const idn::DecodedBytes checked = idn::CheckUtf8(text, idn::Utf8Input::Whole);
       check(conversion.utf8 == (!checked.invalid && checked.consumed == text.size()));
       check(errors.size() == (refuses ? spans.size() : 0));
     }
@@ -162,9 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const idn::OnError onError : {idn::OnError::Stop, idn::OnError::KeepGoing}) {
       const idn::ListOptions options{direction, onError, idn::LineHolds::Text};
       const idn::ConvertedChunk whole = idn::ConvertLines(text, options, *codec);
-      // The list core takes unchecked text: bytes that are not UTF-8 end it at their line.
+      // The list core takes unchecked text: bytes that are not UTF-8 end it at their line, or
+      // under KeepGoing are copied and fail their line.
       if (idn::CheckUtf8(text, idn::Utf8Input::Whole).invalid) {
-        check(whole.badBytes.has_value() || whole.stopped);
+        if (onError == idn::OnError::Stop) {
+          check(whole.badBytes.has_value() || whole.stopped);
+        } else {
+          check(!whole.badBytes.has_value() && whole.counts.failed > 0);
+        }
         continue;
       }
       const idn::ConvertedChunk pieces = inChunks(text, sizes, options);
@@ -176,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
       // The window's converter, fed UTF-16 in pieces, gives the same.
       std::u16string wide;
-      const idn::Utf8Decoded decoded = idn::AppendUtf16FromUtf8(text, wide, idn::Utf8Input::Whole);
+      const idn::DecodedBytes decoded = idn::AppendUtf16FromUtf8(text, wide, idn::Utf8Input::Whole);
       if (decoded.invalid || decoded.consumed != text.size()) continue;
       idn::ListConverter converter(options);
       std::u16string wideOut;

@@ -20,7 +20,7 @@ inline std::optional<std::string> utf8(std::u16string_view text) {
 // The UTF-16 form of `bytes`, or nothing if they are not UTF-8.
 inline std::optional<std::u16string> utf16(std::string_view bytes) {
   std::u16string text;
-  const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
+  const DecodedBytes decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
   if (decoded.invalid || decoded.consumed != bytes.size()) return std::nullopt;
   return text;
 }

@@ -104,34 +104,28 @@ bool expectedUnder(UScriptCode script, const TopLevel& tld) {
 void checkCanonicalForm(const std::u16string& name, const Label& label, std::u16string_view visible,
                         std::vector<std::u16string>& findings) {
   const std::u16string_view text = label.unicode;
-  const bool normalised = IsNormalised(text);
-  if (!label.written && normalised) return;
-  const bool plainAscii =
-      std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-  const std::u16string shown = normalised ? std::u16string(visible) : Normalised(visible);
-  std::u16string canonical(ACE_PREFIX_UTF16);
-  if (!plainAscii) {
-    Punycode::Encode(normalised ? std::u16string(text) : Normalised(text), canonical);
-  }
-  if (label.written && !plainAscii && AsciiLowered(label.ace) == AsciiLowered(canonical)) return;
-  const bool surrogates =
-      std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
-  std::u16string kind;
-  if (surrogates) {
-    // The codec reads surrogate code points side by side as the character they form, as old
-    // encoders wrote it.
-    kind = u" is an ACE label in the old 16-bit form";
-  } else if (plainAscii) {
-    findings.push_back(name + u" is an ACE label for plain ASCII: it shows as " + quoted(shown) +
+  if (label.written && std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+    findings.push_back(name + u" is an ACE label for plain ASCII: it shows as " + quoted(visible) +
                        u", which is written " + std::u16string(text));
     return;
-  } else if (!normalised) {
-    kind = u" is not in normalised form";
-  } else {
-    kind = u" is an ACE label in a form no encoder writes";
   }
-  findings.push_back(name + kind + u": it shows as " + quoted(shown) + u", whose ACE form is " +
-                     canonical);
+  // The codec reads surrogate code points side by side as the character they form, as old
+  // encoders wrote it; the codec refuses every other ACE label its text does not encode back to.
+  if (label.written && std::any_of(text.begin(), text.end(),
+                                   [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; })) {
+    std::u16string own(ACE_PREFIX_UTF16);
+    Punycode::Encode(text, own);
+    if (AsciiLowered(label.ace) != AsciiLowered(own)) {
+      findings.push_back(name + u" is an ACE label in the old 16-bit form: it shows as " +
+                         quoted(visible) + u", whose ACE form is " + own);
+    }
+  }
+  if (!IsNormalised(text)) {
+    std::u16string canonical(ACE_PREFIX_UTF16);
+    Punycode::Encode(Normalised(text), canonical);
+    findings.push_back(name + u" is not in normalised form: it shows as " +
+                       quoted(Normalised(visible)) + u", whose ACE form is " + canonical);
+  }
 }
 
 void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, bool isTld,
@@ -217,7 +211,7 @@ LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules) {
     for (std::size_t begin = 0; begin <= name.size();) {
       const std::u16string_view written = NextLabel(name, begin);
       Label label;
-      label.written = HasAcePrefix(written);
+      label.written = IsAceLabel(written);
       if (label.written) {
         Punycode::DecodingDomain(written, label.unicode);
         label.ace = written;

@@ -13,6 +13,7 @@
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "idna/code_points.h"
 
@@ -206,11 +207,11 @@ std::u32string NotRecommended(std::u16string_view text) {
   const USet* recommended = uspoof_getRecommendedSet(&status);
   check(status, "load Unicode's recommended identifier set");
   std::u32string found;
+  std::unordered_set<char32_t> seen;  // a long label may hold a million different ones
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<UChar32>(NextCodePoint(text, i));
     if (c < 0x80 || (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) == 0 ||
-        uset_contains(recommended, c) ||
-        found.find(static_cast<char32_t>(c)) != std::u32string::npos) {
+        uset_contains(recommended, c) || !seen.insert(static_cast<char32_t>(c)).second) {
       continue;
     }
     found.push_back(static_cast<char32_t>(c));

@@ -5,14 +5,9 @@
 #include <string_view>
 
 #include "platform/list_file_error.h"
+#include "text/utf8.h"
 
 namespace idn {
-
-// What a decoder made of the bytes at the start of a piece.
-struct DecodedBytes {
-  std::size_t consumed;  // bytes turned into text; a character cut off at the end is left
-  bool invalid;          // true if bytes[consumed] starts a character the encoding lacks
-};
 
 // Text in an encoding of the system's: iconv's names on POSIX; on Windows "CP" and a code page of
 // one or two bytes a character, or a few common names for them ("ISO-8859-1", "EUC-JP").

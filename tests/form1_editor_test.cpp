@@ -257,5 +257,25 @@ TEST_F(Form1Busy, TheStopLinkBesideTheProgressLineStopsALoad) {
   EXPECT_THAT(status().toStdString(), testing::EndsWith("Stopped; the lists are as they were"));
 }
 
+// After skipping failing lines, line 4 on the left once stood beside line 5's result.
+TEST_F(Form1Test, AFailingLineStaysInItsPlaceMarkedInBothPanes) {
+  dialogs.failureAnswer = AfterFailure::SkipFailingLines;
+  right()->setPlainText(QStringLiteral("xn--bcher-kva.de\n\nxn--ab!.de\nxn--fa-hia.de"));
+  click("button2");
+  EXPECT_EQ(left()->toPlainText(), QStringLiteral("bücher.de\nxn--ab!.de\nfaß.de\n"))
+      << "the failing line stands unchanged in its place; the blank line is dropped";
+  EXPECT_TRUE(left()->list().isMarked(1));
+  EXPECT_TRUE(right()->list().isMarked(2));
+  EXPECT_FALSE(left()->list().isMarked(0));
+  EXPECT_FALSE(left()->list().isMarked(2));
+
+  // The mark goes once its line is edited, in that pane only.
+  left()->setFocus();
+  left()->setCursorPosition({1, 6});
+  QTest::keyClick(left(), Qt::Key_Delete);
+  EXPECT_FALSE(left()->list().isMarked(1));
+  EXPECT_TRUE(right()->list().isMarked(2));
+}
+
 }  // namespace
 }  // namespace idn

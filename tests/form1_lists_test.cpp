@@ -51,7 +51,9 @@ TEST_F(Form1Lists, SkippingFailingLinesConvertsTheRestAndMarksEachFailure) {
   left()->setPlainText(QStringLiteral("old text"));
   click("button2");
 
-  EXPECT_EQ(left()->toPlainText(), QStringLiteral("bücher.de\nfaß.de\nx.de\n"));
+  // Each failing line stands unchanged in its place, so line N stays beside line N.
+  EXPECT_EQ(left()->toPlainText(),
+            QStringLiteral("bücher.de\nxn--ab!.de\nfaß.de\nxn--a!.de\nx.de\nxn--zz!.de\n"));
   ASSERT_EQ(dialogs.errors.size(), 1);  // the first failing line, with the choice
   EXPECT_THAT(dialogs.errors[0].toStdString(), StartsWith("Line 2 could not be converted: "));
   ASSERT_EQ(dialogs.informations.size(), 1);
@@ -84,7 +86,7 @@ TEST_F(Form1Lists, SummaryListsTheFirstFewFailures) {
   EXPECT_THAT(summary, HasSubstr("Line 9: "));
   EXPECT_THAT(summary, Not(HasSubstr("Line 11: ")));
   EXPECT_THAT(summary, HasSubstr("and 3 more"));
-  EXPECT_EQ(left()->toPlainText(), QString(QStringLiteral("ok.de\n")).repeated(8));
+  EXPECT_EQ(left()->toPlainText(), list);
 }
 
 TEST_F(Form1Lists, ContinueKeepsNamesBeforeAndMarksTheFailingLine) {
@@ -106,7 +108,7 @@ TEST_F(Form1Lists, OneSkippedLineIsSummedUpInTheSingular) {
   right()->setPlainText(QStringLiteral("xn--ab!.de\nx.de"));
   click("button2");
   ASSERT_EQ(dialogs.informations.size(), 1);
-  EXPECT_THAT(dialogs.informations[0].toStdString(), StartsWith("1 line failed and was skipped"));
+  EXPECT_THAT(dialogs.informations[0].toStdString(), StartsWith("1 line failed and was left as it was"));
 }
 
 TEST_F(Form1Lists, NextConversionClearsOldMarks) {

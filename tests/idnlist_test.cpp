@@ -277,6 +277,26 @@ TEST_F(Idnlist, ClosedPipeEndsQuietly) {
   EXPECT_EQ(r.err, "");
 }
 
+// The C and POSIX locales claim ASCII, but whoever runs idnlist there (a cron job, a container)
+// still hands it UTF-8: lists are read, and messages written, in UTF-8.
+TEST_F(Idnlist, CAndPosixLocalesReadAndWriteUtf8) {
+  const char* old = std::getenv("LC_ALL");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  for (const char* locale : {"C", "POSIX"}) {
+    ::setenv("LC_ALL", locale, 1);
+    const Outcome r = run("decode -k", "xn--bcher-kva.de\nxn--ü!\n");
+    EXPECT_EQ(r.out, "bücher.de\n") << locale;
+    EXPECT_EQ(r.err, "idnlist: (standard input):2: invalid digit character U+00FC in \"xn--ü!\"\n")
+        << locale;
+    EXPECT_EQ(r.status, 1) << locale;
+  }
+  if (saved) {
+    ::setenv("LC_ALL", saved->c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
+
 // A user of a locale other than the C one: the locale is built from the system's sources into the
 // scratch folder and set in the environment idnlist inherits.
 class IdnlistInLocale : public Idnlist {

@@ -93,6 +93,17 @@ TEST_F(IdnlistText, ByteOrderMarkOpeningALineIsDropped) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A text filter copies what it cannot read: with -k a byte that is not UTF-8 once ended the whole
+// file; it stays where it was, with a warning that says where, and the rest converts.
+TEST_F(IdnlistText, KeepGoingCopiesBytesThatAreNotUtf8) {
+  const Result r = convert("encode -t -k", "see a.de\nand \xFF bücher.de \xC3\nü.de x\n");
+  EXPECT_EQ(r.out, "see a.de\nand \xFF xn--bcher-kva.de \xC3\nxn--tda.de x\n");
+  EXPECT_EQ(r.err, "idnlist: " + (dir / "input.txt").string() +
+                       ":2:5: invalid UTF-8 \\xFF, copied as it stands in \"and \uFFFD bücher.de "
+                       "\uFFFD\"\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 // A line of text longer than a read goes out in pieces cut between names; its failing names
 // keep their columns, and the lines after it their numbers.
 TEST_F(IdnlistText, LongLineInPiecesKeepsColumnsAndLineNumbers) {

@@ -52,6 +52,12 @@ const LookalikeCase FLAGGED[] = {
      {u"label 1 holds the control character U+001B",
       u"label 1 is an ACE label for plain ASCII: it shows as \"[31mred\", which is written "
       u"\u001B[31mred"}},
+    // Not in normalised form beside a character of two UTF-16 units: it once read as an ACE label
+    // in the old 16-bit form, though it was never written in ACE form.
+    {"DecomposedBesideAnEmoji",
+     u"😀bu\u0308cher.de",
+     {u"label 1 is not in normalised form: it shows as \"😀b\u00FCcher\", whose ACE form is "
+      u"xn--bcher-kva23980g"}},
     // The joiner rule: a non-joiner needs a letter joining on its left before it (U+0631 joins
     // only on its right), and a joiner a virama before it.
     {"NonJoinerAfterARightJoiningLetter",
@@ -136,6 +142,12 @@ class Lookalike : public testing::TestWithParam<LookalikeCase> {};
 
 TEST_P(Lookalike, FindsWhatMakesItPassForAnother) {
   EXPECT_EQ(CheckLookalikes(GetParam().input, NameRules::Plain).findings, GetParam().findings);
+}
+
+// Plain decoding leaves a bare "xn--" as it is written: it was once called an ACE label for plain
+// ASCII, "written xn--".
+TEST(PlainLookalike, BareAcePrefixShowsAsItIsWritten) {
+  EXPECT_THAT(CheckLookalikes(u"xn--.com", NameRules::Plain).findings, testing::IsEmpty());
 }
 INSTANTIATE_TEST_SUITE_P(Flagged, Lookalike, testing::ValuesIn(FLAGGED),
                          testing::PrintToStringParamName());

@@ -13,10 +13,10 @@ using idn::test::PrintTo;
 
 std::u16string toUtf16(std::string_view bytes) {
   std::u16string text;
-  const Utf8Decoded decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
+  const DecodedBytes decoded = AppendUtf16FromUtf8(bytes, text, Utf8Input::Whole);
   EXPECT_FALSE(decoded.invalid);
   EXPECT_EQ(decoded.consumed, bytes.size());
-  const Utf8Decoded checked = CheckUtf8(bytes, Utf8Input::Whole);
+  const DecodedBytes checked = CheckUtf8(bytes, Utf8Input::Whole);
   EXPECT_FALSE(checked.invalid);
   EXPECT_EQ(checked.consumed, bytes.size());
   return text;
@@ -73,10 +73,10 @@ TEST_P(Utf8Text, SplitsAnywhere) {
   const std::string& bytes = GetParam().utf8;
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
     std::u16string text;
-    const Utf8Decoded first = AppendUtf16FromUtf8(bytes.substr(0, cut), text, Utf8Input::Partial);
+    const DecodedBytes first = AppendUtf16FromUtf8(bytes.substr(0, cut), text, Utf8Input::Partial);
     ASSERT_FALSE(first.invalid) << "cut " << cut;
     EXPECT_GE(first.consumed + 3, cut) << "holds back more than one character";
-    const Utf8Decoded second =
+    const DecodedBytes second =
         AppendUtf16FromUtf8(bytes.substr(first.consumed), text, Utf8Input::Whole);
     ASSERT_FALSE(second.invalid) << "cut " << cut;
     EXPECT_EQ(text, GetParam().utf16) << "cut " << cut;
@@ -131,11 +131,11 @@ TEST_P(Utf8Invalid, StopsAtTheBadSequence) {
   for (const Utf8Input input : {Utf8Input::Partial, Utf8Input::Whole}) {
     const bool whole = input == Utf8Input::Whole;
     std::u16string text;
-    const Utf8Decoded decoded = AppendUtf16FromUtf8(GetParam().bytes, text, input);
+    const DecodedBytes decoded = AppendUtf16FromUtf8(GetParam().bytes, text, input);
     EXPECT_TRUE(decoded.invalid) << "whole " << whole;
     EXPECT_EQ(decoded.consumed, GetParam().at) << "whole " << whole;
     EXPECT_EQ(text, toUtf16(std::string_view(GetParam().bytes).substr(0, GetParam().at)));
-    const Utf8Decoded checked = CheckUtf8(GetParam().bytes, input);
+    const DecodedBytes checked = CheckUtf8(GetParam().bytes, input);
     EXPECT_TRUE(checked.invalid) << "whole " << whole;
     EXPECT_EQ(checked.consumed, GetParam().at) << "whole " << whole;
   }
@@ -154,12 +154,12 @@ class Utf8Incomplete : public testing::TestWithParam<InvalidCase> {};
 
 TEST_P(Utf8Incomplete, WaitsUnlessFinal) {
   std::u16string text;
-  const Utf8Decoded waiting = AppendUtf16FromUtf8(GetParam().bytes, text, Utf8Input::Partial);
+  const DecodedBytes waiting = AppendUtf16FromUtf8(GetParam().bytes, text, Utf8Input::Partial);
   EXPECT_FALSE(waiting.invalid);
   EXPECT_EQ(waiting.consumed, GetParam().at);
 
   text.clear();
-  const Utf8Decoded final = AppendUtf16FromUtf8(GetParam().bytes, text, Utf8Input::Whole);
+  const DecodedBytes final = AppendUtf16FromUtf8(GetParam().bytes, text, Utf8Input::Whole);
   EXPECT_TRUE(final.invalid);
   EXPECT_EQ(final.consumed, GetParam().at);
 

@@ -71,7 +71,7 @@ int checkSequence(const unsigned char* in, std::size_t available) {
 
 }  // namespace
 
-Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, Utf8Input input) {
+DecodedBytes AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, Utf8Input input) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   const std::size_t start = out.size();
@@ -152,7 +152,7 @@ Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, Utf
   return {i, invalid};
 }
 
-Utf8Decoded CheckUtf8(std::string_view bytes, Utf8Input input) {
+DecodedBytes CheckUtf8(std::string_view bytes, Utf8Input input) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t i = 0;

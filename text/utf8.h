@@ -5,9 +5,11 @@
 
 namespace idn {
 
-struct Utf8Decoded {
-  std::size_t consumed;  // bytes turned into text
-  bool invalid;          // true if bytes[consumed] starts a sequence UTF-8 does not allow
+// What a decoder made of the bytes at the start of a piece, in UTF-8 or an encoding of the
+// system's.
+struct DecodedBytes {
+  std::size_t consumed;  // bytes turned into text; a character cut off at the end is left
+  bool invalid;          // true if bytes[consumed] starts a character the encoding lacks
 };
 
 // Whether more bytes may follow: a sequence cut off at the end of a Partial piece is left for the
@@ -17,10 +19,10 @@ enum class Utf8Input { Partial, Whole };
 // Appends the UTF-16 form of UTF-8 `bytes` to `out`. Stops at the first invalid sequence
 // (overlong forms, surrogates and values above U+10FFFF included) and before an incomplete one
 // at the very end of a Partial piece.
-Utf8Decoded AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, Utf8Input input);
+DecodedBytes AppendUtf16FromUtf8(std::string_view bytes, std::u16string& out, Utf8Input input);
 
 // The same check without the conversion, for text that stays UTF-8.
-Utf8Decoded CheckUtf8(std::string_view bytes, Utf8Input input);
+DecodedBytes CheckUtf8(std::string_view bytes, Utf8Input input);
 
 // Appends the UTF-8 form of `text` to `out`. Returns false if `text` holds a lone surrogate,
 // which UTF-8 cannot carry; it is then written as U+FFFD.
