@@ -66,8 +66,6 @@ class Form1 : public QWidget {
   std::optional<Converted> convertInBackground(Direction direction, OnError onError,
                                                const QString& text);
   bool namesInText() const;
-  // "3 names", or in text mode "3 lines": what a conversion went through.
-  QString converted(std::ptrdiff_t count) const;
   void convertAll(ListPane* source, ListPane* target, Direction direction);
   void skipFailingLines(ListPane* source, ListPane* target, Direction direction,
                         const QString& text);

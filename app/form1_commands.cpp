@@ -19,6 +19,7 @@
 #include "app/background.h"
 #include "app/form1.h"
 #include "app/list_pane.h"
+#include "app/name_count.h"
 #include "files/list_file.h"
 #include "platform/process.h"
 #include "text/quoting.h"
@@ -55,14 +56,6 @@ std::string fileName(const QString& path) {
   return NamesAreUtf8() ? path.toStdString() : QFile::encodeName(path).toStdString();
 }
 
-// The lines holding more than white space, as the core counts names.
-qsizetype countNames(const ListPane& pane) {
-  qsizetype names = 0;
-  for (qsizetype i = 0; i < pane.lineCount(); ++i)
-    names += IsBlankLine(view(pane.lineText(i))) ? 0 : 1;
-  return names;
-}
-
 // The converted lines with each failing line of `source` in its place, unchanged and marked, so
 // that line N of a list without blank lines stands beside line N of the other pane.
 ListPane::Lines pairedLines(const ListPane& source, ListPane::Lines converted,
@@ -82,6 +75,23 @@ ListPane::Lines pairedLines(const ListPane& source, ListPane::Lines converted,
   }
   std::move(next, converted.end(), std::back_inserter(paired));
   return paired;
+}
+
+// The names found in text that a conversion converted: a failing name is left as it was, and
+// a line that stopped the conversion is not written at all.
+std::ptrdiff_t namesConverted(const QString& text, Direction direction,
+                              const ListConverter& converter,
+                              const std::vector<LineError>& errors) {
+  const std::size_t lines = converter.lines() - (converter.stopped() ? 1 : 0);
+  std::ptrdiff_t names = 0;
+  std::size_t line = 0;
+  for (qsizetype begin = 0; begin <= text.size() && line < lines; ++line) {
+    qsizetype end = text.indexOf(u'\n', begin);
+    if (end < 0) end = text.size();
+    names += NamesInTextLine(QStringView(text).mid(begin, end - begin), direction);
+    begin = end + 1;
+  }
+  return converter.stopped() ? names : names - static_cast<std::ptrdiff_t>(errors.size());
 }
 
 QString names(qsizetype count) {
@@ -179,23 +189,15 @@ std::optional<Form1::Converted> Form1::convertInBackground(Direction direction, 
       progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());
     }
     converter.finish(out, result.errors);
-    // Text keeps its lines, and may end them with a lone CR or with nothing.
-    result.names =
-        options.lines == LineHolds::Text
-            ? static_cast<std::ptrdiff_t>(converter.lines() - (converter.stopped() ? 1 : 0))
-            : std::count(out.begin(), out.end(), u'\n');
+    result.names = options.lines == LineHolds::Text
+                       ? namesConverted(text, direction, converter, result.errors)
+                       : std::count(out.begin(), out.end(), u'\n');
     result.lines = ListPane::split(qtView(out));
     return result;
   });
 }
 
 bool Form1::namesInText() const { return checkBox2->isChecked(); }
-
-QString Form1::converted(std::ptrdiff_t count) const {
-  if (!namesInText()) return names(count);
-  return QLocale().toString(count) +
-         (count == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
-}
 
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
   guarded(CONVERSION_FAILED, [&] {
@@ -209,8 +211,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     source->clearMarks();
     if (result.errors.empty()) {
       target->replaceLines(std::move(result.lines));
-      lastCommand =
-          QStringLiteral("%1 %2 in %3").arg(converted(result.names), verb, seconds(timer));
+      lastCommand = QStringLiteral("%1 %2 in %3").arg(names(result.names), verb, seconds(timer));
       showCounts();
       return;
     }
@@ -233,7 +234,7 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
     target->replaceLines(std::move(result.lines));
     lastCommand = QStringLiteral("Stopped at line %1; %2 before it %3")
                       .arg(QLocale().toString(static_cast<qulonglong>(error.number)),
-                           converted(result.names), verb);
+                           names(result.names), verb);
     showCounts();
     if (choice == AfterFailure::Quit) quit();
   });
@@ -264,14 +265,14 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
           : (inText ? QStringLiteral("%1 names failed") : QStringLiteral("%1 lines failed"))
                 .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
   lastCommand = QStringLiteral("%1; %2 %3 in %4")
-                    .arg(failed, converted(result.names), doneVerb(direction), seconds(timer));
+                    .arg(failed, names(result.names), doneVerb(direction), seconds(timer));
   showCounts();
 
   QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")
                         .arg(failed,
                              errors.size() == 1 ? QStringLiteral("was left as it was")
                                                 : QStringLiteral("were left as they were"),
-                             converted(result.names));
+                             names(result.names));
   for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
     summary +=
         QStringLiteral("%1: %2\n").arg(where(errors[i]), QString::fromStdString(errors[i].message));
@@ -381,9 +382,11 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::showCounts() {
   countTimer.stop();
+  const LineHolds holds = namesInText() ? LineHolds::Text : LineHolds::OneName;
   const QString counts =
       QStringLiteral("%1 left, %2 right")
-          .arg(names(countNames(*textBox1)), QLocale().toString(countNames(*textBox2)));
+          .arg(names(CountNames(textBox1->list(), holds, Direction::Encode)),
+               QLocale().toString(CountNames(textBox2->list(), holds, Direction::Decode)));
   statusLine->setText(lastCommand.isEmpty() ? counts : counts + u'\n' + lastCommand);
 }
 

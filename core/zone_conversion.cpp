@@ -17,7 +17,8 @@ namespace {
 constexpr std::array<bool, 256> NEEDS_ESCAPE = [] {
   std::array<bool, 256> escaped{};
   for (int c = 0; c <= ' '; ++c) escaped[c] = true;
-  for (const char c : std::string_view(".\"();\\@$\x7F")) escaped[static_cast<unsigned char>(c)] = true;
+  for (const char c : std::string_view(".\"();\\@$\x7F"))
+    escaped[static_cast<unsigned char>(c)] = true;
   return escaped;
 }();
 
@@ -142,27 +143,11 @@ bool convertPart(std::string_view part, NameConverter& names, std::string& conve
   return true;
 }
 
-// Counts characters from the start of a line to a byte position, moving forward only, so many
-// failing names on one long line cost one pass over it.
-class Columns {
- public:
-  explicit Columns(std::string_view text) : text(text) {}
-
-  std::size_t at(std::size_t lineStart, std::size_t position) {
-    if (lineStart != from || position < counted) {
-      from = counted = lineStart;
-      column = 1;
-    }
-    for (; counted < position; ++counted) {
-      if ((static_cast<unsigned char>(text[counted]) & 0xC0) != 0x80) ++column;
-    }
-    return column;
-  }
-
- private:
-  std::string_view text;
-  std::size_t from = 0, counted = 0, column = 1;
-};
+// The 1-based column of `position` on the line starting at `lineStart`. An entry holds a few name
+// fields at most, so counting from the line's start each time stays linear.
+std::size_t columnAt(std::string_view text, std::size_t lineStart, std::size_t position) {
+  return 1 + CountCharacters(text.substr(lineStart, position - lineStart));
+}
 
 std::u16string asText(std::string_view bytes) {
   std::u16string text;
@@ -209,16 +194,16 @@ std::string unreadMessage(const ZoneEntry& entry) {
 
 // Appends one entry with its names converted. Returns false if a name or the entry failed.
 bool convertEntry(std::string_view text, const ZoneEntry& entry, const ListOptions& options,
-                  NameConverter& names, Columns& columns, ConvertedChunk& chunk) {
+                  NameConverter& names, ConvertedChunk& chunk) {
   const std::string_view written = text.substr(entry.begin, entry.end - entry.begin);
   std::string& out = chunk.output;
   const std::size_t start = out.size();
   if (entry.fault) {
     const ZoneFaultAt& fault = *entry.fault;
-    chunk.events.push_back({LineError{fault.line, asText(lineAt(text, fault.lineStart)),
-                                      faultMessage(fault.fault),
-                                      columns.at(fault.lineStart, fault.at)},
-                            start});
+    chunk.events.push_back(
+        {LineError{fault.line, asText(lineAt(text, fault.lineStart)), faultMessage(fault.fault),
+                   columnAt(text, fault.lineStart, fault.at)},
+         start});
     ++chunk.counts.failed;
     out.append(written);
     return false;
@@ -241,7 +226,7 @@ bool convertEntry(std::string_view text, const ZoneEntry& entry, const ListOptio
     } else {
       out.append(field);
       chunk.events.push_back(
-          {LineError{name.line, asText(field), reason, columns.at(name.lineStart, name.begin)},
+          {LineError{name.line, asText(field), reason, columnAt(text, name.lineStart, name.begin)},
            start});
       ++chunk.counts.failed;
       converted = false;
@@ -260,7 +245,6 @@ ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
   chunk.output.reserve(text.size() + text.size() / 4);
   ZoneScanner scanner(text);
   ZoneEntry entry;
-  Columns columns(text);
   while (scanner.next(entry)) {
     // Only an entry with bytes outside ASCII can hold bytes that are not UTF-8.
     if (entry.outsideAscii) {
@@ -277,7 +261,7 @@ ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
     const ListCounts countsBefore = chunk.counts;
     bool converted;
     try {
-      converted = convertEntry(text, entry, options, names, columns, chunk);
+      converted = convertEntry(text, entry, options, names, chunk);
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{entry.firstLine, entry.end - entry.begin};
       return chunk;

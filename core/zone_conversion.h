@@ -23,7 +23,6 @@ bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOpti
 // column; an entry this reading cannot take apart is written as it was with a LineWarning; one
 // with an unbalanced parenthesis or quote is an error on the line where it opened. Under
 // OnError::Stop an error ends the output before its entry.
-ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
-                           NameConverter& names);
+ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options, NameConverter& names);
 
 }  // namespace idn

@@ -36,7 +36,7 @@ enum class ZoneUnread {
   QuotedOwner,       // its owner name is a quoted string
   UnknownDirective,  // $GENERATE, or what only one server reads
   UnknownType,       // a type whose names this reading does not know where to find
-  NoType,
+  NoType,            // an owner, a TTL or a class, and no type after them
   QuotedName,        // a name field is a quoted string
   TooFewFields,      // the data ends before the last name field
 };
@@ -49,7 +49,7 @@ struct ZoneEntry {
   std::vector<ZoneName> names;  // the fields that hold names, left to right
   std::optional<ZoneFaultAt> fault;
   ZoneUnread unread = ZoneUnread::No;
-  std::string_view type;  // the record's type or directive as written, for the message
+  std::string_view type;      // the record's type or directive as written, for the message
   bool outsideAscii = false;  // a byte from 0x80 up stands in it
 };
 

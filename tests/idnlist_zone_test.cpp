@@ -29,8 +29,7 @@ class IdnlistZone : public idn::test::ScratchFolderTest {
 
   Result run(const std::string& command) {
     const std::string out = path("out"), err = path("err");
-    const int status =
-        idn::test::RunShellCommand(command + " > '" + out + "' 2> '" + err + "'");
+    const int status = idn::test::RunShellCommand(command + " > '" + out + "' 2> '" + err + "'");
     return Result{status, slurp(out), slurp(err)};
   }
 
@@ -56,9 +55,9 @@ class IdnlistZone : public idn::test::ScratchFolderTest {
     std::filesystem::create_directories(folder / "out");
     std::filesystem::copy_file(zone, folder / "zone");
     file(name + "/knot.conf", "database:\n  storage: " + folder.string() +
-                                  "\ntemplate:\n  - id: default\n    storage: " +
-                                  folder.string() + "\n    dnssec-signing: on\nzone:\n" +
-                                  "  - domain: " + ORIGIN + "\n    file: zone\n");
+                                  "\ntemplate:\n  - id: default\n    storage: " + folder.string() +
+                                  "\n    dnssec-signing: on\nzone:\n" + "  - domain: " + ORIGIN +
+                                  "\n    file: zone\n");
     const Result r = run("kzonesign -c '" + (folder / "knot.conf").string() + "' -o '" +
                          (folder / "out").string() + "' " + ORIGIN);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -90,8 +89,8 @@ class IdnlistZone : public idn::test::ScratchFolderTest {
 // under two $ORIGINs, wildcards, a name in \DDD escapes and TXT strings that look like names;
 // ace.zone is the same zone with every name written in ACE form by hand.
 TEST_F(IdnlistZone, EncodesAZoneByteForByteIntoItsAceForm) {
-  const Result encoded = run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES +
-                             "unicode.zone'");
+  const Result encoded =
+      run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES + "unicode.zone'");
   EXPECT_EQ(encoded.status, 0);
   EXPECT_EQ(encoded.err, "");
   EXPECT_EQ(encoded.out, slurp(ZONES + "ace.zone"));
@@ -108,8 +107,8 @@ TEST_F(IdnlistZone, BindAndKnotLoadTheEncodedZoneAsTheAceOne) {
     GTEST_SKIP() << "named-checkzone (bind9-utils) or kzonecheck and kzonesign "
                     "(knot-dnssecutils) missing; .ci/run installs them";
   }
-  const Result encoded = run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES +
-                             "unicode.zone'");
+  const Result encoded =
+      run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES + "unicode.zone'");
   ASSERT_EQ(encoded.status, 0);
   const std::string output = file("encoded.zone", encoded.out);
   const std::string fromAce = loadedByBind(ZONES + "ace.zone");
@@ -119,8 +118,8 @@ TEST_F(IdnlistZone, BindAndKnotLoadTheEncodedZoneAsTheAceOne) {
   EXPECT_THAT(fromAceByKnot, HasSubstr("xn--eqr.xn--fsqu00a.xn--bcher-kva.example."));
   EXPECT_EQ(loadedByKnot(output, "knot-encoded"), fromAceByKnot);
   // Knot's checker refuses the Unicode zone and takes the encoded one.
-  const Result unicode = run("kzonecheck -o " + std::string(ORIGIN) + " '" + ZONES +
-                             "unicode.zone'");
+  const Result unicode =
+      run("kzonecheck -o " + std::string(ORIGIN) + " '" + ZONES + "unicode.zone'");
   EXPECT_NE(unicode.status, 0);
   const Result knot = run("kzonecheck -o " + std::string(ORIGIN) + " '" + output + "'");
   EXPECT_EQ(knot.status, 0) << knot.out << knot.err;
@@ -175,8 +174,8 @@ TEST_F(IdnlistZone, EscapeWritesWhatIsOutsideAsciiAsServersPrintIt) {
 }
 
 TEST_F(IdnlistZone, RefusesOptionsThatDoNotGoTogether) {
-  for (const char* args : {"encode --zone --escape", "decode --escape", "encode --zone -t",
-                           "check --zone"}) {
+  for (const char* args :
+       {"encode --zone --escape", "decode --escape", "encode --zone -t", "check --zone"}) {
     const Result r = convert(args, "a CNAME ü\n");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out, "") << args;
