@@ -22,12 +22,13 @@ std::string quoted(std::string_view text, std::size_t maxUnits,
   return QuoteForMessage(wide, maxUnits, alsoEscaped);
 }
 
-class StandardOutput : public ListSink {
+// What idnlist says on standard error of the lines that did not simply convert, on top of a sink
+// that says where the rest goes.
+template <typename Sink>
+class Reporting : public Sink {
  public:
-  StandardOutput(const std::string& fileName, std::shared_ptr<const RecordFormat> records)
+  Reporting(const std::string& fileName, std::shared_ptr<const RecordFormat> records)
       : fileName(fileName), records(std::move(records)) {}
-
-  void write(std::string_view bytes) override { WriteStandardOutput(bytes); }
 
   void failed(const LineError& error) override { ReportLine(fileName, error); }
 
@@ -64,10 +65,12 @@ class UniqueKeys final : public RecordFormat {
   bool bothForms() const override { return false; }
 };
 
-class UniqueOutput final : public StandardOutput {
+using StandardOutput = Reporting<StandardOutputSink>;
+
+class UniqueOutput final : public Reporting<ListSink> {
  public:
   UniqueOutput(const std::string& fileName, UniqueNames& unique)
-      : StandardOutput(fileName, std::make_shared<UniqueKeys>()), unique(unique) {}
+      : Reporting(fileName, std::make_shared<UniqueKeys>()), unique(unique) {}
 
   void write(std::string_view bytes) override {
     entries.clear();
