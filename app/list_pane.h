@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTextLayout>
@@ -56,6 +57,10 @@ class ListPane : public QAbstractScrollArea {
   void selectLine(std::size_t line);
   void selectAll();
   void ensureCursorVisible();
+
+  // Selects and shows the next place where `text` stands (backwards: the one before), round
+  // past either end; false if it stands nowhere.
+  bool find(QStringView text, Qt::CaseSensitivity cs, bool forward);
 
   // Marks 1-based `line`; F8 and Shift+F8 move between marked lines.
   void markLine(std::size_t line);
@@ -158,6 +163,8 @@ class ListPane : public QAbstractScrollArea {
   bool cursorShown = true;
   QBasicTimer blink;
   QPoint pressPoint;  // where a press on the selection may start a drag
+  QElapsedTimer sinceDoubleClick;  // a press soon after a double click, at its place, is a third
+  QPoint doubleClickPoint;
   bool maybeDrag = false;
   std::optional<Position> dropCaret;
   mutable std::optional<qreal> verticalX;  // where Up and Down keep the cursor, once moving
