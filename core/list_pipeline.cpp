@@ -151,6 +151,13 @@ class Pipeline {
   // goes to sendLineFeed.
   bool sendLineEndingInCr(std::string& text) {
     if (text.empty() || text.back() != '\r') return false;
+    // In a zone file only where the CR ends an entry: one continued over lines is not cut.
+    if (shared->options.lines == LineHolds::Zone) {
+      if (zoneEntries.lastEnd(text, ZoneEntryEnds::TrailingCr::EndsItsLine) != text.size()) {
+        return false;
+      }
+      zoneEntries.drop(text.size());
+    }
     send(std::move(text));
     text = std::string();
     return true;
@@ -162,7 +169,7 @@ class Pipeline {
     if (stop) return;
     auto job = std::make_shared<Job>();
     job->textOffset = textSent++;
-    if (shared->options.lines == LineHolds::Text) job->result.output.push_back('\n');
+    if (shared->options.lines != LineHolds::OneName) job->result.output.push_back('\n');
     job->done = true;
     if (limit == 0) {
       write(*job);

@@ -155,7 +155,9 @@ TEST_F(IdnlistZone, WarnsOfWhatItLeavesAndFailsNothing) {
 // The standards rules would refuse "_sip" and "*", and a mailbox's local part is no label at
 // all: only the host part of each name goes to them.
 TEST_F(IdnlistZone, StandardsModeJudgesOnlyTheHostPartOfANameField) {
-  if (convert("encode --uts46", "a\n").status == 2) GTEST_SKIP() << "idnlist built without ICU";
+  if (convert("encode --uts46", "ü\n").err.find("without ICU") != std::string::npos) {
+    GTEST_SKIP() << "idnlist built without ICU";
+  }
   const Result r = convert("encode --zone --uts46 -k",
                            "_sip._tcp.Bücher SRV 0 5 5060 sip.BÜCHER.example.\n"
                            "*.Bücher MINFO josé.Bücher. a.b.\nbad CNAME a_b.ü.\n");
