@@ -8,7 +8,8 @@ const std::string_view USAGE =
     "Usage: idnlist encode [--uts46] [-k] [-t | --zone] [--format=FORMAT] [FILE...]\n"
     "       idnlist decode [--uts46] [-k] [-t | --zone [--escape]] [--format=FORMAT]\n"
     "                      [FILE...]\n"
-    "       idnlist check [--uts46] [-k] [--format=FORMAT] [FILE...]\n";
+    "       idnlist check [--uts46] [-k] [--format=FORMAT] [FILE...]\n"
+    "       idnlist unique [--uts46] [-k] [FILE...]\n";
 
 const std::string_view HELP =
     "Converts lists of domain names, one per line, between Unicode and ACE form.\n"
@@ -18,6 +19,10 @@ const std::string_view HELP =
     "  check    look-alikes: writes the names that are clean, and a warning on\n"
     "           standard error for each name that could pass for another:\n"
     "           FILE:LINE: аррӏе.com (xn--80ak6aa92e.com): label 1 is all Cyrillic...\n"
+    "  unique   each name once, where it first stands and as it is written there;\n"
+    "           names are the same when their ACE forms are, in any letter case\n"
+    "           (Bücher.de, bücher.DE, xn--bcher-kva.de); says on standard error\n"
+    "           how many it dropped\n"
     "\n"
     "Reads each FILE, or standard input when there is none or FILE is -, and writes\n"
     "the converted names to standard output in UTF-8, one per line; blank lines are\n"
@@ -58,6 +63,8 @@ constexpr Command COMMAND_TABLE[] = {
      [](Options& options) { options.direction = Direction::Decode; }},
     {"check", "warn of names that could pass for others",
      [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
+    {"unique", "each name once, the same in either form or case",
+     [](Options& options) { options.work = Options::Work::Unique; }},
 };
 
 constexpr std::string_view FORMATS[] = {"text", "tsv", "csv", "jsonl"};
@@ -183,6 +190,11 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
   if (options.work == Options::Work::CheckLookalikes && options.lines != LineHolds::OneName) {
     return refusal(std::string("check takes one name a line; ") +
                    (request.zoneAsked ? "--zone" : "--text") + " is for encode and decode");
+  }
+  if (options.work == Options::Work::Unique &&
+      (options.lines != LineHolds::OneName || options.format != OutputFormat::Text)) {
+    return refusal("unique takes one name a line and writes the names; it takes no --text, "
+                   "--zone or --format");
   }
   if (options.zoneOutput == ZoneOutput::Escaped &&
       (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {

@@ -12,7 +12,7 @@ namespace idn::cli {
 
 // What a conversion run does, as the arguments ask.
 struct Options {
-  enum class Work { Convert, CheckLookalikes };
+  enum class Work { Convert, CheckLookalikes, Unique };
   Work work = Work::Convert;
   Direction direction = Direction::Encode;
   NameRules rules = NameRules::Plain;

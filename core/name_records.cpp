@@ -18,6 +18,8 @@ void NameRecords::append(std::size_t line, std::size_t column, std::string_view 
   if (outcome.status == NameOutcome::Status::Flagged) {
     ascii = outcome.ace;
     unicode = outcome.unicode;
+  } else if (outcome.status == NameOutcome::Status::Converted && !format.bothForms()) {
+    ascii.swap(converted);  // unique encodes
   } else if (outcome.status == NameOutcome::Status::Converted) {
     if (options.work == Work::CheckLookalikes) {
       // A clean name passes as it stands, in whichever form it came.
