@@ -30,6 +30,7 @@ struct Request {
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
   bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
+  bool switchAsked = false;  // a switch of the rules, which needs a standard profile
 };
 
 // The table ParseArguments reads the arguments by, and the shell completions are written from.
