@@ -87,6 +87,11 @@ class Form1 : public QWidget {
   // Says that the user stopped a command and nothing changed.
   void stopped();
   void showCounts();
+  // The window's keys for its commands, Find and Go to line.
+  void addShortcuts();
+  void find();
+  void findAgain(bool forward);
+  void goToLine();
 
   std::unique_ptr<Dialogs> ownDialogs;
   Dialogs& dialogs;
@@ -97,6 +102,8 @@ class Form1 : public QWidget {
   PaneFiles rightFiles;
   QString lastCommand;  // what the last command did, under the counts
   QTimer countTimer;
+  ListPane* lastPane = nullptr;  // the pane that had the focus last: Find, Load and Save act on it
+  FindRequest lastFind;
   bool closing = false;  // asking about unsaved changes before the window closes
 
   QWidget* tableLayoutPanel1 = nullptr;

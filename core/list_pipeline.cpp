@@ -17,6 +17,7 @@
 #include "core/zone_scanner.h"
 #include "files/list_file_decoder.h"
 #include "files/system_encoding.h"
+#include "platform/output.h"
 #include "text/byte_scan.h"
 #include "text/utf8.h"
 
@@ -150,6 +151,13 @@ class Pipeline {
   // goes to sendLineFeed.
   bool sendLineEndingInCr(std::string& text) {
     if (text.empty() || text.back() != '\r') return false;
+    // In a zone file only where the CR ends an entry: one continued over lines is not cut.
+    if (shared->options.lines == LineHolds::Zone) {
+      if (zoneEntries.lastEnd(text, ZoneEntryEnds::TrailingCr::EndsItsLine) != text.size()) {
+        return false;
+      }
+      zoneEntries.drop(text.size());
+    }
     send(std::move(text));
     text = std::string();
     return true;
@@ -161,7 +169,7 @@ class Pipeline {
     if (stop) return;
     auto job = std::make_shared<Job>();
     job->textOffset = textSent++;
-    if (shared->options.lines == LineHolds::Text) job->result.output.push_back('\n');
+    if (shared->options.lines != LineHolds::OneName) job->result.output.push_back('\n');
     job->done = true;
     if (limit == 0) {
       write(*job);
@@ -316,6 +324,8 @@ class Pipeline {
 };
 
 }  // namespace
+
+void StandardOutputSink::write(std::string_view bytes) { WriteStandardOutput(bytes); }
 
 ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
                          ListSink& sink) {

@@ -31,6 +31,14 @@ class ListSink {
   virtual std::shared_ptr<const RecordFormat> recordFormat() const { return nullptr; }
 };
 
+// A sink whose converted lines (or records) go to standard output as they stand, straight from
+// the core: the front end says only what becomes of the other lines.
+class StandardOutputSink : public ListSink {
+ public:
+  // Throws OutputError.
+  void write(std::string_view bytes) final;
+};
+
 // Reads the list from `input` to its end, in the encoding its byte-order mark or the system names,
 // converts it in whole-line chunks on `pool` and the calling thread, and hands `sink` the names
 // and failing lines in order. Whatever has been read in whole lines is converted and handed on
