@@ -165,6 +165,8 @@ void Form1::InitializeComponent() {
   countTimer.setSingleShot(true);
   countTimer.setInterval(COUNT_DELAY_MS);
   connect(&countTimer, &QTimer::timeout, this, &Form1::showCounts);
+  // In text the panes count names found, not lines.
+  connect(checkBox2, &QCheckBox::toggled, this, &Form1::showCounts);
 
   setTabOrder(textBox1, linkLabel1);
   setTabOrder(linkLabel1, textBox2);
@@ -175,6 +177,7 @@ void Form1::InitializeComponent() {
   setTabOrder(button3, button4);
   setTabOrder(button4, checkBox1);
   setTabOrder(checkBox1, checkBox2);
+  addShortcuts();
   textBox1->setFocus();
   showCounts();
 

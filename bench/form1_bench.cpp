@@ -40,6 +40,9 @@ class SilentDialogs : public idn::Dialogs {
     return idn::AfterFailure::Continue;
   }
   idn::UnsavedChanges askToSave(const QString&) override { return idn::UnsavedChanges::Discard; }
+  std::optional<idn::FindRequest> askFind(const idn::FindRequest&) override { return findAnswer; }
+  std::optional<qsizetype> askLine(qsizetype, qsizetype) override { return std::nullopt; }
+  std::optional<idn::FindRequest> findAnswer;
 
   std::optional<QString> openAnswer;
   QString error;

@@ -5,9 +5,12 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [--uts46] [-k] [-t | --zone] [FILE...]\n"
-    "       idnlist decode [--uts46] [-k] [-t | --zone [--escape]] [FILE...]\n"
-    "       idnlist check [--uts46] [-k] [FILE...]\n";
+    "Usage: idnlist encode [--profile=PROFILE] [SWITCH...] [-k] [-t | --zone]\n"
+    "                      [--format=FORMAT] [FILE...]\n"
+    "       idnlist decode [--profile=PROFILE] [SWITCH...] [-k]\n"
+    "                      [-t | --zone [--escape]] [--format=FORMAT] [FILE...]\n"
+    "       idnlist check [--profile=PROFILE] [SWITCH...] [-k] [--format=FORMAT] [FILE...]\n"
+    "       idnlist unique [--profile=PROFILE] [SWITCH...] [-k] [FILE...]\n";
 
 const std::string_view HELP =
     "Converts lists of domain names, one per line, between Unicode and ACE form.\n"
@@ -17,16 +20,30 @@ const std::string_view HELP =
     "  check    look-alikes: writes the names that are clean, and a warning on\n"
     "           standard error for each name that could pass for another:\n"
     "           FILE:LINE: аррӏе.com (xn--80ak6aa92e.com): label 1 is all Cyrillic...\n"
+    "  unique   each name once, where it first stands and as it is written there;\n"
+    "           names are the same when their ACE forms are, in any letter case\n"
+    "           (Bücher.de, bücher.DE, xn--bcher-kva.de); says on standard error\n"
+    "           how many it dropped\n"
     "\n"
     "Reads each FILE, or standard input when there is none or FILE is -, and writes\n"
     "the converted names to standard output in UTF-8, one per line; blank lines are\n"
     "dropped. A file with a byte-order mark is read in UTF-8, UTF-16 or UTF-32;\n"
     "otherwise in the locale's encoding.\n"
     "\n"
-    "      --uts46       the rules browsers and registries apply (IDNA 2008 as UTS #46\n"
-    "                    maps it): case mapping, normalisation, and the hyphen, bidi,\n"
-    "                    joiner, character and length rules; a name that breaks any\n"
-    "                    fails, with every rule it breaks named by label\n"
+    "      --profile=PROFILE  the rules a name is converted by:\n"
+    "                    plain         Punycode label by label, as written (the default)\n"
+    "                    lookup        UTS #46 as browsers resolve names: mapping, then\n"
+    "                                  the hyphen, bidi, joiner, STD3 and length rules\n"
+    "                    registration  what a registry takes: no mapping, no character\n"
+    "                                  IDNA 2008 leaves out, CONTEXTJ and CONTEXTO\n"
+    "                    transitional  lookup with the old mapping (ß -> ss, ς -> σ)\n"
+    "                    whatwg        a URL's host: no hyphen, STD3 or length rules,\n"
+    "                                  no forbidden host character, IPv4 numbers\n"
+    "                    a name that breaks a rule fails, with every rule named\n"
+    "      --uts46       the same as --profile=lookup\n"
+    "      --no-std3, --no-check-hyphens, --no-bidi, --no-joiners, --no-dns-length\n"
+    "                    turn that rule of the profile off\n"
+    "      --transitional  the old mapping on top of the profile\n"
     "  -k, --keep-going  convert every other line after a line fails\n"
     "  -t, --text        convert the names inside text (hosts files, blocklists,\n"
     "                    URLs, e-mail addresses, CSV) and write the rest unchanged;\n"
@@ -37,6 +54,10 @@ const std::string_view HELP =
     "                    SVCB, HTTPS, MINFO and NSEC records; write the rest\n"
     "                    unchanged; \\DDD escapes are read as the bytes they are\n"
     "      --escape      with decode --zone: write bytes outside ASCII as \\DDD\n"
+    "      --format=FORMAT  text (the default): the converted names or text;\n"
+    "                    tsv, csv or jsonl: a record for each name with the fields\n"
+    "                    file, line, column, input, ascii, unicode, status (ok or\n"
+    "                    failed; for check clean, flagged or failed) and message\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
@@ -53,33 +74,99 @@ constexpr Command COMMAND_TABLE[] = {
      [](Options& options) { options.direction = Direction::Decode; }},
     {"check", "warn of names that could pass for others",
      [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
+    {"unique", "each name once, the same in either form or case",
+     [](Options& options) { options.work = Options::Work::Unique; }},
 };
 
+constexpr std::string_view FORMATS[] = {"text", "tsv", "csv", "jsonl"};
+
+void refuse(Request& request, std::string error) {
+  request.action = Request::Action::Refuse;
+  request.error = std::move(error);
+}
+
+// "text, tsv, csv or jsonl"
+std::string listed(std::span<const std::string_view> words) {
+  std::string list;
+  for (std::size_t j = 0; j < words.size(); ++j) {
+    if (j > 0) list += j + 1 == words.size() ? " or " : ", ";
+    list += words[j];
+  }
+  return list;
+}
+
+constexpr std::string_view PROFILES[] = {"plain", "lookup", "registration", "transitional",
+                                         "whatwg"};
+
+void applyProfile(Request& request, std::string_view value) {
+  constexpr Profile PROFILE_VALUES[] = {Profile::Plain, Profile::Lookup, Profile::Registration,
+                                        Profile::Transitional, Profile::Whatwg};
+  for (std::size_t j = 0; j < std::size(PROFILES); ++j) {
+    if (value == PROFILES[j]) {
+      request.options.rules.profile = PROFILE_VALUES[j];
+      return;
+    }
+  }
+  refuse(request, "unknown profile '" + QuoteArgument(value) + "' (use " + listed(PROFILES) + ")");
+}
+
+template <Rule rule>
+void switchOff(Request& request, std::string_view) {
+  request.options.rules = request.options.rules.without(rule);
+  request.switchAsked = true;
+}
+
+void applyFormat(Request& request, std::string_view value) {
+  constexpr OutputFormat FORMAT_VALUES[] = {OutputFormat::Text, OutputFormat::Tsv,
+                                            OutputFormat::Csv, OutputFormat::Jsonl};
+  for (std::size_t j = 0; j < std::size(FORMATS); ++j) {
+    if (value == FORMATS[j]) {
+      request.options.format = FORMAT_VALUES[j];
+      return;
+    }
+  }
+  refuse(request, "unknown format '" + QuoteArgument(value) + "' (use " + listed(FORMATS) + ")");
+}
+
 constexpr Flag FLAG_TABLE[] = {
-    {"", "--uts46", "the rules browsers and registries apply (UTS #46)",
-     [](Request& request) { request.options.rules = NameRules::Uts46; }},
-    {"-k", "--keep-going", "convert every other line after a line fails",
-     [](Request& request) { request.options.keepGoing = true; }},
-    {"-t", "--text", "convert the names inside text and keep the rest",
-     [](Request& request) { request.options.lines = LineHolds::Text; }},
-    {"", "--zone", "the files are DNS zone files: convert their name fields",
-     [](Request& request) { request.zoneAsked = true; }},
-    {"", "--escape", "with decode --zone: write bytes outside ASCII as escapes",
-     [](Request& request) { request.options.zoneOutput = ZoneOutput::Escaped; }},
-    {"-h", "--help", "show the help and exit",
-     [](Request& request) { request.action = Request::Action::ShowHelp; }},
-    {"", "--version", "show the version and exit",
-     [](Request& request) { request.action = Request::Action::ShowVersion; }},
+    {"", "--uts46", "the rules browsers and registries apply (UTS #46)", {}, {},
+     [](Request& request, std::string_view) { request.options.rules.profile = Profile::Lookup; }},
+    {"-k", "--keep-going", "convert every other line after a line fails", {}, {},
+     [](Request& request, std::string_view) { request.options.keepGoing = true; }},
+    {"-t", "--text", "convert the names inside text and keep the rest", {}, {},
+     [](Request& request, std::string_view) { request.options.lines = LineHolds::Text; }},
+    {"", "--zone", "the files are DNS zone files: convert their name fields", {}, {},
+     [](Request& request, std::string_view) { request.zoneAsked = true; }},
+    {"", "--escape", "with decode --zone: write bytes outside ASCII as escapes", {}, {},
+     [](Request& request, std::string_view) { request.options.zoneOutput = ZoneOutput::Escaped; }},
+    {"", "--profile", "the rules a name is converted by", "PROFILE", PROFILES, applyProfile},
+    {"", "--no-std3", "allow what the STD3 rules refuse (_ and other ASCII)", {}, {},
+     switchOff<Rule::Std3>},
+    {"", "--no-check-hyphens", "allow hyphens at either end and in places 3 and 4", {}, {},
+     switchOff<Rule::CheckHyphens>},
+    {"", "--no-bidi", "do not apply the bidi rule", {}, {}, switchOff<Rule::Bidi>},
+    {"", "--no-joiners", "do not apply the joiner rules (CONTEXTJ)", {}, {},
+     switchOff<Rule::Joiners>},
+    {"", "--no-dns-length", "allow labels and names longer than DNS takes, and empty labels", {},
+     {}, switchOff<Rule::DnsLength>},
+    {"", "--transitional", "the old mapping on top of the profile: ß -> ss, ς -> σ", {}, {},
+     [](Request& request, std::string_view) {
+       request.options.rules.transitional = true;
+       request.switchAsked = true;
+     }},
+    {"", "--format", "what to write: the converted text, or records of both forms", "FORMAT",
+     FORMATS, applyFormat},
+    {"-h", "--help", "show the help and exit", {}, {},
+     [](Request& request, std::string_view) { request.action = Request::Action::ShowHelp; }},
+    {"", "--version", "show the version and exit", {}, {},
+     [](Request& request, std::string_view) { request.action = Request::Action::ShowVersion; }},
 };
 
 // "encode or decode", "encode, decode or check", ...
 std::string commandNames() {
-  std::string names;
-  for (std::size_t j = 0; j < std::size(COMMAND_TABLE); ++j) {
-    if (j > 0) names += j + 1 == std::size(COMMAND_TABLE) ? " or " : ", ";
-    names += COMMAND_TABLE[j].name;
-  }
-  return names;
+  std::vector<std::string_view> names;
+  for (const Command& command : COMMAND_TABLE) names.push_back(command.name);
+  return listed(names);
 }
 
 Request refusal(std::string error) {
@@ -98,18 +185,32 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
   Request request;
   bool haveCommand = false;
   bool optionsEnded = false;
-  for (const std::string_view argument : arguments) {
+  for (std::size_t a = 0; a < arguments.size(); ++a) {
+    const std::string_view argument = arguments[a];
     if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       if (argument == "--") {
         optionsEnded = true;
         continue;
       }
       const Flag* flag = nullptr;
+      const std::string_view spelled = argument.substr(0, argument.find('='));
       for (const Flag& candidate : FLAGS) {
-        if (argument == candidate.longName || argument == candidate.shortName) flag = &candidate;
+        if (spelled == candidate.longName || argument == candidate.shortName) flag = &candidate;
       }
-      if (!flag) return refusal("unknown option '" + QuoteArgument(argument) + "'");
-      flag->apply(request);
+      if (!flag || (spelled != argument && flag->valueName.empty())) {
+        return refusal("unknown option '" + QuoteArgument(argument) + "'");
+      }
+      std::string_view value;
+      if (spelled != argument) {
+        value = argument.substr(spelled.size() + 1);
+      } else if (!flag->valueName.empty()) {
+        if (a + 1 == arguments.size()) {
+          return refusal(std::string(flag->longName) + " needs a value (" +
+                         std::string(flag->longName) + "=" + std::string(flag->valueName) + ")");
+        }
+        value = arguments[++a];
+      }
+      flag->apply(request, value);
       // Help and version answer at once, whatever follows them.
       if (request.action != Request::Action::Convert) return request;
     } else if (!haveCommand) {
@@ -136,6 +237,14 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
   if (options.work == Options::Work::CheckLookalikes && options.lines != LineHolds::OneName) {
     return refusal(std::string("check takes one name a line; ") +
                    (request.zoneAsked ? "--zone" : "--text") + " is for encode and decode");
+  }
+  if (request.switchAsked && !options.rules.standard()) {
+    return refusal("the switches of the rules need a standard profile (--profile=lookup, ...)");
+  }
+  if (options.work == Options::Work::Unique &&
+      (options.lines != LineHolds::OneName || options.format != OutputFormat::Text)) {
+    return refusal("unique takes one name a line and writes the names; it takes no --text, "
+                   "--zone or --format");
   }
   if (options.zoneOutput == ZoneOutput::Escaped &&
       (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/record_formats.h"
 #include "core/list_conversion.h"
 #include "idna/name_rules.h"
 
@@ -11,13 +12,14 @@ namespace idn::cli {
 
 // What a conversion run does, as the arguments ask.
 struct Options {
-  enum class Work { Convert, CheckLookalikes };
+  enum class Work { Convert, CheckLookalikes, Unique };
   Work work = Work::Convert;
   Direction direction = Direction::Encode;
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
   LineHolds lines = LineHolds::OneName;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
+  OutputFormat format = OutputFormat::Text;
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 
@@ -28,6 +30,7 @@ struct Request {
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
   bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
+  bool switchAsked = false;  // a switch of the rules, which needs a standard profile
 };
 
 // The table ParseArguments reads the arguments by, and the shell completions are written from.
@@ -41,7 +44,12 @@ struct Flag {
   std::string_view shortName;  // empty for none
   std::string_view longName;
   std::string_view summary;
-  void (*apply)(Request&);
+  // What the flag takes, as "--format=FORMAT" or "--format FORMAT"; empty for a flag that takes
+  // nothing. `choices` lists the values it takes, if they are few.
+  std::string_view valueName;
+  std::span<const std::string_view> choices;
+  // Gets the value, or nothing; refuses a bad value by making `request` a refusal.
+  void (*apply)(Request& request, std::string_view value);
 };
 
 extern const std::span<const Command> COMMANDS;

@@ -61,16 +61,31 @@ bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
   return true;
 }
 
-// One line of a list is one name: converts it, or keeps its outcome for the sink. Returns the
-// outcome of a name that failed, which the caller records, or nothing.
+// The column of `name`, which stands in `line` after the white space trim() dropped.
+std::size_t columnOf(std::string_view line, std::string_view name) {
+  std::size_t column = 1;
+  for (const char* c = line.data(); c != name.data(); ++c) {
+    if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+// One line of a list is one name: converts it (with `records`, writes its record), or keeps its
+// outcome for the sink. Returns the outcome of a name that failed, which the caller records, or
+// nothing.
 std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter& names,
-                                           ConvertedChunk& chunk) {
+                                           NameRecords* records, ConvertedChunk& chunk) {
   const std::string_view name = trim(line);
   if (name.empty()) return std::nullopt;
-  NameOutcome outcome = names.convert(name, chunk.output);
+  NameOutcome outcome =
+      records ? records->convert(name, names) : names.convert(name, chunk.output);
+  if (outcome.status == NameOutcome::Status::Failed) return outcome;
+  if (records) {
+    records->append(chunk.counts.lines, columnOf(line, name), name, outcome, chunk.output);
+  }
   switch (outcome.status) {
     case NameOutcome::Status::Converted:
-      chunk.output.push_back('\n');
+      if (!records) chunk.output.push_back('\n');
       ++chunk.counts.converted;
       return std::nullopt;
     case NameOutcome::Status::Flagged:
@@ -124,8 +139,8 @@ void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
 }  // namespace
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names, ChunkPlace place) {
-  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
+                            NameConverter& names, ChunkPlace place, NameRecords* records) {
+  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names, records);
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(text.size() + text.size() / 4);
@@ -149,7 +164,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         const std::size_t from =
             lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
         const bool utf8 = ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines,
-                                          options, names, chunk);
+                                          options, names, records, chunk);
         if (goesOn) {
           for (std::size_t e = eventsBefore; e < chunk.events.size(); ++e) {
             if (auto* error = std::get_if<LineError>(&chunk.events[e].what)) {
@@ -172,9 +187,14 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         if (chunk.stopped) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, names, records, chunk);
       if (!failed) continue;
+      // A line that is not UTF-8 ends the chunk before its record.
       if (foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
+      if (records) {
+        const std::string_view name = trim(line);
+        records->append(chunk.counts.lines, columnOf(line, name), name, *failed, chunk.output);
+      }
       if (!recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
@@ -201,7 +221,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOpt
         const std::size_t outputBefore = chunk.output.size();
         const std::size_t eventsBefore = chunk.events.size();
         const ListCounts countsBefore = chunk.counts;
-        if (ConvertTextLine(line, chunk.counts.lines, options, names, chunk)) {
+        if (ConvertTextLine(line, chunk.counts.lines, options, names, nullptr, chunk)) {
           if (chunk.stopped) return chunk;
           chunk.output.push_back('\n');
           continue;
@@ -213,7 +233,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOpt
         if (!recordFailure(line, "not UTF-8", options, chunk)) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, names, nullptr, chunk);
       if (failed && !recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};

@@ -10,6 +10,7 @@
 #include "core/line_outcome.h"
 #include "core/list_options.h"
 #include "core/name_converter.h"
+#include "core/name_records.h"
 #include "platform/list_file_error.h"
 
 namespace idn {
@@ -61,11 +62,15 @@ struct ChunkPlace {
 // converter flags gives nothing but its event. Lines that hold
 // text are written whole, breaks included, with the names inside them converted.
 //
+// With `records`, each name gives its record in place of its converted form (or of its line, in
+// text), and a failing one its event after its record.
+//
 // The text need not have been checked: a line with bytes that are not UTF-8 is found out when it
 // fails to convert, or before its text is copied, and ends the chunk with `badBytes`. Checking
 // only such lines saves a pass over every byte, as the codec reads every character it converts.
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names, ChunkPlace place = {});
+                            NameConverter& names, ChunkPlace place = {},
+                            NameRecords* records = nullptr);
 
 // The same for lines the caller holds, each in UTF-8 and without its break, as a window's list
 // holds them: each line is converted where it stands, never joined to the others and split again;

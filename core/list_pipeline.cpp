@@ -17,6 +17,7 @@
 #include "core/zone_scanner.h"
 #include "files/list_file_decoder.h"
 #include "files/system_encoding.h"
+#include "platform/output.h"
 #include "text/byte_scan.h"
 #include "text/utf8.h"
 
@@ -36,6 +37,7 @@ struct Job {
   std::string text;
   std::span<const std::string> lines;  // or the caller's lines
   std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
+  std::size_t firstLine = 1;     // the number of its first line, counted only for records
   bool last = false;             // it ends where the file ends
   ChunkPlace place;
   ConvertedChunk result;
@@ -46,17 +48,37 @@ struct Job {
 // What the workers share with the reader. It outlives a conversion that stopped early, whose
 // later chunks may still be queued.
 struct Shared {
-  explicit Shared(const ListOptions& options) : options(options) {}
+  Shared(const ListOptions& options, std::shared_ptr<const RecordFormat> records)
+      : options(options), records(std::move(records)) {}
   const ListOptions options;
+  const std::shared_ptr<const RecordFormat> records;  // null unless the sink asks for records
   std::atomic<bool> cancelled{false};
   std::mutex mutex;
   std::condition_variable finished;
 };
 
-void convert(Job& job, const ListOptions& options, NameConverter& names) {
+// The lines `text` ends, as ConvertLines counts them: a CR LF ends one.
+std::size_t countLineBreaks(std::string_view text) {
+  std::size_t breaks = 0;
+  for (std::size_t j = 0;;) {
+    j += FindLineBreak(text.data() + j, text.size() - j);
+    if (j == text.size()) return breaks;
+    ++breaks;
+    j += text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1;
+  }
+}
+
+void convert(Job& job, const Shared& shared, NameConverter& names) {
+  const ListOptions& options = shared.options;
   try {
-    job.result = job.lines.empty() ? ConvertLines(job.text, options, names, job.place)
-                                   : ConvertLineList(job.lines, options, names);
+    if (!job.lines.empty()) {
+      job.result = ConvertLineList(job.lines, options, names);
+    } else if (shared.records) {
+      NameRecords records(*shared.records, options, job.firstLine, job.place.column);
+      job.result = ConvertLines(job.text, options, names, job.place, &records);
+    } else {
+      job.result = ConvertLines(job.text, options, names, job.place);
+    }
   } catch (...) {
     job.failure = std::current_exception();  // the reader rethrows it in the chunk's turn
   }
@@ -71,7 +93,7 @@ class Pipeline {
         decoder(decoder),
         pool(pool),
         sink(sink),
-        shared(std::make_shared<Shared>(options)),
+        shared(std::make_shared<Shared>(options, sink.recordFormat())),
         names(MakeNameConverter(options)),
         // One loop without hand-offs when there are no workers; else a chunk for each worker
         // and the reader, and one more being read: no more memory than that.
@@ -129,6 +151,13 @@ class Pipeline {
   // goes to sendLineFeed.
   bool sendLineEndingInCr(std::string& text) {
     if (text.empty() || text.back() != '\r') return false;
+    // In a zone file only where the CR ends an entry: one continued over lines is not cut.
+    if (shared->options.lines == LineHolds::Zone) {
+      if (zoneEntries.lastEnd(text, ZoneEntryEnds::TrailingCr::EndsItsLine) != text.size()) {
+        return false;
+      }
+      zoneEntries.drop(text.size());
+    }
     send(std::move(text));
     text = std::string();
     return true;
@@ -140,13 +169,27 @@ class Pipeline {
     if (stop) return;
     auto job = std::make_shared<Job>();
     job->textOffset = textSent++;
-    if (shared->options.lines == LineHolds::Text) job->result.output.push_back('\n');
+    if (shared->options.lines != LineHolds::OneName) job->result.output.push_back('\n');
     job->done = true;
     if (limit == 0) {
       write(*job);
       return;
     }
     enqueue(std::move(job));
+  }
+
+  // Waits until no worker converts a chunk any more, writing none: the caller's lines may go
+  // once a conversion that stopped by an exception returns.
+  void abandon() {
+    shared->cancelled = true;
+    for (const std::shared_ptr<Job>& job : inFlight) {
+      while (!isDone(*job)) {
+        if (pool.runOne()) continue;
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->finished.wait(lock, [&job] { return job->done; });
+      }
+    }
+    inFlight.clear();
   }
 
   // Writes every chunk sent so far, in order.
@@ -174,18 +217,22 @@ class Pipeline {
     job->place = ChunkPlace{column, goesOn};
     column = goesOn ? column + CountCharacters(text) : 1;
     textSent += text.size();
+    if (shared->records) {
+      job->firstLine = linesSent + 1;
+      linesSent += countLineBreaks(text);
+    }
     job->text = std::move(text);
     post(std::move(job));
   }
 
   void post(std::shared_ptr<Job> job) {
     if (limit == 0) {
-      convert(*job, shared->options, *names);
+      convert(*job, *shared, *names);
       write(*job);
       return;
     }
     pool.post([job, shared = shared] {
-      if (!shared->cancelled) convert(*job, shared->options, *MakeNameConverter(shared->options));
+      if (!shared->cancelled) convert(*job, *shared, *MakeNameConverter(shared->options));
       {
         std::lock_guard<std::mutex> lock(shared->mutex);
         job->done = true;
@@ -271,11 +318,14 @@ class Pipeline {
   ZoneEntryEnds zoneEntries;
   ListCounts written;  // of the chunks handed to the sink
   std::uint64_t textSent = 0;
-  std::size_t column = 1;  // where the text sent next starts in its line
+  std::size_t linesSent = 0;  // for records, whose workers number lines as they write them
+  std::size_t column = 1;     // where the text sent next starts in its line
   bool stop = false;
 };
 
 }  // namespace
+
+void StandardOutputSink::write(std::string_view bytes) { WriteStandardOutput(bytes); }
 
 ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
                          ListSink& sink) {
@@ -369,14 +419,21 @@ ListCounts ConvertLineList(std::span<const std::string> lines, const ListOptions
   Pipeline pipeline(listName, decoder, options, pool, sink);
   std::size_t begin = 0;
   std::size_t bytes = 0;
-  for (std::size_t j = 0; j < lines.size() && !pipeline.stopped(); ++j) {
-    bytes += lines[j].size() + 1;
-    if (bytes < READ_SIZE && j + 1 < lines.size()) continue;
-    pipeline.sendLines(lines.subspan(begin, j + 1 - begin));
-    begin = j + 1;
-    bytes = 0;
+  try {
+    for (std::size_t j = 0; j < lines.size() && !pipeline.stopped(); ++j) {
+      bytes += lines[j].size() + 1;
+      if (bytes < READ_SIZE && j + 1 < lines.size()) continue;
+      pipeline.sendLines(lines.subspan(begin, j + 1 - begin));
+      begin = j + 1;
+      bytes = 0;
+    }
+    pipeline.drain();
+  } catch (...) {
+    // What the sink threw (a user who stopped the conversion, say) leaves chunks queued that
+    // point into the caller's lines.
+    pipeline.abandon();
+    throw;
   }
-  pipeline.drain();
   return pipeline.counts();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/line_outcome.h"
 #include "core/list_options.h"
+#include "core/name_records.h"
 #include "core/worker_pool.h"
 #include "platform/input_file.h"
 
@@ -24,6 +26,17 @@ class ListSink {
   virtual void flagged(const FlaggedName& name) = 0;
   // Something left as it was, which fails nothing, in the same place.
   virtual void warned(const LineWarning& warning) = 0;
+  // How to write a record for each name, for a sink that wants records in place of converted
+  // names (or lines of text) from a file; the workers share it, and it may outlive the sink.
+  virtual std::shared_ptr<const RecordFormat> recordFormat() const { return nullptr; }
+};
+
+// A sink whose converted lines (or records) go to standard output as they stand, straight from
+// the core: the front end says only what becomes of the other lines.
+class StandardOutputSink : public ListSink {
+ public:
+  // Throws OutputError.
+  void write(std::string_view bytes) final;
 };
 
 // Reads the list from `input` to its end, in the encoding its byte-order mark or the system names,

@@ -347,8 +347,41 @@ LineConversion ConvertNamesInLine(std::string_view line, Direction direction, Na
   return conversion;
 }
 
+namespace {
+
+// A line of text in records: a record for each name in it, and none for the text around them.
+bool recordTextLine(std::string_view line, std::size_t number, const ListOptions& options,
+                    NameConverter& names, NameRecords& records, ConvertedChunk& chunk) {
+  if (options.direction == Direction::Encode &&
+      FindNonAscii(line.data(), line.size()) == line.size()) {
+    return true;
+  }
+  ColumnCounter columns(line);
+  NameFinder finder(line, options.direction);
+  NameSpan span{};
+  while (finder.next(span)) {
+    if (chunk.stopped) continue;  // the rest of the line is still looked at for bad bytes
+    const std::string_view name = line.substr(span.begin, span.size);
+    const std::size_t column = columns.columnAt(span.begin);
+    NameOutcome outcome = records.convert(name, names);
+    records.append(number, column, name, outcome, chunk.output);
+    if (outcome.status != NameOutcome::Status::Failed) {
+      ++chunk.counts.converted;
+      continue;
+    }
+    ++chunk.counts.failed;
+    NameError error{column, std::string(name), std::move(outcome.reason)};
+    chunk.events.push_back({asLineError(error, number), chunk.output.size()});
+    chunk.stopped = options.onError == OnError::Stop;
+  }
+  return finder.allUtf8();
+}
+
+}  // namespace
+
 bool ConvertTextLine(std::string_view line, std::size_t number, const ListOptions& options,
-                     NameConverter& names, ConvertedChunk& chunk) {
+                     NameConverter& names, NameRecords* records, ConvertedChunk& chunk) {
+  if (records) return recordTextLine(line, number, options, names, *records, chunk);
   const std::size_t start = chunk.output.size();
   std::vector<NameError> errors;
   const LineConversion conversion =

@@ -83,10 +83,11 @@ LineConversion ConvertNamesInLine(std::string_view line, Direction direction, Na
 // One line of a chunk in text mode, its line break included: appends it to the chunk's output
 // with its names converted, and its failing names to the chunk's errors as line `number`, each
 // message standing before the line. Under OnError::Stop a failing name takes the whole line back
-// out and stops the chunk. Returns false if the line holds bytes that are not UTF-8, which the
-// chunk must not copy: the caller takes the line back out.
+// out and stops the chunk. With `records`, the line gives a record for each name and nothing
+// else, and the records end with a failing one. Returns false if the line holds bytes that are
+// not UTF-8, which the chunk must not copy: the caller takes the line back out.
 bool ConvertTextLine(std::string_view line, std::size_t number, const ListOptions& options,
-                     NameConverter& names, ConvertedChunk& chunk);
+                     NameConverter& names, NameRecords* records, ConvertedChunk& chunk);
 
 // The same for a line of UTF-16 text, as a window holds it, and its line break: appends both to
 // `out` with the names converted, and the failing names to `errors` as line `number`. A line

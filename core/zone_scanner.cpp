@@ -35,19 +35,16 @@ struct TypeFields {
 };
 
 constexpr TypeFields TYPES[] = {
-    {"A", ""},         {"AAAA", ""},        {"NS", "d"},          {"CNAME", "d"},
-    {"DNAME", "d"},    {"PTR", "d"},        {"MX", "-d"},         {"SRV", "---d"},
-    {"SOA", "dm"},     {"RP", "md"},        {"AFSDB", "-d"},      {"KX", "-d"},
-    {"NAPTR", "-----d"}, {"SVCB", "-d"},    {"HTTPS", "-d"},      {"MINFO", "mm"},
-    {"NSEC", "d"},     {"TXT", ""},         {"SPF", ""},          {"CAA", ""},
-    {"HINFO", ""},     {"SSHFP", ""},       {"TLSA", ""},         {"SMIMEA", ""},
-    {"DS", ""},        {"CDS", ""},         {"DNSKEY", ""},       {"CDNSKEY", ""},
-    {"KEY", ""},       {"NSEC3", ""},       {"NSEC3PARAM", ""},   {"LOC", ""},
-    {"CERT", ""},      {"DHCID", ""},       {"OPENPGPKEY", ""},   {"URI", ""},
-    {"EUI48", ""},     {"EUI64", ""},       {"ZONEMD", ""},       {"CSYNC", ""},
-    {"APL", ""},       {"WKS", ""},         {"X25", ""},          {"ISDN", ""},
-    {"GPOS", ""},      {"NSAP", ""},        {"NID", ""},          {"L32", ""},
-    {"L64", ""},       {"DLV", ""},
+    {"A", ""},          {"AAAA", ""},   {"NS", "d"},         {"CNAME", "d"}, {"DNAME", "d"},
+    {"PTR", "d"},       {"MX", "-d"},   {"SRV", "---d"},     {"SOA", "dm"},  {"RP", "md"},
+    {"AFSDB", "-d"},    {"KX", "-d"},   {"NAPTR", "-----d"}, {"SVCB", "-d"}, {"HTTPS", "-d"},
+    {"MINFO", "mm"},    {"NSEC", "d"},  {"TXT", ""},         {"SPF", ""},    {"CAA", ""},
+    {"HINFO", ""},      {"SSHFP", ""},  {"TLSA", ""},        {"SMIMEA", ""}, {"DS", ""},
+    {"CDS", ""},        {"DNSKEY", ""}, {"CDNSKEY", ""},     {"KEY", ""},    {"NSEC3", ""},
+    {"NSEC3PARAM", ""}, {"LOC", ""},    {"CERT", ""},        {"DHCID", ""},  {"OPENPGPKEY", ""},
+    {"URI", ""},        {"EUI48", ""},  {"EUI64", ""},       {"ZONEMD", ""}, {"CSYNC", ""},
+    {"APL", ""},        {"WKS", ""},    {"X25", ""},         {"ISDN", ""},   {"GPOS", ""},
+    {"NSAP", ""},       {"NID", ""},    {"L32", ""},         {"L64", ""},    {"DLV", ""},
 };
 
 constexpr std::string_view CLASS_NAMES[] = {"IN", "CH", "CS", "HS"};
@@ -100,8 +97,8 @@ bool ZoneScanner::next(ZoneEntry& entry) {
   const ByteClass first = classOf(text[at]);
   // An entry that starts in the first column names its owner; one that starts with white space
   // has the owner of the entry before it.
-  expect = first == PLAIN || first == ESCAPE || first == QUOTE ? Expect::Owner
-                                                                : Expect::TtlClassOrType;
+  expect =
+      first == PLAIN || first == ESCAPE || first == QUOTE ? Expect::Owner : Expect::TtlClassOrType;
   hadTokens = false;
   tokens = 0;
   fields = {};
@@ -219,8 +216,7 @@ void ZoneScanner::take(const Token& token, ZoneEntry& entry) {
           expect = Expect::Nothing;
           return;
         }
-        addName(token, fields[tokens] == 'm' ? ZoneNameKind::Mailbox : ZoneNameKind::Domain,
-                entry);
+        addName(token, fields[tokens] == 'm' ? ZoneNameKind::Mailbox : ZoneNameKind::Domain, entry);
       }
       ++tokens;
       return;
@@ -280,10 +276,10 @@ void ZoneScanner::newLine(std::size_t next) {
   lineStart = next;
 }
 
-std::size_t ZoneEntryEnds::lastEnd(std::string_view text) {
+std::size_t ZoneEntryEnds::lastEnd(std::string_view text, TrailingCr cr) {
   std::size_t limit = text.size();
   // A CR's LF may be on its way: the entry ends after both.
-  if (limit > scanned && text[limit - 1] == '\r') --limit;
+  if (cr == TrailingCr::AwaitsItsLf && limit > scanned && text[limit - 1] == '\r') --limit;
   // The reader runs this over every byte before any worker sees them: it skips, sixteen bytes at
   // a time, to the next byte that can change where an entry ends.
   std::size_t i = scanned;

@@ -36,7 +36,7 @@ enum class ZoneUnread {
   QuotedOwner,       // its owner name is a quoted string
   UnknownDirective,  // $GENERATE, or what only one server reads
   UnknownType,       // a type whose names this reading does not know where to find
-  NoType,
+  NoType,            // an owner, a TTL or a class, and no type after them
   QuotedName,        // a name field is a quoted string
   TooFewFields,      // the data ends before the last name field
 };
@@ -49,7 +49,7 @@ struct ZoneEntry {
   std::vector<ZoneName> names;  // the fields that hold names, left to right
   std::optional<ZoneFaultAt> fault;
   ZoneUnread unread = ZoneUnread::No;
-  std::string_view type;  // the record's type or directive as written, for the message
+  std::string_view type;      // the record's type or directive as written, for the message
   bool outsideAscii = false;  // a byte from 0x80 up stands in it
 };
 
@@ -98,9 +98,13 @@ class ZoneScanner {
 // once, however many times the text grows before an entry ends.
 class ZoneEntryEnds {
  public:
+  // Whether a CR that ends the text may still get its LF (more text is on its way), or ends its
+  // line now (input paused there).
+  enum class TrailingCr { AwaitsItsLf, EndsItsLine };
+
   // Just past the last entry end in `text`, or 0 if none is known yet. `text` is the text given
   // last time with bytes added at its end, less what drop() took off its front.
-  std::size_t lastEnd(std::string_view text);
+  std::size_t lastEnd(std::string_view text, TrailingCr cr = TrailingCr::AwaitsItsLf);
   // The first `bytes` of the text, up to an end lastEnd() found, are gone.
   void drop(std::size_t bytes);
 

@@ -213,12 +213,12 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
 
 }  // namespace
 
-LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules) {
+LookalikeReport CheckLookalikes(std::u16string_view name, const NameRules& rules) {
   std::vector<Label> labels;
   LookalikeReport report;
-  if (rules == NameRules::Uts46) {
-    Uts46::ToUnicode(name, report.unicode);
-    Uts46::ToAscii(report.unicode, report.ace);
+  if (rules.standard()) {
+    Uts46::ToUnicode(name, report.unicode, rules);
+    Uts46::ToAscii(report.unicode, report.ace, rules);
     for (std::size_t u = 0, a = 0; u <= report.unicode.size();) {
       labels.push_back(Label{std::u16string(NextLabel(report.unicode, u)),
                              std::u16string(NextLabel(report.ace, a))});

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "platform/input_file.h"
+#include "platform/os.h"
 #include "platform/output.h"
 #include "platform/process.h"
 #include "platform/replace_file.h"
@@ -181,17 +182,11 @@ InputFile StandardStreams::input(std::string name) const {
   return InputFile(STDIN_FILENO, std::move(name), false);
 }
 
-bool StandardStreams::isOutput(const InputFile& file) const {
-  return outputFile && file.identity() == outputFile;
+std::optional<std::string> os::WriteAll(os::StandardStream stream, std::string_view bytes) {
+  const int fd = stream == os::StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+  if (const int error = writeAll(fd, bytes)) return reason(error);
+  return std::nullopt;
 }
-
-void WriteStandardOutput(std::string_view bytes) {
-  if (const int error = writeAll(STDOUT_FILENO, bytes)) {
-    throw OutputError(reason(error));
-  }
-}
-
-void WriteStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
 
 void ReplaceFileContents(const std::string& path, std::string_view bytes) {
   mode_t mode;
@@ -251,22 +246,19 @@ unsigned ProcessorCount() {
 }
 
 struct SystemThread::Native {
+  os::ThreadStart start;
   pthread_t thread;
-  void (*work)(void*);
-  void* context;
 };
 
 SystemThread::SystemThread(void (*work)(void*), void* context, std::size_t stackBytes)
     : native(std::make_unique<Native>()) {
-  native->work = work;
-  native->context = context;
+  native->start = {work, context};
   pthread_attr_t attributes;
   bool started = ::pthread_attr_init(&attributes) == 0;
   if (started) {
     ::pthread_attr_setstacksize(&attributes, stackBytes);
     const auto run = [](void* self) -> void* {
-      const Native& start = *static_cast<Native*>(self);
-      start.work(start.context);
+      static_cast<const Native*>(self)->start.run();
       return nullptr;
     };
     started = ::pthread_create(&native->thread, &attributes, run, native.get()) == 0;

@@ -1,6 +1,4 @@
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "platform/windows.h"
 // After windows.h, which it needs.
 #include <shellapi.h>
 
@@ -9,12 +7,11 @@
 #include <thread>
 
 #include "platform/input_file.h"
+#include "platform/os.h"
 #include "platform/output.h"
 #include "platform/process.h"
 #include "platform/replace_file.h"
-#include "platform/system_text.h"
 #include "platform/threads.h"
-#include "platform/windows.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -289,17 +286,11 @@ InputFile StandardStreams::input(std::string name) const {
                    false);
 }
 
-bool StandardStreams::isOutput(const InputFile& file) const {
-  return outputFile && file.identity() == outputFile;
+std::optional<std::string> os::WriteAll(os::StandardStream stream, std::string_view bytes) {
+  const DWORD which = stream == os::StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+  if (const DWORD error = writeStandard(which, bytes)) return reason(error);
+  return std::nullopt;
 }
-
-void WriteStandardOutput(std::string_view bytes) {
-  if (const DWORD error = writeStandard(STD_OUTPUT_HANDLE, bytes)) {
-    throw OutputError(reason(error));
-  }
-}
-
-void WriteStandardError(std::string_view bytes) { writeStandard(STD_ERROR_HANDLE, bytes); }
 
 void ReplaceFileContents(const std::string& path, std::string_view bytes) {
   const std::wstring target = linkTarget(wide(path));
@@ -347,18 +338,15 @@ unsigned ProcessorCount() {
 }
 
 struct SystemThread::Native {
+  os::ThreadStart start;
   HANDLE thread = nullptr;
-  void (*work)(void*);
-  void* context;
 };
 
 SystemThread::SystemThread(void (*work)(void*), void* context, std::size_t stackBytes)
     : native(std::make_unique<Native>()) {
-  native->work = work;
-  native->context = context;
+  native->start = {work, context};
   const auto run = [](void* self) -> DWORD {
-    const Native& start = *static_cast<Native*>(self);
-    start.work(start.context);
+    static_cast<const Native*>(self)->start.run();
     return 0;
   };
   native->thread = CreateThread(nullptr, stackBytes, run, native.get(),

@@ -1,5 +1,10 @@
 #pragma once
-// What the two Windows sources of the platform layer share; nothing else includes it.
+// What the two Windows sources of the platform layer share, the system's header first; nothing
+// else includes it.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
 #include <cstddef>
 #include <string>
 

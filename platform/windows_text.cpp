@@ -1,14 +1,11 @@
 // The system's encodings on Windows: its code pages, through MultiByteToWideChar and
 // WideCharToMultiByte.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "platform/windows.h"
 
 #include <algorithm>
 #include <array>
 
 #include "platform/system_text.h"
-#include "platform/windows.h"
 
 namespace idn {
 

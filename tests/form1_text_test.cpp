@@ -19,6 +19,7 @@ using idn::test::DECODE_TEXT;
 using idn::test::ENCODE_TEXT;
 using idn::test::Form1Test;
 using idn::test::TextCase;
+using idn::test::q;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -95,8 +96,19 @@ TEST_F(Form1Text, SkippingKeepsTheFailingNameAndConvertsTheRest) {
   EXPECT_EQ(left()->toPlainText(), QStringLiteral("a рф\nb xn--9.de рф\nрф"));
   ASSERT_EQ(dialogs.informations.size(), 1);
   const std::string summary = dialogs.informations[0].toStdString();
-  EXPECT_THAT(summary, StartsWith("1 name failed and was left as it was; 3 lines converted"));
+  EXPECT_THAT(summary, StartsWith("1 name failed and was left as it was; 3 names converted"));
   EXPECT_THAT(summary, HasSubstr("Line 2, column 3: "));
+}
+
+// A comment line once counted as a name on the status line.
+TEST_F(Form1Text, TheStatusLineCountsNamesFoundNotLines) {
+  QTest::mouseClick(namesInText(), Qt::LeftButton);
+  left()->setPlainText(q(u"# blocked hosts\n0.0.0.0 пример.рф bücher.de # two\n# end"));
+  click("button1");
+  const QString status = control<QLabel>("statusLine")->text();
+  EXPECT_THAT(status.toStdString(), StartsWith("2 names left, 2 right\n2 names encoded in "));
+  QTest::mouseClick(namesInText(), Qt::LeftButton);  // one name a line again
+  EXPECT_THAT(control<QLabel>("statusLine")->text().toStdString(), StartsWith("3 names left"));
 }
 
 }  // namespace

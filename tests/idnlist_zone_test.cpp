@@ -29,8 +29,7 @@ class IdnlistZone : public idn::test::ScratchFolderTest {
 
   Result run(const std::string& command) {
     const std::string out = path("out"), err = path("err");
-    const int status =
-        idn::test::RunShellCommand(command + " > '" + out + "' 2> '" + err + "'");
+    const int status = idn::test::RunShellCommand(command + " > '" + out + "' 2> '" + err + "'");
     return Result{status, slurp(out), slurp(err)};
   }
 
@@ -56,9 +55,9 @@ class IdnlistZone : public idn::test::ScratchFolderTest {
     std::filesystem::create_directories(folder / "out");
     std::filesystem::copy_file(zone, folder / "zone");
     file(name + "/knot.conf", "database:\n  storage: " + folder.string() +
-                                  "\ntemplate:\n  - id: default\n    storage: " +
-                                  folder.string() + "\n    dnssec-signing: on\nzone:\n" +
-                                  "  - domain: " + ORIGIN + "\n    file: zone\n");
+                                  "\ntemplate:\n  - id: default\n    storage: " + folder.string() +
+                                  "\n    dnssec-signing: on\nzone:\n" + "  - domain: " + ORIGIN +
+                                  "\n    file: zone\n");
     const Result r = run("kzonesign -c '" + (folder / "knot.conf").string() + "' -o '" +
                          (folder / "out").string() + "' " + ORIGIN);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -90,8 +89,8 @@ class IdnlistZone : public idn::test::ScratchFolderTest {
 // under two $ORIGINs, wildcards, a name in \DDD escapes and TXT strings that look like names;
 // ace.zone is the same zone with every name written in ACE form by hand.
 TEST_F(IdnlistZone, EncodesAZoneByteForByteIntoItsAceForm) {
-  const Result encoded = run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES +
-                             "unicode.zone'");
+  const Result encoded =
+      run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES + "unicode.zone'");
   EXPECT_EQ(encoded.status, 0);
   EXPECT_EQ(encoded.err, "");
   EXPECT_EQ(encoded.out, slurp(ZONES + "ace.zone"));
@@ -108,8 +107,8 @@ TEST_F(IdnlistZone, BindAndKnotLoadTheEncodedZoneAsTheAceOne) {
     GTEST_SKIP() << "named-checkzone (bind9-utils) or kzonecheck and kzonesign "
                     "(knot-dnssecutils) missing; .ci/run installs them";
   }
-  const Result encoded = run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES +
-                             "unicode.zone'");
+  const Result encoded =
+      run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES + "unicode.zone'");
   ASSERT_EQ(encoded.status, 0);
   const std::string output = file("encoded.zone", encoded.out);
   const std::string fromAce = loadedByBind(ZONES + "ace.zone");
@@ -119,8 +118,8 @@ TEST_F(IdnlistZone, BindAndKnotLoadTheEncodedZoneAsTheAceOne) {
   EXPECT_THAT(fromAceByKnot, HasSubstr("xn--eqr.xn--fsqu00a.xn--bcher-kva.example."));
   EXPECT_EQ(loadedByKnot(output, "knot-encoded"), fromAceByKnot);
   // Knot's checker refuses the Unicode zone and takes the encoded one.
-  const Result unicode = run("kzonecheck -o " + std::string(ORIGIN) + " '" + ZONES +
-                             "unicode.zone'");
+  const Result unicode =
+      run("kzonecheck -o " + std::string(ORIGIN) + " '" + ZONES + "unicode.zone'");
   EXPECT_NE(unicode.status, 0);
   const Result knot = run("kzonecheck -o " + std::string(ORIGIN) + " '" + output + "'");
   EXPECT_EQ(knot.status, 0) << knot.out << knot.err;
@@ -156,7 +155,9 @@ TEST_F(IdnlistZone, WarnsOfWhatItLeavesAndFailsNothing) {
 // The standards rules would refuse "_sip" and "*", and a mailbox's local part is no label at
 // all: only the host part of each name goes to them.
 TEST_F(IdnlistZone, StandardsModeJudgesOnlyTheHostPartOfANameField) {
-  if (convert("encode --uts46", "a\n").status == 2) GTEST_SKIP() << "idnlist built without ICU";
+  if (convert("encode --uts46", "ü\n").err.find("without ICU") != std::string::npos) {
+    GTEST_SKIP() << "idnlist built without ICU";
+  }
   const Result r = convert("encode --zone --uts46 -k",
                            "_sip._tcp.Bücher SRV 0 5 5060 sip.BÜCHER.example.\n"
                            "*.Bücher MINFO josé.Bücher. a.b.\nbad CNAME a_b.ü.\n");
@@ -168,6 +169,28 @@ TEST_F(IdnlistZone, StandardsModeJudgesOnlyTheHostPartOfANameField) {
                        ":3:11: label 1 holds the disallowed character U+005F in \"a_b.ü.\"\n");
 }
 
+// A record for each part of a name field that is converted, where that part starts; none for the
+// labels that stay, nor for the rest of the zone.
+TEST_F(IdnlistZone, RecordsGiveEachConvertedNameItsPlace) {
+  const std::string zone =
+      "$ORIGIN xn--bcher-kva.\n_sip._tcp SRV 0 5 5060 sip.xn--strae-oqa.\n"
+      "host MINFO josé.xn--bcher-kva. a.b.\nbad ( CNAME\n xn--9.de )\nend TXT \"xn--p1ai\"\n";
+  const std::string where = path("in.zone");
+  const Result kept = convert("decode --zone -k --format=tsv", zone);
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.out,
+            "file\tline\tcolumn\tinput\tascii\tunicode\tstatus\tmessage\n" + where +
+                "\t1\t9\txn--bcher-kva\txn--bcher-kva\tbücher\tok\t\n" + where +
+                "\t2\t24\tsip.xn--strae-oqa\tsip.xn--strae-oqa\tsip.straße\tok\t\n" + where +
+                "\t3\t17\txn--bcher-kva\txn--bcher-kva\tbücher\tok\t\n" + where +
+                "\t5\t2\txn--9.de\t\t\tfailed\tinvalid input: the label ends inside a number\n");
+  EXPECT_EQ(kept.err, "idnlist: " + where +
+                          ":5:2: invalid input: the label ends inside a number in \"xn--9.de\"\n");
+  const Result stopped = convert("decode --zone --format=tsv", zone + "late CNAME xn--p1ai\n");
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, kept.out);
+}
+
 TEST_F(IdnlistZone, EscapeWritesWhatIsOutsideAsciiAsServersPrintIt) {
   const Result r = convert("decode --zone --escape", "xn--tst-sna CNAME xn--bcher-kva.\n");
   EXPECT_EQ(r.status, 0);
@@ -175,8 +198,8 @@ TEST_F(IdnlistZone, EscapeWritesWhatIsOutsideAsciiAsServersPrintIt) {
 }
 
 TEST_F(IdnlistZone, RefusesOptionsThatDoNotGoTogether) {
-  for (const char* args : {"encode --zone --escape", "decode --escape", "encode --zone -t",
-                           "check --zone"}) {
+  for (const char* args :
+       {"encode --zone --escape", "decode --escape", "encode --zone -t", "check --zone"}) {
     const Result r = convert(args, "a CNAME ü\n");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out, "") << args;

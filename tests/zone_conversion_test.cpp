@@ -14,11 +14,10 @@ namespace {
 using idn::test::PrintTo;
 using testing::HasSubstr;
 
-ConvertedChunk convert(std::string_view text, Direction direction,
-                       OnError onError = OnError::Stop,
+ConvertedChunk convert(std::string_view text, Direction direction, OnError onError = OnError::Stop,
                        ZoneOutput output = ZoneOutput::Utf8) {
-  const ListOptions options{direction, onError, LineHolds::Zone, NameRules::Plain,
-                            Work::Convert, output};
+  const ListOptions options{direction,        onError,       LineHolds::Zone,
+                            NameRules::Plain, Work::Convert, output};
   return ConvertZone(text, options, *MakeNameConverter(options));
 }
 
@@ -65,8 +64,7 @@ const ZoneCase ZONES[] = {
      "a TYPE2 \\# 2 c3bc\na NS \\# 2 c3bc\n",
      "a TXT \"bücher.example\" bücher.example\na CAA 0 issue \"ü.ca\"\na HINFO ü.x ü.y\n"
      "a TYPE2 \\# 2 c3bc\na NS \\# 2 c3bc\n"},
-    {"Directives",
-     "$ORIGIN bücher.example.\n$INCLUDE bücher.zone ü.example. ; ü.x\n$TTL 1h\n",
+    {"Directives", "$ORIGIN bücher.example.\n$INCLUDE bücher.zone ü.example. ; ü.x\n$TTL 1h\n",
      "$ORIGIN xn--bcher-kva.example.\n$INCLUDE bücher.zone xn--tda.example. ; ü.x\n$TTL 1h\n"},
     {"CommentsAndStringsHideTheirParentheses",
      "a TXT \"(\" ; (\nb CNAME ü\nc TXT \"a\\\"(\" ( \"x\"\n  ) ; )\nd CNAME ü\n",
@@ -178,14 +176,13 @@ TEST(ZoneConversion, EntriesItCannotReadStayWithAWarning) {
     const LineWarning& warning = std::get<LineWarning>(event.what);
     messages.push_back(std::to_string(warning.number) + ": " + warning.message);
   }
-  EXPECT_THAT(messages,
-              testing::ElementsAre(
-                  "1: left as it is: idnlist does not read records of type RT",
-                  "2: left as it is: idnlist does not read the directive $GENERATE",
-                  "3: left as it is: the record has no type",
-                  "4: left as it is: the MX record ends before its name fields",
-                  "5: left as it is: its owner name is a quoted string",
-                  "6: left as it is: a name field of the MX record is a quoted string"));
+  EXPECT_THAT(messages, testing::ElementsAre(
+                            "1: left as it is: idnlist does not read records of type RT",
+                            "2: left as it is: idnlist does not read the directive $GENERATE",
+                            "3: left as it is: the record has no type",
+                            "4: left as it is: the MX record ends before its name fields",
+                            "5: left as it is: its owner name is a quoted string",
+                            "6: left as it is: a name field of the MX record is a quoted string"));
   EXPECT_EQ(chunk.output, zone.substr(0, zone.size() - 3) + "xn--tda\n");
   EXPECT_FALSE(chunk.stopped);
 }

@@ -29,6 +29,11 @@ inline std::uint64_t equal(std::uint64_t word, unsigned char c) {
   return (v - ONES) & ~v & HIGHS;
 }
 inline std::uint64_t high(std::uint64_t word) { return word & HIGHS; }
+// The high bit of each byte of `word` below `c`, which is at most 0x80; as for equal(), a byte
+// above a match may be marked too.
+inline std::uint64_t below(std::uint64_t word, unsigned char c) {
+  return (word - ONES * c) & ~word & HIGHS;
+}
 
 inline std::uint64_t load(const char* p) {
   std::uint64_t word;
@@ -54,6 +59,11 @@ inline unsigned equal(__m128i block, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
 }
 inline unsigned high(__m128i block) { return static_cast<unsigned>(_mm_movemask_epi8(block)); }
+inline unsigned below(__m128i block, unsigned char c) {
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(c - 1));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, limit), block)));
+}
 #endif
 
 // The index of the first byte of data[0, size) that the masks mark, or `size`. `mask` is called

@@ -1,0 +1,64 @@
+#include "core/name_records.h"
+
+namespace idn {
+
+NameRecords::NameRecords(const RecordFormat& format, const ListOptions& options,
+                         std::size_t firstLine, std::size_t firstColumn)
+    : format(format), options(options), firstLine(firstLine), firstColumn(firstColumn) {}
+
+NameOutcome NameRecords::convert(std::string_view name, NameConverter& names) {
+  converted.clear();
+  return names.convert(name, converted);
+}
+
+void NameRecords::append(std::size_t line, std::size_t column, std::string_view name,
+                         const NameOutcome& outcome, std::string& out) {
+  ascii.clear();
+  unicode.clear();
+  if (outcome.status == NameOutcome::Status::Flagged) {
+    ascii = outcome.ace;
+    unicode = outcome.unicode;
+  } else if (outcome.status == NameOutcome::Status::Converted && !format.bothForms()) {
+    ascii.swap(converted);  // unique encodes
+  } else if (outcome.status == NameOutcome::Status::Converted) {
+    if (options.work == Work::CheckLookalikes) {
+      // A clean name passes as it stands, in whichever form it came.
+      otherForm(Direction::Encode, name, ascii);
+      otherForm(Direction::Decode, name, unicode);
+    } else if (options.direction == Direction::Encode) {
+      ascii = converted;
+      // Plain Punycode decodes what it encoded back to every code point, so a name that held
+      // no ACE label is its own Unicode form.
+      if (!options.rules.standard() && name.find("--") == std::string_view::npos) {
+        unicode = name;
+      } else {
+        otherForm(Direction::Decode, converted, unicode);
+      }
+    } else {
+      unicode = converted;
+      otherForm(Direction::Encode, converted, ascii);
+    }
+  }
+  // A long line of text comes in pieces: the first line of a piece may go on from the last.
+  if (line == 1) column += firstColumn - 1;
+  format.append(NameRecord{firstLine + line - 1, column, name, ascii, unicode, outcome}, out);
+}
+
+NameConverter& NameRecords::converter(Direction direction) {
+  std::unique_ptr<NameConverter>& names = direction == Direction::Encode ? encoder : decoder;
+  if (!names) {
+    ListOptions other = options;
+    other.direction = direction;
+    other.work = Work::Convert;
+    names = MakeNameConverter(other);
+  }
+  return *names;
+}
+
+// Leaves `out` empty if the name has no such form.
+void NameRecords::otherForm(Direction direction, std::string_view name, std::string& out) {
+  if (name.empty()) return;
+  converter(direction).convert(name, out);
+}
+
+}  // namespace idn

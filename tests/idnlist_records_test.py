@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""idnlist --format=tsv|csv|jsonl through the real program, its records read back by Python's csv
+and json modules; and idnlist unique.
+
+    tests/idnlist_records_test.py IDNLIST
+"""
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+IDNLIST = None
+FIELDS = ["file", "line", "column", "input", "ascii", "unicode", "status", "message"]
+
+
+def run(args, stdin=b"", cwd=None):
+    done = subprocess.run([IDNLIST] + args, input=stdin, capture_output=True, cwd=cwd,
+                          timeout=120)
+    return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+
+def read_csv(out):
+    # RFC 4180 rows end in CR LF; newline="" lets the reader see them, and the breaks in quotes.
+    rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+    assert rows[0] == FIELDS, rows[0]
+    return [dict(zip(FIELDS, row)) for row in rows[1:]]
+
+
+def read_jsonl(out):
+    assert not out.startswith(b"\xef\xbb\xbf")
+    records = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+    for record in records:
+        assert list(record) == FIELDS, list(record)
+    return records
+
+
+def unescape_tsv(field):
+    out, j = [], 0
+    while j < len(field):
+        if field[j] == "\\":
+            out.append({"\\": "\\", "t": "\t", "n": "\n", "r": "\r"}[field[j + 1]])
+            j += 2
+        else:
+            out.append(field[j])
+            j += 1
+    return "".join(out)
+
+
+def read_tsv(out):
+    lines = out.decode("utf-8").split("\n")
+    assert lines[-1] == ""
+    assert lines[0].split("\t") == FIELDS
+    return [dict(zip(FIELDS, (unescape_tsv(f) for f in line.split("\t")))) for line in lines[1:-1]]
+
+
+READERS = {"csv": read_csv, "jsonl": read_jsonl, "tsv": read_tsv}
+
+
+def short(record):
+    """A record without its file, with numbers as text whatever the format."""
+    return tuple("" if record[f] is None else str(record[f]) for f in FIELDS[1:])
+
+
+class Records(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def write(self, name, data):
+        with open(os.path.join(self.folder.name, name), "wb") as f:
+            f.write(data)
+        return name
+
+    def records(self, fmt, args, stdin=b""):
+        status, out, err = run(args + ["--format=" + fmt], stdin, cwd=self.folder.name)
+        return status, READERS[fmt](out), err
+
+    def each_format(self, args, stdin=b""):
+        """Runs in every record format and checks they all say the same; returns one of them."""
+        results = [self.records(fmt, args, stdin) for fmt in READERS]
+        for fmt, (status, records, err) in zip(READERS, results):
+            with self.subTest(fmt):
+                self.assertEqual(status, results[0][0])
+                self.assertEqual([short(r) for r in records], [short(r) for r in results[0][1]])
+                self.assertEqual(err, results[0][2])
+        return results[1]  # jsonl, where a missing message is None
+
+    def test_names_in_both_directions(self):
+        CASES = [
+            # args, input, the records as (line, column, input, ascii, unicode, status, message)
+            (["encode"], "bücher.de\n\n  \t例子.com  \nexample.org\n",
+             [("1", "1", "bücher.de", "xn--bcher-kva.de", "bücher.de", "ok", ""),
+              ("3", "4", "例子.com", "xn--fsqu00a.com", "例子.com", "ok", ""),
+              ("4", "1", "example.org", "example.org", "example.org", "ok", "")]),
+            (["decode"], "xn--bcher-kva.de\r\nmünchen.de\r\n",
+             [("1", "1", "xn--bcher-kva.de", "xn--bcher-kva.de", "bücher.de", "ok", ""),
+              ("2", "1", "münchen.de", "xn--mnchen-3ya.de", "münchen.de", "ok", "")]),
+            # Encode passes an ACE label on as it stands; its Unicode form cannot be had.
+            (["encode"], "xn--zz!.de\n",
+             [("1", "1", "xn--zz!.de", "xn--zz!.de", "", "ok", "")]),
+            (["encode", "-t"], "0.0.0.0 bücher.de # see http://例子.com/x\nno names here\n",
+             [("1", "9", "bücher.de", "xn--bcher-kva.de", "bücher.de", "ok", ""),
+              ("1", "32", "例子.com", "xn--fsqu00a.com", "例子.com", "ok", "")]),
+            (["decode", "--text"], "a@xn--bcher-kva.de, xn--fsqu00a.com\n",
+             [("1", "3", "xn--bcher-kva.de", "xn--bcher-kva.de", "bücher.de", "ok", ""),
+              ("1", "21", "xn--fsqu00a.com", "xn--fsqu00a.com", "例子.com", "ok", "")]),
+        ]
+        for args, text, want in CASES:
+            with self.subTest(args=args, text=text):
+                status, records, err = self.each_format(args, text.encode())
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual([short(r) for r in records], want)
+                self.assertTrue(all(r["file"] == "(standard input)" for r in records))
+                self.assertTrue(all(isinstance(r["line"], int) for r in records))
+                self.assertTrue(all(r["message"] is None for r in records))
+
+    def test_a_failing_name_ends_the_records_unless_keep_going(self):
+        text = "bücher.de\nxn--zz!.de\nmünchen.de\n".encode()
+        failed = ("2", "1", "xn--zz!.de", "", "", "failed", "invalid digit character '!'")
+        CASES = [
+            (["decode"], [("1", "1", "bücher.de", "xn--bcher-kva.de", "bücher.de", "ok", ""),
+                          failed]),
+            (["decode", "-k"], [("1", "1", "bücher.de", "xn--bcher-kva.de", "bücher.de", "ok", ""),
+                                failed,
+                                ("3", "1", "münchen.de", "xn--mnchen-3ya.de", "münchen.de", "ok",
+                                 "")]),
+        ]
+        for args, want in CASES:
+            with self.subTest(args=args):
+                status, records, err = self.each_format(args, text)
+                self.assertEqual(status, 1)
+                self.assertEqual([short(r) for r in records], want)
+                self.assertEqual(err, "idnlist: (standard input):2: invalid digit character '!' "
+                                      "in \"xn--zz!.de\"\n")
+        # In text, the record of the failing name is the last; the names before it stay.
+        status, records, err = self.each_format(
+            ["decode", "-t"], b"xn--bcher-kva.de xn--zz!.de xn--fsqu00a.com\nxn--fsqu00a.com\n")
+        self.assertEqual(status, 1)
+        self.assertEqual([r["status"] for r in records], ["ok", "failed"])
+        self.assertIn(":1:18: ", err)
+
+    def test_check_gives_both_forms_and_the_findings(self):
+        status, records, err = self.each_format(
+            ["check", "-k"], "аррӏе.com\nxn--bcher-kva.de\nexample.com\nxn--zz!.de\n".encode())
+        self.assertEqual(status, 1)
+        self.assertEqual([(r["input"], r["ascii"], r["unicode"], r["status"]) for r in records], [
+            ("аррӏе.com", "xn--80ak6aa92e.com", "аррӏе.com", "flagged"),
+            ("xn--bcher-kva.de", "xn--bcher-kva.de", "bücher.de", "clean"),
+            ("example.com", "example.com", "example.com", "clean"),
+            ("xn--zz!.de", "", "", "failed"),
+        ])
+        self.assertIn("Cyrillic", records[0]["message"])
+        self.assertIn(records[0]["message"], err)  # as the warning on standard error gives it
+        self.assertIsNone(records[1]["message"])
+
+    def test_fields_holding_separators_quotes_and_escapes_read_back_whole(self):
+        # -t takes a name as far as name characters go; one name a line takes the line whole.
+        hostile = 'a,b"c\\d\te.de'
+        for fmt in READERS:
+            with self.subTest(fmt):
+                status, records, err = self.records(fmt, ["encode"], (hostile + "\n").encode())
+                self.assertEqual(status, 0)
+                self.assertEqual([r["input"] for r in records], [hostile])
+                self.assertEqual(records[0]["ascii"], hostile)
+        status, out, err = run(["encode", "--format=tsv"], (hostile + "\n").encode())
+        self.assertIn(b'a,b"c\\\\d\\te.de', out)
+
+    def test_several_files_and_standard_input_under_one_header(self):
+        first = self.write("first.txt", "bücher.de\n".encode())
+        second = self.write("second, \"quoted\".txt", "\n例子.com\n".encode())
+        for fmt in READERS:
+            with self.subTest(fmt):
+                status, records, err = self.records(
+                    fmt, ["encode", first, "-", second], "münchen.de\n".encode())
+                self.assertEqual(status, 0)
+                self.assertEqual([(r["file"], str(r["line"]), r["ascii"]) for r in records], [
+                    ("first.txt", "1", "xn--bcher-kva.de"),
+                    ("(standard input)", "1", "xn--mnchen-3ya.de"),
+                    ('second, "quoted".txt', "2", "xn--fsqu00a.com"),
+                ])
+
+    def test_line_numbers_hold_across_chunks(self):
+        # Far more than one chunk of input, with blank lines and CR LF: each record must still
+        # say its own line, as the workers number the lines of chunks converted out of order.
+        lines = []
+        for j in range(120000):
+            lines.append("" if j % 7 == 3 else f"n{j}-bücher.de")
+        text = "\r\n".join(lines).encode() + b"\r\n"
+        status, out, err = run(["encode", "--format=jsonl"], text)
+        self.assertEqual((status, err), (0, ""))
+        records = read_jsonl(out)
+        want = [(j + 1, name) for j, name in enumerate(lines) if name]
+        self.assertEqual([(r["line"], r["input"]) for r in records], want)
+
+    def test_standards_mode(self):
+        status, out, err = run(["--uts46", "encode", "--format=jsonl"], b"B\xc3\xbccher.DE\n")
+        if "without ICU" in err:
+            self.skipTest("built without ICU")
+        record = read_jsonl(out)[0]
+        self.assertEqual((record["ascii"], record["unicode"]), ("xn--bcher-kva.de", "bücher.de"))
+
+    def test_bad_arguments(self):
+        for args, said in [
+            (["encode", "--format=xml"], "unknown format 'xml' (use text, tsv, csv or jsonl)"),
+            (["encode", "--format"], "--format needs a value"),
+            (["encode", "--text=yes"], "unknown option '--text=yes'"),
+        ]:
+            with self.subTest(args=args):
+                status, out, err = run(args)
+                self.assertEqual((status, out), (2, b""))
+                self.assertIn(said, err)
+        # Text stays the default, and --format text names it.
+        self.assertEqual(run(["encode", "--format", "text"], "bücher.de\n".encode())[1],
+                         b"xn--bcher-kva.de\n")
+
+
+class Unique(unittest.TestCase):
+    def test_each_name_once_in_either_form_or_case(self):
+        CASES = [
+            # args, input, output, dropped, of them only in another form or case
+            ([], "Bücher.DE\nbücher.de\nxn--bcher-kva.de\nexample.com\nbücher.de\nEXAMPLE.COM\n"
+                 "  bücher.de  \n\nexample.org\n",
+             "Bücher.DE\nexample.com\nexample.org\n", 5, 3),
+            # Plain Punycode keeps the case of the characters outside ASCII: Ü is not ü.
+            ([], "BÜCHER.de\nbücher.de\n", "BÜCHER.de\nbücher.de\n", 0, 0),
+            (["--uts46"], "BÜCHER.de\nbücher.de\nxn--bcher-kva.DE\nｂücher.de\n", "BÜCHER.de\n", 3, 3),
+            ([], "a.de\na.de\na.de\n", "a.de\n", 2, 0),
+        ]
+        for args, text, want, dropped, otherwise in CASES:
+            with self.subTest(args=args, text=text):
+                status, out, err = run(["unique"] + args, text.encode())
+                if "without ICU" in err:
+                    continue
+                self.assertEqual((status, out.decode()), (0, want))
+                self.assertEqual(err, f"idnlist: {dropped} name{'' if dropped == 1 else 's'} dropped "
+                                      f"as written before, {otherwise} of them only in another "
+                                      "form or case\n")
+
+    def test_across_files_and_with_failing_names(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "first.txt"), "wb") as f:
+                f.write("bücher.de\nxn--zz!.de\n".encode())
+            status, out, err = run(["unique", "--uts46", "first.txt", "-"],
+                                   "xn--bcher-kva.de\nexample.com\n".encode(), cwd=folder)
+            if "without ICU" in err:
+                self.skipTest("built without ICU")
+            self.assertEqual((status, out), (1, "bücher.de\n".encode()))
+            self.assertIn("first.txt:2: ", err)
+            status, out, err = run(["unique", "--uts46", "-k", "first.txt", "-"],
+                                   "xn--bcher-kva.de\nexample.com\n".encode(), cwd=folder)
+            self.assertEqual((status, out), (1, "bücher.de\nexample.com\n".encode()))
+            self.assertIn("1 name dropped", err)
+
+    def test_many_names_in_many_chunks(self):
+        # Keys are weighed in input order, chunk after chunk: the first of each name stays.
+        names = [f"n{j % 50000}.bücher.de" for j in range(150000)]
+        ascii_upper = lambda name: "".join(c.upper() if c.isascii() else c for c in name)
+        text = "\n".join(ascii_upper(name) if j >= 50000 else name for j, name in enumerate(names))
+        status, out, err = run(["unique"], text.encode())
+        self.assertEqual(status, 0)
+        self.assertEqual(out.decode().splitlines(), names[:50000])
+        self.assertIn("100000 names dropped as written before, 50000 of them", err)
+
+    def test_refuses_what_it_does_not_do(self):
+        for args in (["-t"], ["--zone"], ["--format=csv"]):
+            with self.subTest(args=args):
+                status, out, err = run(["unique"] + args)
+                self.assertEqual(status, 2)
+                self.assertIn("unique takes one name a line", err)
+
+
+if __name__ == "__main__":
+    IDNLIST = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
