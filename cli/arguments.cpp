@@ -246,9 +246,6 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     return refusal("unique takes one name a line and writes the names; it takes no --text, "
                    "--zone or --format");
   }
-  if (options.format != OutputFormat::Text && options.lines == LineHolds::Zone) {
-    return refusal("--format is for one name a line and --text; --zone writes the zone file");
-  }
   if (options.zoneOutput == ZoneOutput::Escaped &&
       (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {
     return refusal("--escape is for decode --zone");
