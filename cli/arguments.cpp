@@ -274,9 +274,6 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     return refusal("unique takes one name a line and writes the names; it takes no --text, "
                    "--zone or --format");
   }
-  if (options.format != OutputFormat::Text && options.lines == LineHolds::Zone) {
-    return refusal("--format is for one name a line and --text; --zone writes the zone file");
-  }
   if (options.lines == LineHolds::Zone &&
       (options.inPlaceOfFailure == InPlaceOfFailure::EmptyLine ||
        options.inPlaceOfFailure == InPlaceOfFailure::Nothing)) {

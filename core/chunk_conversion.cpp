@@ -153,7 +153,7 @@ void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names, ChunkPlace place, NameRecords* records) {
-  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
+  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names, records);
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(text.size() + text.size() / 4);
