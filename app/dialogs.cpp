@@ -1,8 +1,16 @@
 #include "app/dialogs.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
+#include <climits>
 
 namespace idn {
 
@@ -73,6 +81,33 @@ UnsavedChanges QtDialogs::askToSave(const QString& question) {
     default:
       return UnsavedChanges::Cancel;
   }
+}
+
+std::optional<FindRequest> QtDialogs::askFind(const FindRequest& last) {
+  QDialog box(parent);
+  box.setWindowTitle(QStringLiteral("Find"));
+  auto* text = new QLineEdit(last.text, &box);
+  text->selectAll();
+  auto* matchCase = new QCheckBox(QStringLiteral("Match &case"), &box);
+  matchCase->setChecked(last.matchCase);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  auto* layout = new QFormLayout(&box);
+  layout->addRow(QStringLiteral("Fi&nd:"), text);
+  layout->addRow(matchCase);
+  layout->addRow(buttons);
+  if (box.exec() != QDialog::Accepted || text->text().isEmpty()) return std::nullopt;
+  return FindRequest{text->text(), matchCase->isChecked()};
+}
+
+std::optional<qsizetype> QtDialogs::askLine(qsizetype current, qsizetype count) {
+  bool ok = false;
+  const int line = QInputDialog::getInt(
+      parent, QStringLiteral("Go to line"), QStringLiteral("Line (1 to %1):").arg(count),
+      static_cast<int>(current), 1, static_cast<int>(std::min<qsizetype>(count, INT_MAX)), 1, &ok);
+  if (!ok) return std::nullopt;
+  return line;
 }
 
 }  // namespace idn

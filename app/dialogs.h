@@ -12,6 +12,12 @@ enum class AfterFailure { Continue, SkipFailingLines, Quit };
 // What the user chose when asked about a pane's unsaved changes before the window closes.
 enum class UnsavedChanges { Save, Discard, Cancel };
 
+// What to look for in a pane; case is ignored unless asked for.
+struct FindRequest {
+  QString text;
+  bool matchCase = false;
+};
+
 // Every question the window asks the user. The window's tests answer them from a script, so no
 // test ever waits on a modal dialog.
 class Dialogs {
@@ -33,6 +39,10 @@ class Dialogs {
   virtual AfterFailure lineFailed(const QString& message) = 0;
   // Asks `question` ("Save changes to the left list?") before the window closes.
   virtual UnsavedChanges askToSave(const QString& question) = 0;
+  // What to find, offering the last request; nothing if the user cancelled.
+  virtual std::optional<FindRequest> askFind(const FindRequest& last) = 0;
+  // A 1-based line from 1 to `count`, offering `current`; nothing if the user cancelled.
+  virtual std::optional<qsizetype> askLine(qsizetype current, qsizetype count) = 0;
 };
 
 // The toolkit's own file dialogs and message boxes.
@@ -47,6 +57,8 @@ class QtDialogs : public Dialogs {
   bool continueAfterError(const QString& message) override;
   AfterFailure lineFailed(const QString& message) override;
   UnsavedChanges askToSave(const QString& question) override;
+  std::optional<FindRequest> askFind(const FindRequest& last) override;
+  std::optional<qsizetype> askLine(qsizetype current, qsizetype count) override;
 
  private:
   QWidget* parent;

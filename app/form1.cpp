@@ -177,6 +177,7 @@ void Form1::InitializeComponent() {
   setTabOrder(button3, button4);
   setTabOrder(button4, checkBox1);
   setTabOrder(checkBox1, checkBox2);
+  addShortcuts();
   textBox1->setFocus();
   showCounts();
 

@@ -9,7 +9,8 @@
 
 #include "app/dialogs.h"
 #include "app/list_pane.h"
-#include "core/list_conversion.h"
+#include "app/pane_conversion.h"
+#include "core/list_options.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -55,20 +56,12 @@ class Form1 : public QWidget {
   void linkLabel1_LinkClicked();
   void linkLabel2_LinkClicked();
 
-  // A list converted by the core, as lines for a pane.
-  struct Converted {
-    ListPane::Lines lines;
-    std::vector<LineError> errors;
-    std::ptrdiff_t names = 0;
-  };
-
-  // Nothing if the user stopped it.
-  std::optional<Converted> convertInBackground(Direction direction, OnError onError,
-                                               const QString& text);
+  // Every line of `source` tried; nothing if the user stopped it.
+  std::optional<PaneConversion> convertInBackground(const ListPane& source, Direction direction);
   bool namesInText() const;
   void convertAll(ListPane* source, ListPane* target, Direction direction);
   void skipFailingLines(ListPane* source, ListPane* target, Direction direction,
-                        const QString& text);
+                        PaneConversion result);
   QString quoted(std::u16string_view line) const;
   void load(ListPane* pane);
   void loadFile(ListPane* pane, const QString& path);
@@ -94,6 +87,11 @@ class Form1 : public QWidget {
   // Says that the user stopped a command and nothing changed.
   void stopped();
   void showCounts();
+  // The window's keys for its commands, Find and Go to line.
+  void addShortcuts();
+  void find();
+  void findAgain(bool forward);
+  void goToLine();
 
   std::unique_ptr<Dialogs> ownDialogs;
   Dialogs& dialogs;
@@ -104,6 +102,8 @@ class Form1 : public QWidget {
   PaneFiles rightFiles;
   QString lastCommand;  // what the last command did, under the counts
   QTimer countTimer;
+  ListPane* lastPane = nullptr;  // the pane that had the focus last: Find, Load and Save act on it
+  FindRequest lastFind;
   bool closing = false;  // asking about unsaved changes before the window closes
 
   QWidget* tableLayoutPanel1 = nullptr;

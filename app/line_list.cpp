@@ -208,6 +208,30 @@ void LineList::clearMarks() {
   marked = false;
 }
 
+std::optional<std::pair<LineList::Position, LineList::Position>> LineList::find(
+    QStringView text, Qt::CaseSensitivity cs, bool forward) const {
+  if (text.isEmpty()) return std::nullopt;
+  const qsizetype count = lineCount();
+  const Position from = forward ? selectionEnd() : selectionStart();
+  // The cursor's line is searched twice: from the selection on, and at the end round to it.
+  for (qsizetype step = 0; step <= count; ++step) {
+    const qsizetype line = ((from.line + (forward ? step : -step)) % count + count) % count;
+    const QString& whole = lineText(line);
+    qsizetype at = -1;
+    if (forward) {
+      at = whole.indexOf(text, step == 0 ? from.column : 0, cs);
+      if (step == count && at >= from.column) at = -1;
+    } else if (step == 0) {
+      at = from.column >= text.size() ? whole.lastIndexOf(text, from.column - text.size(), cs) : -1;
+    } else {
+      at = whole.lastIndexOf(text, -1, cs);
+      if (step == count && at + text.size() <= from.column) at = -1;
+    }
+    if (at >= 0) return std::pair{Position{line, at}, Position{line, at + text.size()}};
+  }
+  return std::nullopt;
+}
+
 std::optional<qsizetype> LineList::nextMark(qsizetype from, bool forward) const {
   if (!marked) return std::nullopt;
   const qsizetype count = lineCount();

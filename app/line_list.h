@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace idn {
@@ -72,6 +73,12 @@ class LineList {
   void setCursorPosition(Position at, bool keepAnchor = false);
   // Selects 0-based `line` whole, if it exists.
   void selectLine(qsizetype line);
+
+  // The next place after the selection (or, backwards, before it) where `text` stands, round
+  // past either end; nothing if it stands nowhere. Lines are searched one at a time, so a match
+  // never runs across a line break.
+  std::optional<std::pair<Position, Position>> find(QStringView text, Qt::CaseSensitivity cs,
+                                                    bool forward) const;
 
   // Marks 1-based `line`.
   void markLine(std::size_t line);

@@ -55,6 +55,14 @@ void ListPane::selectAll() {
   setCursorPosition(documentEnd(), true);
 }
 
+bool ListPane::find(QStringView text, Qt::CaseSensitivity cs, bool forward) {
+  const auto found = model.find(text, cs, forward);
+  if (!found) return false;
+  setCursorPosition(found->first);
+  setCursorPosition(found->second, true);
+  return true;
+}
+
 void ListPane::markLine(std::size_t line) {
   model.markLine(line);
   viewport()->update();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTextLayout>
@@ -13,6 +14,7 @@
 #include "app/line_list.h"
 
 class QMenu;
+class QPainter;
 class QMimeData;
 
 namespace idn {
@@ -56,6 +58,10 @@ class ListPane : public QAbstractScrollArea {
   void selectLine(std::size_t line);
   void selectAll();
   void ensureCursorVisible();
+
+  // Selects and shows the next place where `text` stands (backwards: the one before), round
+  // past either end; false if it stands nowhere.
+  bool find(QStringView text, Qt::CaseSensitivity cs, bool forward);
 
   // Marks 1-based `line`; F8 and Shift+F8 move between marked lines.
   void markLine(std::size_t line);
@@ -121,6 +127,8 @@ class ListPane : public QAbstractScrollArea {
   // The view.
   QTextLayout& layoutOf(qsizetype line) const;
   static void breakAfterLabel(QTextLine& visual, const QString& text);
+  QString shownText(const QString& whole, qsizetype shown,
+                    QList<QTextLayout::FormatRange>& formats) const;
   int lineHeight(qsizetype line) const;
   qsizetype shownUnits(qsizetype line) const;
   bool isShownWhole(qsizetype line) const;
@@ -147,6 +155,7 @@ class ListPane : public QAbstractScrollArea {
   int scrollValue(ScrollPlace place) const;
   int pageRows() const;
   void paintMargin(QPaintEvent* event);
+  void paintSelectedBreak(QPainter& painter, const QTextLayout& layout, qreal y) const;
   Position moved(int key, Qt::KeyboardModifiers modifiers) const;
   Position visualLineMove(Position at, int lines) const;
   void moveToMark(bool forward);
@@ -157,7 +166,9 @@ class ListPane : public QAbstractScrollArea {
   int preeditCursor = 0;
   bool cursorShown = true;
   QBasicTimer blink;
-  QPoint pressPoint;  // where a press on the selection may start a drag
+  QPoint pressPoint;               // where a press on the selection may start a drag
+  QElapsedTimer sinceDoubleClick;  // a press soon after a double click, at its place, is a third
+  QPoint doubleClickPoint;
   bool maybeDrag = false;
   std::optional<Position> dropCaret;
   mutable std::optional<qreal> verticalX;  // where Up and Down keep the cursor, once moving

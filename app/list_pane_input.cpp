@@ -255,6 +255,12 @@ void ListPane::mousePressEvent(QMouseEvent* event) {
   verticalX.reset();
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   const Position at = positionAtPoint(event->position().toPoint());
+  const bool third = sinceDoubleClick.isValid() &&
+                     sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+                     (event->position().toPoint() - doubleClickPoint).manhattanLength() <
+                         QApplication::startDragDistance();
+  sinceDoubleClick.invalidate();
+  if (third) return selectLine(static_cast<std::size_t>(at.line) + 1);
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   maybeDrag =
       !shift && hasSelection() && std::min(cursor, anchor) <= at && at < std::max(cursor, anchor);
@@ -292,6 +298,8 @@ void ListPane::mouseReleaseEvent(QMouseEvent* event) {
 
 void ListPane::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  sinceDoubleClick.start();
+  doubleClickPoint = event->position().toPoint();
   const Position at = positionAtPoint(event->position().toPoint());
   const QTextLayout& layout = layoutOf(at.line);
   const int column = shownColumn(at);

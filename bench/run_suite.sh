@@ -440,6 +440,22 @@ else
   echo "  /usr/bin/time is missing (Debian package 'time'); memory not measured"
 fi
 
+python_row=()
+if grep -q '^IDN_PYTHON:BOOL=ON' "$build/CMakeCache.txt" &&
+  cmake --build "$build" -j"$(nproc)" --target idnlist_python >/dev/null; then
+  say "the Python module beside a Python loop over encodings.idna, $names names"
+  # Debian's Python, which the module is built for.
+  PYTHONPATH=$build/python /usr/bin/python3 "$root/bench/python_bench.py" "$work/unicode.txt" \
+    "$runs" | tee "$work/python.txt"
+  python_ms() { awk -v w="$1" '$1 == w { print $2 }' "$work/python.txt"; }
+  for direction in encode decode; do
+    module=$(python_ms "module_$direction") loop=$(python_ms "loop_$direction")
+    python_row+=("$direction $module $loop $(awk -v a="$loop" -v b="$module" 'BEGIN { printf "%.1f", a / b }')")
+  done
+else
+  echo "run_suite: the Python module is not built (IDN_PYTHON); not measured" >&2
+fi
+
 window=()
 if [ -x "$build/bench/form1_bench" ]; then
   say "form1_bench: the window, offscreen"
@@ -587,6 +603,12 @@ row "idnlist check <= 3 x encode --uts46" \
   "$(met "$check_ratio" 3)"
 row "uts46 ToASCII < ICU on every name" "$uts46_ascii" "$(met "${uts46_ascii%% *}" 0.999)"
 row "uts46 ToUnicode < ICU on every name" "$uts46_unicode" "$(met "${uts46_unicode%% *}" 0.999)"
+for entry in "${python_row[@]}"; do
+  read -r direction module loop speedup <<<"$entry"
+  row "python $direction >= 5 x encodings.idna loop" \
+    "$speedup x ($(one "$loop") / $(one "$module") ms, a list of $names)" \
+    "$(awk -v v="$speedup" 'BEGIN { print (v + 0 >= 5) ? "met" : "NOT met" }')"
+done
 if ((${#window[@]})); then
   for entry in "${window[@]}"; do
     read -r name ms <<<"$entry"

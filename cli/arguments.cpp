@@ -5,10 +5,13 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [--uts46] [-k] [-t | --zone] [--format=FORMAT] [FILE...]\n"
-    "       idnlist decode [--uts46] [-k] [-t | --zone [--escape]] [--format=FORMAT]\n"
-    "                      [FILE...]\n"
-    "       idnlist check [--uts46] [-k] [--format=FORMAT] [FILE...]\n";
+    "Usage: idnlist encode [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
+    "                      [-t | --zone] [--format=FORMAT] [FILE...]\n"
+    "       idnlist decode [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
+    "                      [-t | --zone [--escape]] [--format=FORMAT] [FILE...]\n"
+    "       idnlist check [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
+    "                     [--format=FORMAT] [FILE...]\n"
+    "       idnlist unique [--profile=PROFILE] [SWITCH...] [-k] [FILE...]\n";
 
 const std::string_view HELP =
     "Converts lists of domain names, one per line, between Unicode and ACE form.\n"
@@ -18,17 +21,36 @@ const std::string_view HELP =
     "  check    look-alikes: writes the names that are clean, and a warning on\n"
     "           standard error for each name that could pass for another:\n"
     "           FILE:LINE: аррӏе.com (xn--80ak6aa92e.com): label 1 is all Cyrillic...\n"
+    "  unique   each name once, where it first stands and as it is written there;\n"
+    "           names are the same when their ACE forms are, in any letter case\n"
+    "           (Bücher.de, bücher.DE, xn--bcher-kva.de); says on standard error\n"
+    "           how many it dropped\n"
     "\n"
     "Reads each FILE, or standard input when there is none or FILE is -, and writes\n"
     "the converted names to standard output in UTF-8, one per line; blank lines are\n"
     "dropped. A file with a byte-order mark is read in UTF-8, UTF-16 or UTF-32;\n"
     "otherwise in the locale's encoding.\n"
     "\n"
-    "      --uts46       the rules browsers and registries apply (IDNA 2008 as UTS #46\n"
-    "                    maps it): case mapping, normalisation, and the hyphen, bidi,\n"
-    "                    joiner, character and length rules; a name that breaks any\n"
-    "                    fails, with every rule it breaks named by label\n"
-    "  -k, --keep-going  convert every other line after a line fails\n"
+    "      --profile=PROFILE  the rules a name is converted by:\n"
+    "                    plain         Punycode label by label, as written (the default)\n"
+    "                    lookup        UTS #46 as browsers resolve names: mapping, then\n"
+    "                                  the hyphen, bidi, joiner, STD3 and length rules\n"
+    "                    registration  what a registry takes: no mapping, no character\n"
+    "                                  IDNA 2008 leaves out, CONTEXTJ and CONTEXTO\n"
+    "                    transitional  lookup with the old mapping (ß -> ss, ς -> σ)\n"
+    "                    whatwg        a URL's host: no hyphen, STD3 or length rules,\n"
+    "                                  no forbidden host character, IPv4 numbers\n"
+    "                    a name that breaks a rule fails, with every rule named\n"
+    "      --uts46       the same as --profile=lookup\n"
+    "      --no-std3, --no-check-hyphens, --no-bidi, --no-joiners, --no-dns-length\n"
+    "                    turn that rule of the profile off\n"
+    "      --transitional  the old mapping on top of the profile\n"
+    "  -k, --keep-going  convert every other line after a line fails (a list of\n"
+    "                    names leaves the line out, text keeps it as it stands)\n"
+    "      --on-error=WHAT  what a failing line leaves; each failure is still\n"
+    "                    reported and the exit status is 1: stop (the default),\n"
+    "                    keep (the name or line as it stands), empty (an empty\n"
+    "                    line in its place), skip (nothing)\n"
     "  -t, --text        convert the names inside text (hosts files, blocklists,\n"
     "                    URLs, e-mail addresses, CSV) and write the rest unchanged;\n"
     "                    a failing name is reported as FILE:LINE:COLUMN: message\n"
@@ -58,6 +80,8 @@ constexpr Command COMMAND_TABLE[] = {
      [](Options& options) { options.direction = Direction::Decode; }},
     {"check", "warn of names that could pass for others",
      [](Options& options) { options.work = Options::Work::CheckLookalikes; }},
+    {"unique", "each name once, the same in either form or case",
+     [](Options& options) { options.work = Options::Work::Unique; }},
 };
 
 constexpr std::string_view FORMATS[] = {"text", "tsv", "csv", "jsonl"};
@@ -77,6 +101,44 @@ std::string listed(std::span<const std::string_view> words) {
   return list;
 }
 
+constexpr std::string_view PROFILES[] = {"plain", "lookup", "registration", "transitional",
+                                         "whatwg"};
+
+void applyProfile(Request& request, std::string_view value) {
+  constexpr Profile PROFILE_VALUES[] = {Profile::Plain, Profile::Lookup, Profile::Registration,
+                                        Profile::Transitional, Profile::Whatwg};
+  for (std::size_t j = 0; j < std::size(PROFILES); ++j) {
+    if (value == PROFILES[j]) {
+      request.options.rules.profile = PROFILE_VALUES[j];
+      return;
+    }
+  }
+  refuse(request, "unknown profile '" + QuoteArgument(value) + "' (use " + listed(PROFILES) + ")");
+}
+
+constexpr std::string_view ON_ERROR[] = {"stop", "keep", "empty", "skip"};
+
+void applyOnError(Request& request, std::string_view value) {
+  constexpr InPlaceOfFailure IN_PLACE[] = {InPlaceOfFailure::ModeDefault,
+                                           InPlaceOfFailure::Unchanged,
+                                           InPlaceOfFailure::EmptyLine, InPlaceOfFailure::Nothing};
+  for (std::size_t j = 0; j < std::size(ON_ERROR); ++j) {
+    if (value == ON_ERROR[j]) {
+      request.options.keepGoing = j > 0;
+      request.options.inPlaceOfFailure = IN_PLACE[j];
+      return;
+    }
+  }
+  refuse(request, "unknown --on-error value '" + QuoteArgument(value) + "' (use " +
+                      listed(ON_ERROR) + ")");
+}
+
+template <Rule rule>
+void switchOff(Request& request, std::string_view) {
+  request.options.rules = request.options.rules.without(rule);
+  request.switchAsked = true;
+}
+
 void applyFormat(Request& request, std::string_view value) {
   constexpr OutputFormat FORMAT_VALUES[] = {OutputFormat::Text, OutputFormat::Tsv,
                                             OutputFormat::Csv, OutputFormat::Jsonl};
@@ -91,15 +153,35 @@ void applyFormat(Request& request, std::string_view value) {
 
 constexpr Flag FLAG_TABLE[] = {
     {"", "--uts46", "the rules browsers and registries apply (UTS #46)", {}, {},
-     [](Request& request, std::string_view) { request.options.rules = NameRules::Uts46; }},
+     [](Request& request, std::string_view) { request.options.rules.profile = Profile::Lookup; }},
     {"-k", "--keep-going", "convert every other line after a line fails", {}, {},
-     [](Request& request, std::string_view) { request.options.keepGoing = true; }},
+     [](Request& request, std::string_view) {
+       request.options.keepGoing = true;
+       request.options.inPlaceOfFailure = InPlaceOfFailure::ModeDefault;
+     }},
+    {"", "--on-error", "what a failing line leaves: stop, keep it, an empty line, skip it",
+     "WHAT", ON_ERROR, applyOnError},
     {"-t", "--text", "convert the names inside text and keep the rest", {}, {},
      [](Request& request, std::string_view) { request.options.lines = LineHolds::Text; }},
     {"", "--zone", "the files are DNS zone files: convert their name fields", {}, {},
      [](Request& request, std::string_view) { request.zoneAsked = true; }},
     {"", "--escape", "with decode --zone: write bytes outside ASCII as escapes", {}, {},
      [](Request& request, std::string_view) { request.options.zoneOutput = ZoneOutput::Escaped; }},
+    {"", "--profile", "the rules a name is converted by", "PROFILE", PROFILES, applyProfile},
+    {"", "--no-std3", "allow what the STD3 rules refuse (_ and other ASCII)", {}, {},
+     switchOff<Rule::Std3>},
+    {"", "--no-check-hyphens", "allow hyphens at either end and in places 3 and 4", {}, {},
+     switchOff<Rule::CheckHyphens>},
+    {"", "--no-bidi", "do not apply the bidi rule", {}, {}, switchOff<Rule::Bidi>},
+    {"", "--no-joiners", "do not apply the joiner rules (CONTEXTJ)", {}, {},
+     switchOff<Rule::Joiners>},
+    {"", "--no-dns-length", "allow labels and names longer than DNS takes, and empty labels", {},
+     {}, switchOff<Rule::DnsLength>},
+    {"", "--transitional", "the old mapping on top of the profile: ß -> ss, ς -> σ", {}, {},
+     [](Request& request, std::string_view) {
+       request.options.rules.transitional = true;
+       request.switchAsked = true;
+     }},
     {"", "--format", "what to write: the converted text, or records of both forms", "FORMAT",
      FORMATS, applyFormat},
     {"-h", "--help", "show the help and exit", {}, {},
@@ -184,8 +266,19 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     return refusal(std::string("check takes one name a line; ") +
                    (request.zoneAsked ? "--zone" : "--text") + " is for encode and decode");
   }
-  if (options.format != OutputFormat::Text && options.lines == LineHolds::Zone) {
-    return refusal("--format is for one name a line and --text; --zone writes the zone file");
+  if (request.switchAsked && !options.rules.standard()) {
+    return refusal("the switches of the rules need a standard profile (--profile=lookup, ...)");
+  }
+  if (options.work == Options::Work::Unique &&
+      (options.lines != LineHolds::OneName || options.format != OutputFormat::Text)) {
+    return refusal("unique takes one name a line and writes the names; it takes no --text, "
+                   "--zone or --format");
+  }
+  if (options.lines == LineHolds::Zone &&
+      (options.inPlaceOfFailure == InPlaceOfFailure::EmptyLine ||
+       options.inPlaceOfFailure == InPlaceOfFailure::Nothing)) {
+    return refusal("--on-error=empty and skip are for lists and --text; a zone file keeps its "
+                   "entries (--on-error=keep)");
   }
   if (options.zoneOutput == ZoneOutput::Escaped &&
       (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {

@@ -12,11 +12,12 @@ namespace idn::cli {
 
 // What a conversion run does, as the arguments ask.
 struct Options {
-  enum class Work { Convert, CheckLookalikes };
+  enum class Work { Convert, CheckLookalikes, Unique };
   Work work = Work::Convert;
   Direction direction = Direction::Encode;
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
+  InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // when keepGoing
   LineHolds lines = LineHolds::OneName;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
   OutputFormat format = OutputFormat::Text;
@@ -30,6 +31,7 @@ struct Request {
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
   bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
+  bool switchAsked = false;  // a switch of the rules, which needs a standard profile
 };
 
 // The table ParseArguments reads the arguments by, and the shell completions are written from.

@@ -1,5 +1,8 @@
 #include "cli/file_conversion.h"
 
+#include <cstring>
+#include <vector>
+
 #include "cli/messages.h"
 #include "core/list_pipeline.h"
 #include "text/quoting.h"
@@ -19,9 +22,12 @@ std::string quoted(std::string_view text, std::size_t maxUnits,
   return QuoteForMessage(wide, maxUnits, alsoEscaped);
 }
 
-class StandardOutput final : public StandardOutputSink {
+// What idnlist says on standard error of the lines that did not simply convert, on top of a sink
+// that says where the rest goes.
+template <typename Sink>
+class Reporting : public Sink {
  public:
-  StandardOutput(const std::string& fileName, std::shared_ptr<const RecordFormat> records)
+  Reporting(const std::string& fileName, std::shared_ptr<const RecordFormat> records)
       : fileName(fileName), records(std::move(records)) {}
 
   void failed(const LineError& error) override { ReportLine(fileName, error); }
@@ -46,7 +52,84 @@ class StandardOutput final : public StandardOutputSink {
   std::shared_ptr<const RecordFormat> records;  // null for text
 };
 
+// For unique: what the workers write of each name that converts, its key and then the name as
+// written, for the sink to weigh in input order.
+class UniqueKeys final : public RecordFormat {
+ public:
+  void append(const NameRecord& record, std::string& out) const override {
+    if (record.outcome.status == NameOutcome::Status::Failed) return;
+    const NameKey key = NameKey::Of(record.ascii, record.input);
+    out.append(reinterpret_cast<const char*>(&key), sizeof key);
+    out.append(record.input).push_back('\n');
+  }
+  bool bothForms() const override { return false; }
+};
+
+using StandardOutput = Reporting<StandardOutputSink>;
+
+class UniqueOutput final : public Reporting<ListSink> {
+ public:
+  UniqueOutput(const std::string& fileName, UniqueNames& unique)
+      : Reporting(fileName, std::make_shared<UniqueKeys>()), unique(unique) {}
+
+  void write(std::string_view bytes) override {
+    entries.clear();
+    while (!bytes.empty()) {
+      Entry& entry = entries.emplace_back();
+      std::memcpy(&entry.key, bytes.data(), sizeof entry.key);
+      bytes.remove_prefix(sizeof entry.key);
+      const std::size_t end = bytes.find('\n') + 1;
+      entry.line = bytes.substr(0, end);
+      bytes.remove_prefix(end);
+    }
+    constexpr std::size_t AHEAD = 16;
+    kept.clear();
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+      if (j + AHEAD < entries.size()) unique.prefetch(entries[j + AHEAD].key);
+      const std::string_view line = entries[j].line;
+      if (unique.add(entries[j].key, line.substr(0, line.size() - 1))) kept.append(line);
+    }
+    WriteStandardOutput(kept);
+  }
+
+ private:
+  struct Entry {
+    NameKey key;
+    std::string_view line;  // the name as written, and "\n"
+  };
+  UniqueNames& unique;
+  std::vector<Entry> entries;
+  std::string kept;
+};
+
 }  // namespace
+
+bool UniqueNames::add(const NameKey& key, std::string_view input) {
+  switch (names.add(key)) {
+    case NameSet::Seen::New:
+      return true;
+    case NameSet::Seen::AgainOtherwiseWritten:
+      // Written otherwise than the name kept, but perhaps as one dropped before.
+      if (variants.add(NameKey::Written(input)) == NameSet::Seen::New) ++otherwiseWritten;
+      break;
+    case NameSet::Seen::Again:
+      break;
+  }
+  ++dropped;
+  return false;
+}
+
+std::string UniqueNames::summary() const {
+  return std::to_string(dropped) + (dropped == 1 ? " name" : " names") +
+         " dropped as written before, " + std::to_string(otherwiseWritten) +
+         " of them only in another form or case";
+}
+
+ListCounts UniqueNames::convertFile(InputFile& input, const ListOptions& options,
+                                    WorkerPool& pool) {
+  UniqueOutput output(input.name(), *this);
+  return ConvertStream(input, options, pool, output);
+}
 
 ListCounts ConvertFile(InputFile& input, const ListOptions& options, OutputFormat format,
                        WorkerPool& pool) {

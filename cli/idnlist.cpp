@@ -1,6 +1,7 @@
 // idnlist: converts lists of domain names between Unicode and ACE form, for scripts and pipes.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "cli/arguments.h"
@@ -30,16 +31,19 @@ int writeFailed(const idn::OutputError& failure) {
 
 enum class FileResult { Done, Flagged, LineFailed };
 
+// `unique` is set for the unique command.
 FileResult convertPath(const std::string& path, const Options& options,
-                       const idn::StandardStreams& streams, idn::WorkerPool& pool) {
+                       const idn::StandardStreams& streams, idn::WorkerPool& pool,
+                       idn::cli::UniqueNames* unique) {
   idn::InputFile input = idn::cli::OpenInput(path, streams);
   const idn::ListOptions list{
       options.direction, options.keepGoing ? idn::OnError::KeepGoing : idn::OnError::Stop,
       options.lines, options.rules,
       options.work == Options::Work::CheckLookalikes ? idn::Work::CheckLookalikes
                                                      : idn::Work::Convert,
-      options.zoneOutput};
-  const idn::ListCounts counts = idn::cli::ConvertFile(input, list, options.format, pool);
+      options.zoneOutput, options.inPlaceOfFailure};
+  const idn::ListCounts counts = unique ? unique->convertFile(input, list, pool)
+                                        : idn::cli::ConvertFile(input, list, options.format, pool);
   return counts.failed > 0    ? FileResult::LineFailed
          : counts.flagged > 0 ? FileResult::Flagged
                               : FileResult::Done;
@@ -49,12 +53,16 @@ int convertAll(const Options& options, const idn::StandardStreams& streams) {
   int status = EXIT_CONVERTED;
   // One pool for the whole run; the calling thread is one of its CPUs.
   idn::WorkerPool pool(idn::ProcessorCount() - 1);
+  // The names of every file, for unique: a name in a second file may be one of the first.
+  std::optional<idn::cli::UniqueNames> unique;
+  if (options.work == Options::Work::Unique) unique.emplace();
   try {
     // The records of every file under one header, as one table.
     idn::WriteStandardOutput(idn::cli::RecordHeader(options.format));
     for (const std::string& file : options.files) {
       try {
-        const FileResult result = convertPath(file, options, streams, pool);
+        const FileResult result =
+            convertPath(file, options, streams, pool, unique ? &*unique : nullptr);
         // A flagged name is a finding, not a failure: the check goes on.
         if (result != FileResult::Done) status = std::max(status, EXIT_LINE_FAILED);
         if (result == FileResult::LineFailed && !options.keepGoing) break;
@@ -64,6 +72,7 @@ int convertAll(const Options& options, const idn::StandardStreams& streams) {
         if (!options.keepGoing) break;
       }
     }
+    if (unique) SayError(unique->summary());
   } catch (const idn::OutputError& failure) {
     return writeFailed(failure);
   } catch (const std::exception& error) {

@@ -151,6 +151,13 @@ class Pipeline {
   // goes to sendLineFeed.
   bool sendLineEndingInCr(std::string& text) {
     if (text.empty() || text.back() != '\r') return false;
+    // In a zone file only where the CR ends an entry: one continued over lines is not cut.
+    if (shared->options.lines == LineHolds::Zone) {
+      if (zoneEntries.lastEnd(text, ZoneEntryEnds::TrailingCr::EndsItsLine) != text.size()) {
+        return false;
+      }
+      zoneEntries.drop(text.size());
+    }
     send(std::move(text));
     text = std::string();
     return true;
@@ -162,13 +169,27 @@ class Pipeline {
     if (stop) return;
     auto job = std::make_shared<Job>();
     job->textOffset = textSent++;
-    if (shared->options.lines == LineHolds::Text) job->result.output.push_back('\n');
+    if (shared->options.lines != LineHolds::OneName) job->result.output.push_back('\n');
     job->done = true;
     if (limit == 0) {
       write(*job);
       return;
     }
     enqueue(std::move(job));
+  }
+
+  // Waits until no worker converts a chunk any more, writing none: the caller's lines may go
+  // once a conversion that stopped by an exception returns.
+  void abandon() {
+    shared->cancelled = true;
+    for (const std::shared_ptr<Job>& job : inFlight) {
+      while (!isDone(*job)) {
+        if (pool.runOne()) continue;
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->finished.wait(lock, [&job] { return job->done; });
+      }
+    }
+    inFlight.clear();
   }
 
   // Writes every chunk sent so far, in order.
@@ -398,14 +419,21 @@ ListCounts ConvertLineList(std::span<const std::string> lines, const ListOptions
   Pipeline pipeline(listName, decoder, options, pool, sink);
   std::size_t begin = 0;
   std::size_t bytes = 0;
-  for (std::size_t j = 0; j < lines.size() && !pipeline.stopped(); ++j) {
-    bytes += lines[j].size() + 1;
-    if (bytes < READ_SIZE && j + 1 < lines.size()) continue;
-    pipeline.sendLines(lines.subspan(begin, j + 1 - begin));
-    begin = j + 1;
-    bytes = 0;
+  try {
+    for (std::size_t j = 0; j < lines.size() && !pipeline.stopped(); ++j) {
+      bytes += lines[j].size() + 1;
+      if (bytes < READ_SIZE && j + 1 < lines.size()) continue;
+      pipeline.sendLines(lines.subspan(begin, j + 1 - begin));
+      begin = j + 1;
+      bytes = 0;
+    }
+    pipeline.drain();
+  } catch (...) {
+    // What the sink threw (a user who stopped the conversion, say) leaves chunks queued that
+    // point into the caller's lines.
+    pipeline.abandon();
+    throw;
   }
-  pipeline.drain();
   return pipeline.counts();
 }
 

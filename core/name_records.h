@@ -26,6 +26,9 @@ class RecordFormat {
  public:
   virtual ~RecordFormat() = default;
   virtual void append(const NameRecord& record, std::string& out) const = 0;
+  // False for a format that wants only the ACE form that encode gives, which is then the only
+  // one looked for.
+  virtual bool bothForms() const { return true; }
 };
 
 // What the finders do with each name when records are asked for: the converter's outcome, and

@@ -276,10 +276,10 @@ void ZoneScanner::newLine(std::size_t next) {
   lineStart = next;
 }
 
-std::size_t ZoneEntryEnds::lastEnd(std::string_view text) {
+std::size_t ZoneEntryEnds::lastEnd(std::string_view text, TrailingCr cr) {
   std::size_t limit = text.size();
   // A CR's LF may be on its way: the entry ends after both.
-  if (limit > scanned && text[limit - 1] == '\r') --limit;
+  if (cr == TrailingCr::AwaitsItsLf && limit > scanned && text[limit - 1] == '\r') --limit;
   // The reader runs this over every byte before any worker sees them: it skips, sixteen bytes at
   // a time, to the next byte that can change where an entry ends.
   std::size_t i = scanned;

@@ -98,9 +98,13 @@ class ZoneScanner {
 // once, however many times the text grows before an entry ends.
 class ZoneEntryEnds {
  public:
+  // Whether a CR that ends the text may still get its LF (more text is on its way), or ends its
+  // line now (input paused there).
+  enum class TrailingCr { AwaitsItsLf, EndsItsLine };
+
   // Just past the last entry end in `text`, or 0 if none is known yet. `text` is the text given
   // last time with bytes added at its end, less what drop() took off its front.
-  std::size_t lastEnd(std::string_view text);
+  std::size_t lastEnd(std::string_view text, TrailingCr cr = TrailingCr::AwaitsItsLf);
   // The first `bytes` of the text, up to an end lastEnd() found, are gone.
   void drop(std::size_t bytes);
 

@@ -99,13 +99,17 @@ struct Given {
 
 Given given(py::handle names) {
   Given result{py::none(), py::none()};
+  // A str is iterable too, but its characters are no list of names.
+  if (PyUnicode_Check(names.ptr())) throw py::type_error("names must be a list of str, not a str");
   const py::dict modules = py::module_::import("sys").attr("modules");
   if (modules.contains("pandas") && py::isinstance(names, modules["pandas"].attr("Series"))) {
     result.series = py::reinterpret_borrow<py::object>(names);
     result.items = names.attr("tolist")();
-  } else if (PyList_Check(names.ptr()) || PyTuple_Check(names.ptr())) {
+  } else if (PyTuple_Check(names.ptr())) {
     result.items = py::reinterpret_borrow<py::object>(names);
   } else {
+    // A list of our own, even for a list: another thread may change the caller's while the lock
+    // is released, and the names must still be there to be named in errors.
     PyObject* list = PySequence_List(names.ptr());
     if (!list) throw py::error_already_set();
     result.items = py::reinterpret_steal<py::object>(list);

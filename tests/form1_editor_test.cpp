@@ -19,6 +19,7 @@ namespace {
 
 using idn::test::Form1Test;
 using idn::test::PrintTo;
+using idn::test::q;
 using idn::test::readBack;
 using idn::test::writeBytes;
 using testing::ElementsAre;
@@ -275,6 +276,118 @@ TEST_F(Form1Test, AFailingLineStaysInItsPlaceMarkedInBothPanes) {
   QTest::keyClick(left(), Qt::Key_Delete);
   EXPECT_FALSE(left()->list().isMarked(1));
   EXPECT_TRUE(right()->list().isMarked(2));
+}
+
+class Form1Keys : public Form1Test {
+ protected:
+  void SetUp() override {
+    Form1Test::SetUp();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+  void press(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(to, static_cast<Qt::Key>(key), modifiers);
+  }
+};
+
+TEST_F(Form1Keys, FindLooksInThePaneWithTheFocusIgnoringCase) {
+  left()->setPlainText(QStringLiteral("bücher.de"));
+  right()->setPlainText(QStringLiteral("a.de\nxn--bcher-kva.de\nXN--BCHER-KVA.example"));
+  right()->setFocus();
+  dialogs.findAnswer = FindRequest{QStringLiteral("BCHER")};
+  press(right(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(right()->cursorPosition(), (ListPane::Position{1, 9}));
+  EXPECT_EQ(right()->selectedText(), QStringLiteral("bcher"));
+  press(right(), Qt::Key_F3);
+  EXPECT_EQ(right()->selectedText(), QStringLiteral("BCHER"));
+  press(right(), Qt::Key_F3);  // round past the end
+  EXPECT_EQ(right()->cursorPosition().line, 1);
+  press(right(), Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(right()->cursorPosition().line, 2);
+  EXPECT_FALSE(left()->hasSelection());
+
+  dialogs.findAnswer = FindRequest{QStringLiteral("BCHER-KVA.DE"), true};
+  press(right(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(dialogs.lastFinds.back().matchCase) << "match case is off at first";
+  EXPECT_THAT(control<QLabel>("statusLine")->text().toStdString(),
+              testing::EndsWith("\u201cBCHER-KVA.DE\u201d not found"));
+}
+
+TEST_F(Form1Keys, GoToLineMovesTheCursorThere) {
+  left()->setPlainText(QStringLiteral("a\nb\nc\nd"));
+  left()->setFocus();
+  dialogs.lineAnswer = 3;
+  press(left(), Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(dialogs.lineQuestions.size(), 1u);
+  EXPECT_EQ(dialogs.lineQuestions[0], (std::pair<qsizetype, qsizetype>{1, 4}));
+  EXPECT_EQ(left()->cursorPosition(), (ListPane::Position{2, 0}));
+}
+
+TEST_F(Form1Keys, EachCommandHasAKeyItsToolTipNames) {
+  left()->setPlainText(QStringLiteral("bücher.de"));
+  left()->setFocus();
+  press(left(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(right()->toPlainText(), QStringLiteral("xn--bcher-kva.de\n"));
+  left()->setPlainText(QString());
+  press(left(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(left()->toPlainText(), QStringLiteral("bücher.de\n"));
+
+  writeBytes(file("ace.txt"), "xn--p1ai\n");
+  dialogs.openAnswer = file("ace.txt");
+  right()->setFocus();
+  press(right(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(right()->toPlainText(), QStringLiteral("xn--p1ai\n"));
+  dialogs.saveAnswer = file("saved.txt");
+  press(right(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(readBack(file("saved.txt")), QStringLiteral("xn--p1ai\n"));
+
+  const std::pair<const char*, const char*> tips[] = {
+      {"button1", "Ctrl+E"}, {"button2", "Ctrl+D"},    {"button3", "Ctrl+S"},
+      {"button4", "Ctrl+S"}, {"linkLabel1", "Ctrl+O"}, {"linkLabel2", "Ctrl+O"}};
+  for (const auto& [name, keys] : tips)
+    EXPECT_THAT(control<QWidget>(name)->toolTip().toStdString(), testing::HasSubstr(keys)) << name;
+}
+
+TEST_F(Form1Keys, ATripleClickSelectsTheLine) {
+  left()->setPlainText(QStringLiteral("one two.de three\nnext"));
+  const QPoint at = left()->cursorRect({0, 5}).center() - left()->viewport()->pos();
+  QTest::mouseDClick(left()->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(left()->selectedText(), QStringLiteral("two"));
+  QTest::mouseClick(left()->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(left()->selectedText(), QStringLiteral("one two.de three"));
+}
+
+// A joiner or a direction override once showed as nothing, so "a\u200Db" looked like "ab".
+TEST_F(Form1Test, InvisibleCharactersShowAsMarks) {
+  // Built from code points: QString::fromUtf16 would take a leading U+FEFF for a byte-order mark.
+  const QString marks[] = {QString(QChar(0x200D)), QString(QChar(0x202E)), QString(QChar(0x2066)),
+                           QString(QChar(0xFEFF)), QString::fromUcs4(U"\U000E0041")};
+  for (const QString& hidden : marks) {
+    const QString text = QStringLiteral("a") + hidden + QStringLiteral("b");
+    left()->setPlainText(text);
+    const qsizetype after = text.size() - 1;
+    EXPECT_GT(left()->cursorRect({0, after}).x() - left()->cursorRect({0, 1}).x(), 2)
+        << "U+" << std::hex << int(hidden.at(0).unicode());
+    EXPECT_EQ(left()->toPlainText(), text) << "the text itself stays as it is";
+  }
+}
+
+// The highlight of a selected right-to-left line once stopped short of the pane's edge.
+TEST_F(Form1Test, ASelectedRightToLeftLineIsHighlightedToTheEdge) {
+  ListPane* pane = right();
+  const std::pair<QString, bool> lines[] = {{q(u"مثال.إختبار"), true},
+                                            {QStringLiteral("example.test"), false}};
+  for (const auto& [line, rightToLeft] : lines) {
+    pane->setPlainText(line + QStringLiteral("\nnext"));
+    pane->setCursorPosition({0, 0});
+    pane->setCursorPosition({1, 0}, true);
+    const QImage shown = pane->viewport()->grab().toImage();
+    const int row = pane->cursorRect({0, 0}).center().y() - pane->viewport()->y();
+    // The line break's highlight runs out to the edge the line runs to.
+    const int edge = rightToLeft ? 1 : shown.width() - 2;
+    EXPECT_EQ(shown.pixelColor(edge, row), pane->palette().color(QPalette::Highlight))
+        << line.toStdString();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "app/form1.h"
 #include "app/list_pane.h"
@@ -67,7 +69,19 @@ class ScriptedDialogs : public Dialogs {
     questions << question;
     return unsavedAnswers.isEmpty() ? UnsavedChanges::Cancel : unsavedAnswers.takeFirst();
   }
+  std::optional<FindRequest> askFind(const FindRequest& last) override {
+    lastFinds.push_back(last);
+    return findAnswer;
+  }
+  std::optional<qsizetype> askLine(qsizetype current, qsizetype count) override {
+    lineQuestions.push_back({current, count});
+    return lineAnswer;
+  }
   std::function<void()> whileReporting;  // runs while a failing line's report is up
+  std::optional<FindRequest> findAnswer;
+  std::vector<FindRequest> lastFinds;
+  std::optional<qsizetype> lineAnswer;
+  std::vector<std::pair<qsizetype, qsizetype>> lineQuestions;  // current, count
   QList<UnsavedChanges> unsavedAnswers;  // one a question; Cancel once they run out
   QStringList questions;
 };

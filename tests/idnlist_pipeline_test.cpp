@@ -151,6 +151,19 @@ TEST_F(IdnlistPipeline, AnswersALineEndedByCrAloneOnceInputPauses) {
   EXPECT_EQ(err, "");
 }
 
+// A zone file is text too: the LF of a CR LF split by a pause was lost; and a CR inside
+// parentheses must not end what goes to be converted, or the entry would be cut in two.
+TEST_F(IdnlistPipeline, ZoneEntriesEndedByCrAreAnsweredWholeOnceInputPauses) {
+  CoProcess zone("encode", "--zone");
+  EXPECT_EQ(zone.answer("a CNAME ü\r", "\r"), "a CNAME xn--tda\r");
+  zone.send("\nb ( CNAME\r");
+  EXPECT_EQ(zone.answer("\n ü )\r", " )\r"), "\nb ( CNAME\r\n xn--tda )\r");
+  EXPECT_EQ(zone.answer("\n", "\n"), "\n");
+  std::string err;
+  EXPECT_EQ(zone.finish(err), 0);
+  EXPECT_EQ(err, "");
+}
+
 // With --keep-going a failing line's message came after the names of the lines that followed
 // it, up to a chunk of them; with both streams in one file it must stand where its line stands.
 TEST_F(IdnlistPipeline, KeepGoingMessagesStandWhereTheirLinesStand) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """idnlist --format=tsv|csv|jsonl through the real program, its records read back by Python's csv
-and json modules.
+and json modules; and idnlist unique.
 
     tests/idnlist_records_test.py IDNLIST
 """
@@ -207,7 +207,6 @@ class Records(unittest.TestCase):
         for args, said in [
             (["encode", "--format=xml"], "unknown format 'xml' (use text, tsv, csv or jsonl)"),
             (["encode", "--format"], "--format needs a value"),
-            (["encode", "--zone", "--format=csv"], "--format is for one name a line"),
             (["encode", "--text=yes"], "unknown option '--text=yes'"),
         ]:
             with self.subTest(args=args):
@@ -217,6 +216,61 @@ class Records(unittest.TestCase):
         # Text stays the default, and --format text names it.
         self.assertEqual(run(["encode", "--format", "text"], "bücher.de\n".encode())[1],
                          b"xn--bcher-kva.de\n")
+
+
+class Unique(unittest.TestCase):
+    def test_each_name_once_in_either_form_or_case(self):
+        CASES = [
+            # args, input, output, dropped, of them only in another form or case
+            ([], "Bücher.DE\nbücher.de\nxn--bcher-kva.de\nexample.com\nbücher.de\nEXAMPLE.COM\n"
+                 "  bücher.de  \n\nexample.org\n",
+             "Bücher.DE\nexample.com\nexample.org\n", 5, 3),
+            # Plain Punycode keeps the case of the characters outside ASCII: Ü is not ü.
+            ([], "BÜCHER.de\nbücher.de\n", "BÜCHER.de\nbücher.de\n", 0, 0),
+            (["--uts46"], "BÜCHER.de\nbücher.de\nxn--bcher-kva.DE\nｂücher.de\n", "BÜCHER.de\n", 3, 3),
+            ([], "a.de\na.de\na.de\n", "a.de\n", 2, 0),
+        ]
+        for args, text, want, dropped, otherwise in CASES:
+            with self.subTest(args=args, text=text):
+                status, out, err = run(["unique"] + args, text.encode())
+                if "without ICU" in err:
+                    continue
+                self.assertEqual((status, out.decode()), (0, want))
+                self.assertEqual(err, f"idnlist: {dropped} name{'' if dropped == 1 else 's'} dropped "
+                                      f"as written before, {otherwise} of them only in another "
+                                      "form or case\n")
+
+    def test_across_files_and_with_failing_names(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "first.txt"), "wb") as f:
+                f.write("bücher.de\nxn--zz!.de\n".encode())
+            status, out, err = run(["unique", "--uts46", "first.txt", "-"],
+                                   "xn--bcher-kva.de\nexample.com\n".encode(), cwd=folder)
+            if "without ICU" in err:
+                self.skipTest("built without ICU")
+            self.assertEqual((status, out), (1, "bücher.de\n".encode()))
+            self.assertIn("first.txt:2: ", err)
+            status, out, err = run(["unique", "--uts46", "-k", "first.txt", "-"],
+                                   "xn--bcher-kva.de\nexample.com\n".encode(), cwd=folder)
+            self.assertEqual((status, out), (1, "bücher.de\nexample.com\n".encode()))
+            self.assertIn("1 name dropped", err)
+
+    def test_many_names_in_many_chunks(self):
+        # Keys are weighed in input order, chunk after chunk: the first of each name stays.
+        names = [f"n{j % 50000}.bücher.de" for j in range(150000)]
+        ascii_upper = lambda name: "".join(c.upper() if c.isascii() else c for c in name)
+        text = "\n".join(ascii_upper(name) if j >= 50000 else name for j, name in enumerate(names))
+        status, out, err = run(["unique"], text.encode())
+        self.assertEqual(status, 0)
+        self.assertEqual(out.decode().splitlines(), names[:50000])
+        self.assertIn("100000 names dropped as written before, 50000 of them", err)
+
+    def test_refuses_what_it_does_not_do(self):
+        for args in (["-t"], ["--zone"], ["--format=csv"]):
+            with self.subTest(args=args):
+                status, out, err = run(["unique"] + args)
+                self.assertEqual(status, 2)
+                self.assertIn("unique takes one name a line", err)
 
 
 if __name__ == "__main__":

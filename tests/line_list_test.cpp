@@ -112,5 +112,20 @@ TEST(LineList, EveryChangeCountsAsUnsavedUntilSaved) {
   EXPECT_FALSE(list.isModified());
 }
 
+TEST(LineList, FindsAfterTheSelectionRoundPastTheEnd) {
+  LineList list = listOf(QStringLiteral("Ab.de\nx.de\nab.de"));
+  list.setCursorPosition({0, 1});
+  const auto found = list.find(u"ab", Qt::CaseInsensitive, true);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->first, (Position{2, 0}));
+  list.setCursorPosition(found->second);
+  EXPECT_EQ(list.find(u"ab", Qt::CaseInsensitive, true)->first, (Position{0, 0}));
+  EXPECT_EQ(list.find(u"ab", Qt::CaseSensitive, true)->first, (Position{2, 0}))
+      << "the only match of that case is the one the cursor stands after";
+  list.setCursorPosition({1, 0});
+  EXPECT_EQ(list.find(u"AB", Qt::CaseInsensitive, false)->first, (Position{0, 0}));
+  EXPECT_EQ(list.find(u"zz", Qt::CaseInsensitive, true), std::nullopt);
+}
+
 }  // namespace
 }  // namespace idn

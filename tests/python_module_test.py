@@ -31,6 +31,10 @@ class Conversion(unittest.TestCase):
         self.assertEqual(idnlist.encode(unicode), ace)
         self.assertEqual(idnlist.decode(ace), [u.replace("。", ".") for u in unicode])
 
+    def test_an_empty_list_gives_an_empty_list(self):
+        self.assertEqual(idnlist.encode([]), [])
+        self.assertEqual(idnlist.check([], keep_going=True), ([], []))
+
     def test_takes_any_iterable_and_keeps_none_and_nan(self):
         self.assertEqual(idnlist.encode(n for n in ("münchen.de", None)),
                          ["xn--mnchen-3ya.de", None])
@@ -74,6 +78,10 @@ class Failures(unittest.TestCase):
     def test_what_is_not_a_name_is_a_type_error(self):
         with self.assertRaisesRegex(TypeError, "element 1 is bytes, not str"):
             idnlist.encode(["a.de", b"b.de"])
+
+    def test_a_single_str_is_no_list_of_names(self):
+        with self.assertRaisesRegex(TypeError, "list of str, not a str"):
+            idnlist.encode("münchen.de")
 
     def test_keywords_only(self):
         with self.assertRaises(TypeError):
