@@ -18,6 +18,8 @@ struct Options {
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
   InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // when keepGoing
+  Display display = Display::Decoded;
+  bool verbose = false;
   LineHolds lines = LineHolds::OneName;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
   OutputFormat format = OutputFormat::Text;
@@ -31,6 +33,7 @@ struct Request {
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
   bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
+  bool displayAsked = false;
   bool switchAsked = false;  // a switch of the rules, which needs a standard profile
 };
 

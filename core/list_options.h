@@ -18,6 +18,10 @@ enum class OnError { Stop, KeepGoing };
 // or line as it stands, an empty line, or nothing. A record of it is written all the same.
 enum class InPlaceOfFailure { ModeDefault, Unchanged, EmptyLine, Nothing };
 
+// How decoded names are shown: every label decoded, or only those it is safe to show, as browsers
+// do; a label that could pass for another stays in ACE form.
+enum class Display { Decoded, Safe };
+
 // What a line holds: one name, or text with names inside it, which are converted in place; or
 // the lines are a DNS master file, whose name fields are converted where they stand.
 enum class LineHolds { OneName, Text, Zone };
@@ -36,6 +40,8 @@ struct ListOptions {
   Work work = Work::Convert;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
   InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // not for zone files
+  Display display = Display::Decoded;  // for Decode
+  bool explainDisplay = false;         // a warning for each name shown partly in ACE form
 };
 
 }  // namespace idn
