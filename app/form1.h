@@ -9,7 +9,8 @@
 
 #include "app/dialogs.h"
 #include "app/list_pane.h"
-#include "core/list_conversion.h"
+#include "app/pane_conversion.h"
+#include "core/list_options.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -55,20 +56,12 @@ class Form1 : public QWidget {
   void linkLabel1_LinkClicked();
   void linkLabel2_LinkClicked();
 
-  // A list converted by the core, as lines for a pane.
-  struct Converted {
-    ListPane::Lines lines;
-    std::vector<LineError> errors;
-    std::ptrdiff_t names = 0;
-  };
-
-  // Nothing if the user stopped it.
-  std::optional<Converted> convertInBackground(Direction direction, OnError onError,
-                                               const QString& text);
+  // Every line of `source` tried; nothing if the user stopped it.
+  std::optional<PaneConversion> convertInBackground(const ListPane& source, Direction direction);
   bool namesInText() const;
   void convertAll(ListPane* source, ListPane* target, Direction direction);
   void skipFailingLines(ListPane* source, ListPane* target, Direction direction,
-                        const QString& text);
+                        PaneConversion result);
   QString quoted(std::u16string_view line) const;
   void load(ListPane* pane);
   void loadFile(ListPane* pane, const QString& path);

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -37,8 +36,6 @@ const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list");
 // wide: a runaway line without break points must not make the box wider than the screen.
 constexpr std::size_t MAX_QUOTED_UNITS = 200;
 constexpr int MAX_QUOTED_CHARACTERS = 60;  // in average character widths
-// The worker converts this many UTF-16 units between two reports of its progress.
-constexpr std::size_t PIECE_UNITS = std::size_t{1} << 18;
 // After skipping failing lines, the summary lists this many of them.
 constexpr std::size_t LISTED_FAILURES = 5;
 
@@ -56,42 +53,14 @@ std::string fileName(const QString& path) {
   return NamesAreUtf8() ? path.toStdString() : QFile::encodeName(path).toStdString();
 }
 
-// The converted lines with each failing line of `source` in its place, unchanged and marked, so
-// that line N of a list without blank lines stands beside line N of the other pane.
-ListPane::Lines pairedLines(const ListPane& source, ListPane::Lines converted,
-                            const std::vector<LineError>& errors) {
-  ListPane::Lines paired;
-  paired.reserve(converted.size() + errors.size());
-  auto next = converted.begin();
-  auto error = errors.begin();
-  for (qsizetype i = 0; i < source.lineCount(); ++i) {
-    const QString& line = source.list().lineText(i);
-    if (error != errors.end() && error->number == static_cast<std::size_t>(i) + 1) {
-      paired.push_back({line, true});
-      ++error;
-    } else if (!IsBlankLine(view(line)) && next != converted.end()) {
-      paired.push_back(std::move(*next++));
-    }
+// The lines of `source` that hold a converted name before 1-based line `number`, found as names
+// inside text finds them: none failed, since that line failed first.
+qsizetype namesInTextBefore(const LineList& source, std::size_t number, Direction direction) {
+  qsizetype names = 0;
+  for (qsizetype i = 0; i + 1 < static_cast<qsizetype>(number); ++i) {
+    names += NamesInTextLine(source.lineText(i), direction);
   }
-  std::move(next, converted.end(), std::back_inserter(paired));
-  return paired;
-}
-
-// The names found in text that a conversion converted: a failing name is left as it was, and
-// a line that stopped the conversion is not written at all.
-std::ptrdiff_t namesConverted(const QString& text, Direction direction,
-                              const ListConverter& converter,
-                              const std::vector<LineError>& errors) {
-  const std::size_t lines = converter.lines() - (converter.stopped() ? 1 : 0);
-  std::ptrdiff_t names = 0;
-  std::size_t line = 0;
-  for (qsizetype begin = 0; begin <= text.size() && line < lines; ++line) {
-    qsizetype end = text.indexOf(u'\n', begin);
-    if (end < 0) end = text.size();
-    names += NamesInTextLine(QStringView(text).mid(begin, end - begin), direction);
-    begin = end + 1;
-  }
-  return converter.stopped() ? names : names - static_cast<std::ptrdiff_t>(errors.size());
+  return names;
 }
 
 QString names(qsizetype count) {
@@ -111,8 +80,8 @@ QString doneVerb(Direction direction) {
 }
 
 // A no-break space: the status line wraps, and must not leave the unit alone on a line.
-QString seconds(const QElapsedTimer& timer) {
-  return QLocale().toString(static_cast<double>(timer.elapsed()) / 1000, 'f', 2) +
+QString seconds(qint64 milliseconds) {
+  return QLocale().toString(static_cast<double>(milliseconds) / 1000, 'f', 2) +
          QStringLiteral("\u00a0s");
 }
 
@@ -168,33 +137,23 @@ void Form1::stopped() {
   showCounts();
 }
 
-// Converts on a worker thread, in pieces, so the status line can say how far it has come.
-std::optional<Form1::Converted> Form1::convertInBackground(Direction direction, OnError onError,
-                                                           const QString& text) {
+// Converts off the window's thread, on every CPU, so the status line can say how far it has come.
+std::optional<PaneConversion> Form1::convertInBackground(const ListPane& source,
+                                                         Direction direction) {
   const QString doing =
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
-  // Read here, on the window's thread, before the work leaves it.
+  // Read here, on the window's thread, before the work leaves it. Every line is tried, so
+  // that skipping the failing ones needs no second conversion.
   const ListOptions options{.direction = direction,
-                            .onError = onError,
+                            .onError = OnError::KeepGoing,
                             .lines = namesInText() ? LineHolds::Text : LineHolds::OneName,
                             .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
-  return busyWith(doing, [&](Progress& progress) {
-    Converted result;
-    std::u16string out;
-    const std::u16string_view list = view(text);
-    ListConverter converter(options);
-    for (std::size_t at = 0; at < list.size() && !converter.stopped(); at += PIECE_UNITS) {
-      if (progress.stopRequested()) return result;
-      converter.feed(list.substr(at, PIECE_UNITS), out, result.errors);
-      progress = 0.8 * static_cast<double>(at) / static_cast<double>(list.size());
-    }
-    converter.finish(out, result.errors);
-    result.names = options.lines == LineHolds::Text
-                       ? namesConverted(text, direction, converter, result.errors)
-                       : std::count(out.begin(), out.end(), u'\n');
-    result.lines = ListPane::split(qtView(out));
-    return result;
-  });
+  // The lists cannot change meanwhile: the window refuses input until the work is done.
+  const LineList& list = source.list();
+  std::optional<std::optional<PaneConversion>> outcome = busyWith(
+      doing, [&](Progress& progress) { return ConvertPane(list, options, progress); });
+  if (!outcome) return std::nullopt;
+  return std::move(*outcome);
 }
 
 bool Form1::namesInText() const { return checkBox2->isChecked(); }
@@ -202,16 +161,18 @@ bool Form1::namesInText() const { return checkBox2->isChecked(); }
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
   guarded(CONVERSION_FAILED, [&] {
     const QString verb = doneVerb(direction);
-    const QString text = source->toPlainText();
-    QElapsedTimer timer;
-    timer.start();
-    std::optional<Converted> outcome = convertInBackground(direction, OnError::Stop, text);
+    std::optional<PaneConversion> outcome = convertInBackground(*source, direction);
     if (!outcome) return stopped();
-    Converted& result = *outcome;
+    PaneConversion& result = *outcome;
     source->clearMarks();
+    const bool inText = namesInText();
     if (result.errors.empty()) {
+      // A converted name ends in a line break, and the pane shows the empty line after it.
+      if (!inText) result.lines.push_back({});
       target->replaceLines(std::move(result.lines));
-      lastCommand = QStringLiteral("%1 %2 in %3").arg(names(result.names), verb, seconds(timer));
+      lastCommand = QStringLiteral("%1 %2 in %3")
+                        .arg(names(static_cast<qsizetype>(result.counts.converted)), verb,
+                             seconds(result.milliseconds));
       showCounts();
       return;
     }
@@ -228,34 +189,42 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
         QStringLiteral("%1 could not be converted: %2\n\n%3")
             .arg(where(error), quoted(error.text), QString::fromStdString(error.message)));
     if (choice == AfterFailure::SkipFailingLines) {
-      skipFailingLines(source, target, direction, text);
+      skipFailingLines(source, target, direction, std::move(result));
       return;
     }
+    // What stands before the failing line, as if the conversion had stopped there.
+    const qsizetype before =
+        inText ? namesInTextBefore(source->list(), error.number, direction)
+               : static_cast<qsizetype>(result.linesBeforeFailure);
+    const std::size_t number = error.number;
+    result.lines.resize(result.linesBeforeFailure);
+    result.lines.push_back({});
     target->replaceLines(std::move(result.lines));
     lastCommand = QStringLiteral("Stopped at line %1; %2 before it %3")
-                      .arg(QLocale().toString(static_cast<qulonglong>(error.number)),
-                           names(result.names), verb);
+                      .arg(QLocale().toString(static_cast<qulonglong>(number)), names(before), verb);
     showCounts();
     if (choice == AfterFailure::Quit) quit();
   });
 }
 
-// Converts every line that can be, marks every one that cannot, and sums them up.
+// Keeps what converted, marks every line that did not, and sums them up.
 void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direction,
-                             const QString& text) {
-  QElapsedTimer timer;
-  timer.start();
-  std::optional<Converted> outcome = convertInBackground(direction, OnError::KeepGoing, text);
-  if (!outcome) return stopped();
-  Converted& result = *outcome;
+                             PaneConversion result) {
   const std::vector<LineError>& errors = result.errors;
-  // In text a failing name is kept as it was, and the rest of its line converted.
+  // In text a failing name is kept as it was, and the rest of its line converted; a failing
+  // line stands unchanged in its place, so that line N of a list without blank lines stands
+  // beside line N of the other pane.
   const bool inText = namesInText();
+  if (!inText) {
+    auto error = errors.begin();
+    for (LineList::Line& line : result.lines) {
+      if (line.marked) line.text = source->list().lineText((error++)->number - 1);
+    }
+    result.lines.push_back({});
+  }
+  target->replaceLines(std::move(result.lines));
   if (inText) {
-    target->replaceLines(std::move(result.lines));
     for (const LineError& error : errors) target->markLine(error.number);
-  } else {
-    target->replaceLines(pairedLines(*source, std::move(result.lines), errors));
   }
   for (const LineError& error : errors) source->markLine(error.number);
   source->selectLine(errors.front().number);
@@ -264,15 +233,17 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
           ? (inText ? QStringLiteral("1 name failed") : QStringLiteral("1 line failed"))
           : (inText ? QStringLiteral("%1 names failed") : QStringLiteral("%1 lines failed"))
                 .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
+  const qsizetype converted = static_cast<qsizetype>(result.counts.converted);
   lastCommand = QStringLiteral("%1; %2 %3 in %4")
-                    .arg(failed, names(result.names), doneVerb(direction), seconds(timer));
+                    .arg(failed, names(converted), doneVerb(direction),
+                         seconds(result.milliseconds));
   showCounts();
 
   QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")
                         .arg(failed,
                              errors.size() == 1 ? QStringLiteral("was left as it was")
                                                 : QStringLiteral("were left as they were"),
-                             names(result.names));
+                             names(converted));
   for (std::size_t i = 0; i < std::min(errors.size(), LISTED_FAILURES); ++i) {
     summary +=
         QStringLiteral("%1: %2\n").arg(where(errors[i]), QString::fromStdString(errors[i].message));
@@ -284,6 +255,7 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
       "\nThe failing lines are marked in both lists; F8 and Shift+F8 move between them.");
   dialogs.information(summary, QStringLiteral("Failing lines kept"));
 }
+
 
 QString Form1::quoted(std::u16string_view line) const {
   const QFontMetrics metrics(font());

@@ -14,6 +14,7 @@
 #include "app/line_list.h"
 
 class QMenu;
+class QPainter;
 class QMimeData;
 
 namespace idn {
@@ -126,6 +127,8 @@ class ListPane : public QAbstractScrollArea {
   // The view.
   QTextLayout& layoutOf(qsizetype line) const;
   static void breakAfterLabel(QTextLine& visual, const QString& text);
+  QString shownText(const QString& whole, qsizetype shown,
+                    QList<QTextLayout::FormatRange>& formats) const;
   int lineHeight(qsizetype line) const;
   qsizetype shownUnits(qsizetype line) const;
   bool isShownWhole(qsizetype line) const;
@@ -152,6 +155,7 @@ class ListPane : public QAbstractScrollArea {
   int scrollValue(ScrollPlace place) const;
   int pageRows() const;
   void paintMargin(QPaintEvent* event);
+  void paintSelectedBreak(QPainter& painter, const QTextLayout& layout, qreal y) const;
   Position moved(int key, Qt::KeyboardModifiers modifiers) const;
   Position visualLineMove(Position at, int lines) const;
   void moveToMark(bool forward);
@@ -162,7 +166,7 @@ class ListPane : public QAbstractScrollArea {
   int preeditCursor = 0;
   bool cursorShown = true;
   QBasicTimer blink;
-  QPoint pressPoint;  // where a press on the selection may start a drag
+  QPoint pressPoint;               // where a press on the selection may start a drag
   QElapsedTimer sinceDoubleClick;  // a press soon after a double click, at its place, is a third
   QPoint doubleClickPoint;
   bool maybeDrag = false;

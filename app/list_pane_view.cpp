@@ -91,13 +91,8 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
   if (layout) return *layout;
   const QString& whole = model.lineText(line);
   const qsizetype shown = shownUnits(line);
-  const QString text =
-      shown < whole.size()
-          ? whole.left(shown) + QStringLiteral(
-                                    " \u2026 (%1 more characters: too long to show or "
-                                    "edit here; it can be removed whole)")
-                                    .arg(QLocale().toString(whole.size() - shown))
-          : whole;
+  QList<QTextLayout::FormatRange> formats;
+  const QString text = shownText(whole, shown, formats);
   layout = std::make_unique<QTextLayout>(text, font());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAnywhere);
@@ -108,8 +103,9 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
     layout->setPreeditArea(shownColumn(cursor), preedit);
     QTextCharFormat underlined;
     underlined.setFontUnderline(true);
-    layout->setFormats({{shownColumn(cursor), static_cast<int>(preedit.size()), underlined}});
+    formats.append({shownColumn(cursor), static_cast<int>(preedit.size()), underlined});
   }
+  layout->setFormats(formats);
   layout->beginLayout();
   qreal y = 0;
   for (QTextLine visual = layout->createLine(); visual.isValid(); visual = layout->createLine()) {
@@ -120,6 +116,40 @@ QTextLayout& ListPane::layoutOf(qsizetype line) const {
   }
   layout->endLayout();
   return *layout;
+}
+
+// What the pane lays out for a line: its first `shown` units, a note of what is left, and in
+// place of each invisible or direction-changing character (a joiner, a mark, an override) a box
+// of the same length, greyed by `formats`: a name that holds one must not pass for one that does
+// not, and the report escapes them too.
+QString ListPane::shownText(const QString& whole, qsizetype shown,
+                            QList<QTextLayout::FormatRange>& formats) const {
+  QString text = whole.left(shown);
+  QTextCharFormat grey;
+  grey.setForeground(palette().brush(QPalette::PlaceholderText));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char32_t c = QChar::surrogateToUcs4(text[i], i + 1 < text.size() ? text[i + 1] : QChar());
+    const bool pair =
+        text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    const QChar::Category category = QChar::category(pair ? c : text[i].unicode());
+    if (category != QChar::Other_Format && category != QChar::Separator_Line &&
+        category != QChar::Separator_Paragraph) {
+      i += pair ? 1 : 0;
+      continue;
+    }
+    text[i] = u'\u25A1';
+    // The low half becomes a selector the box takes as its own, so it stays one character.
+    if (pair) text[i + 1] = u'\uFE0E';
+    formats.append({static_cast<int>(i), pair ? 2 : 1, grey});
+    i += pair ? 1 : 0;
+  }
+  if (shown < whole.size()) {
+    text += QStringLiteral(
+                " \u2026 (%1 more characters: too long to show or edit here; it can "
+                "be removed whole)")
+                .arg(QLocale().toString(whole.size() - shown));
+  }
+  return text;
 }
 
 // A visual row that does not hold the rest of its line ends after its last full stop or white
@@ -195,8 +225,6 @@ void ListPane::paintEvent(QPaintEvent* event) {
   QTextCharFormat selected;
   selected.setBackground(palette().brush(QPalette::Highlight));
   selected.setForeground(palette().brush(QPalette::HighlightedText));
-  QTextCharFormat selectedBreak = selected;
-  selectedBreak.setProperty(QTextFormat::FullWidthSelection, true);
   const QColor mark = markColor(palette());
   painter.setPen(palette().color(QPalette::Text));
   qreal y = -top.offset;
@@ -212,11 +240,7 @@ void ListPane::paintEvent(QPaintEvent* event) {
         const qsizetype from = i == start.line ? start.column : 0;
         const qsizetype to = i == end.line ? end.column : model.lineText(i).size();
         selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
-        // A selected line break shows as the rest of the line, so a selected empty line shows.
-        if (i < end.line) {
-          const auto size = static_cast<int>(model.lineText(i).size());
-          selections.append({size, 1, selectedBreak});
-        }
+        if (i < end.line) paintSelectedBreak(painter, layout, y);
       }
       const QPointF at(PADDING, y);
       layout.draw(&painter, at, selections);
@@ -229,6 +253,22 @@ void ListPane::paintEvent(QPaintEvent* event) {
     }
     y += height;
   }
+}
+
+// A selected line break shows as the rest of the line's last row, out to the pane's edge on the
+// side the line runs to: the right of a left-to-right line, the left of a right-to-left one. So
+// a selected empty line shows too.
+void ListPane::paintSelectedBreak(QPainter& painter, const QTextLayout& layout, qreal y) const {
+  const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+  const QRectF text = last.naturalTextRect().translated(PADDING, y);
+  const qreal top = y + last.y();
+  const qreal height = last.height();
+  const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
+  const QRectF rest = last.textLength() == 0 ? QRectF(0, top, viewport()->width(), height)
+                      : rightToLeft
+                          ? QRectF(0, top, text.left(), height)
+                          : QRectF(text.right(), top, viewport()->width() - text.right(), height);
+  painter.fillRect(rest, palette().brush(QPalette::Highlight));
 }
 
 // Numbers stand on the first visual line of each line, so a wrapped name reads as one name.

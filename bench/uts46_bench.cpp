@@ -62,11 +62,11 @@ void eachName(benchmark::State& state, Convert convert, const std::vector<std::s
 }
 
 void toAscii(std::string_view name, std::string& out, Uts46::Shortcut shortcut) {
-  Uts46::ToAscii(name, out, shortcut);
+  Uts46::ToAscii(name, out, idn::NameRules::Uts46, shortcut);
 }
 
 void toUnicode(std::string_view name, std::string& out, Uts46::Shortcut shortcut) {
-  Uts46::ToUnicode(name, out, shortcut);
+  Uts46::ToUnicode(name, out, idn::NameRules::Uts46, shortcut);
 }
 
 BENCHMARK_CAPTURE(eachName, ToAscii_Shortcut, toAscii, names().unicode, Uts46::Shortcut::Take)

@@ -5,12 +5,14 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [--uts46] [-k] [-t | --zone | --field=F (--csv | --tsv)]\n"
+    "Usage: idnlist encode [--profile=PROFILE] [SWITCH...] [-k]\n"
+    "                      [-t | --zone | --field=F (--csv | --tsv)] [--format=FORMAT]\n"
+    "                      [FILE...]\n"
+    "       idnlist decode [--profile=PROFILE] [SWITCH...] [-k]\n"
+    "                      [-t | --zone [--escape] | --field=F (--csv | --tsv)]\n"
     "                      [--format=FORMAT] [FILE...]\n"
-    "       idnlist decode [--uts46] [-k] [-t | --zone [--escape] | --field=F (--csv |\n"
-    "                      --tsv)] [--format=FORMAT] [FILE...]\n"
-    "       idnlist check [--uts46] [-k] [--format=FORMAT] [FILE...]\n"
-    "       idnlist unique [--uts46] [-k] [FILE...]\n";
+    "       idnlist check [--profile=PROFILE] [SWITCH...] [-k] [--format=FORMAT] [FILE...]\n"
+    "       idnlist unique [--profile=PROFILE] [SWITCH...] [-k] [FILE...]\n";
 
 const std::string_view HELP =
     "Converts lists of domain names, one per line, between Unicode and ACE form.\n"
@@ -30,10 +32,20 @@ const std::string_view HELP =
     "dropped. A file with a byte-order mark is read in UTF-8, UTF-16 or UTF-32;\n"
     "otherwise in the locale's encoding.\n"
     "\n"
-    "      --uts46       the rules browsers and registries apply (IDNA 2008 as UTS #46\n"
-    "                    maps it): case mapping, normalisation, and the hyphen, bidi,\n"
-    "                    joiner, character and length rules; a name that breaks any\n"
-    "                    fails, with every rule it breaks named by label\n"
+    "      --profile=PROFILE  the rules a name is converted by:\n"
+    "                    plain         Punycode label by label, as written (the default)\n"
+    "                    lookup        UTS #46 as browsers resolve names: mapping, then\n"
+    "                                  the hyphen, bidi, joiner, STD3 and length rules\n"
+    "                    registration  what a registry takes: no mapping, no character\n"
+    "                                  IDNA 2008 leaves out, CONTEXTJ and CONTEXTO\n"
+    "                    transitional  lookup with the old mapping (ß -> ss, ς -> σ)\n"
+    "                    whatwg        a URL's host: no hyphen, STD3 or length rules,\n"
+    "                                  no forbidden host character, IPv4 numbers\n"
+    "                    a name that breaks a rule fails, with every rule named\n"
+    "      --uts46       the same as --profile=lookup\n"
+    "      --no-std3, --no-check-hyphens, --no-bidi, --no-joiners, --no-dns-length\n"
+    "                    turn that rule of the profile off\n"
+    "      --transitional  the old mapping on top of the profile\n"
     "  -k, --keep-going  convert every other line after a line fails\n"
     "  -t, --text        convert the names inside text (hosts files, blocklists,\n"
     "                    URLs, e-mail addresses, CSV) and write the rest unchanged;\n"
@@ -92,6 +104,27 @@ std::string listed(std::span<const std::string_view> words) {
   return list;
 }
 
+constexpr std::string_view PROFILES[] = {"plain", "lookup", "registration", "transitional",
+                                         "whatwg"};
+
+void applyProfile(Request& request, std::string_view value) {
+  constexpr Profile PROFILE_VALUES[] = {Profile::Plain, Profile::Lookup, Profile::Registration,
+                                        Profile::Transitional, Profile::Whatwg};
+  for (std::size_t j = 0; j < std::size(PROFILES); ++j) {
+    if (value == PROFILES[j]) {
+      request.options.rules.profile = PROFILE_VALUES[j];
+      return;
+    }
+  }
+  refuse(request, "unknown profile '" + QuoteArgument(value) + "' (use " + listed(PROFILES) + ")");
+}
+
+template <Rule rule>
+void switchOff(Request& request, std::string_view) {
+  request.options.rules = request.options.rules.without(rule);
+  request.switchAsked = true;
+}
+
 void applyFormat(Request& request, std::string_view value) {
   constexpr OutputFormat FORMAT_VALUES[] = {OutputFormat::Text, OutputFormat::Tsv,
                                             OutputFormat::Csv, OutputFormat::Jsonl};
@@ -129,7 +162,7 @@ void applySeparator(Request& request, std::string_view value) {
 
 constexpr Flag FLAG_TABLE[] = {
     {"", "--uts46", "the rules browsers and registries apply (UTS #46)", {}, {},
-     [](Request& request, std::string_view) { request.options.rules = NameRules::Uts46; }},
+     [](Request& request, std::string_view) { request.options.rules.profile = Profile::Lookup; }},
     {"-k", "--keep-going", "convert every other line after a line fails", {}, {},
      [](Request& request, std::string_view) { request.options.keepGoing = true; }},
     {"-t", "--text", "convert the names inside text and keep the rest", {}, {},
@@ -138,6 +171,21 @@ constexpr Flag FLAG_TABLE[] = {
      [](Request& request, std::string_view) { request.zoneAsked = true; }},
     {"", "--escape", "with decode --zone: write bytes outside ASCII as escapes", {}, {},
      [](Request& request, std::string_view) { request.options.zoneOutput = ZoneOutput::Escaped; }},
+    {"", "--profile", "the rules a name is converted by", "PROFILE", PROFILES, applyProfile},
+    {"", "--no-std3", "allow what the STD3 rules refuse (_ and other ASCII)", {}, {},
+     switchOff<Rule::Std3>},
+    {"", "--no-check-hyphens", "allow hyphens at either end and in places 3 and 4", {}, {},
+     switchOff<Rule::CheckHyphens>},
+    {"", "--no-bidi", "do not apply the bidi rule", {}, {}, switchOff<Rule::Bidi>},
+    {"", "--no-joiners", "do not apply the joiner rules (CONTEXTJ)", {}, {},
+     switchOff<Rule::Joiners>},
+    {"", "--no-dns-length", "allow labels and names longer than DNS takes, and empty labels", {},
+     {}, switchOff<Rule::DnsLength>},
+    {"", "--transitional", "the old mapping on top of the profile: ß -> ss, ς -> σ", {}, {},
+     [](Request& request, std::string_view) {
+       request.options.rules.transitional = true;
+       request.switchAsked = true;
+     }},
     {"", "--format", "what to write: the converted text, or records of both forms", "FORMAT",
      FORMATS, applyFormat},
     {"", "--field", "convert only this field (a number from 1, or a header's name)",
@@ -251,13 +299,13 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
                    (request.zoneAsked ? "--zone" : request.fieldAsked ? "--field" : "--text") +
                    " is for encode and decode");
   }
+  if (request.switchAsked && !options.rules.standard()) {
+    return refusal("the switches of the rules need a standard profile (--profile=lookup, ...)");
+  }
   if (options.work == Options::Work::Unique &&
       (options.lines != LineHolds::OneName || options.format != OutputFormat::Text)) {
     return refusal("unique takes one name a line and writes the names; it takes no --text, "
                    "--zone, --field or --format");
-  }
-  if (options.format != OutputFormat::Text && options.lines == LineHolds::Zone) {
-    return refusal("--format is for one name a line and --text; --zone writes the zone file");
   }
   if (options.zoneOutput == ZoneOutput::Escaped &&
       (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {

@@ -35,6 +35,7 @@ struct Request {
   bool fieldAsked = false;      // --field
   int tablesAsked = 0;          // --csv and --tsv
   bool separatorAsked = false;  // --separator
+  bool switchAsked = false;     // a switch of the rules, which needs a standard profile
 };
 
 // The table ParseArguments reads the arguments by, and the shell completions are written from.

@@ -143,7 +143,7 @@ void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
                             NameConverter& names, ChunkPlace place, NameRecords* records) {
-  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names);
+  if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names, records);
   if (options.lines == LineHolds::Field) {
     return ConvertFieldRows(text, options, names, place.firstRowIsHeader, records);
   }

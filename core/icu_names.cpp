@@ -9,24 +9,24 @@ namespace idn {
 namespace {
 
 template <typename Text>
-void standard(Direction direction, std::basic_string_view<typename Text::value_type> name,
-              Text& out) {
+void standard(Direction direction, const NameRules& rules,
+              std::basic_string_view<typename Text::value_type> name, Text& out) {
   if (direction == Direction::Encode) {
-    Uts46::ToAscii(name, out);
+    Uts46::ToAscii(name, out, rules);
   } else {
-    Uts46::ToUnicode(name, out);
+    Uts46::ToUnicode(name, out, rules);
   }
 }
 
 class StandardNames final : public NameConverter {
  public:
-  explicit StandardNames(Direction direction) : direction(direction) {}
+  StandardNames(Direction direction, const NameRules& rules) : direction(direction), rules(rules) {}
 
   NameOutcome convert(std::string_view name, std::string& out) override {
     // The list core leaves checking a UTF-8 file's bytes to the converter.
     if (CheckUtf8(name, Utf8Input::Whole).invalid) return NameOutcome::Failed("not UTF-8");
     try {
-      standard<std::string>(direction, name, out);
+      standard<std::string>(direction, rules, name, out);
     } catch (const Uts46Error& error) {
       return NameOutcome::Failed(error.what());
     }
@@ -35,14 +35,15 @@ class StandardNames final : public NameConverter {
 
  private:
   Direction direction;
+  NameRules rules;
 };
 
 class LookalikeNames final : public NameConverter {
  public:
-  explicit LookalikeNames(NameRules rules) : rules(rules) {}
+  explicit LookalikeNames(const NameRules& rules) : rules(rules) {}
 
   NameOutcome convert(std::string_view name, std::string& out) override {
-    if (rules == NameRules::Plain && IsPlainAsciiName(name)) {
+    if (!rules.standard() && IsPlainAsciiName(name)) {
       out.append(name);
       return NameOutcome::Converted();
     }
@@ -80,21 +81,21 @@ class LookalikeNames final : public NameConverter {
 
 }  // namespace
 
-NameOutcome ConvertStandardName(Direction direction, std::u16string_view name,
-                                std::u16string& out) {
+NameOutcome ConvertStandardName(Direction direction, const NameRules& rules,
+                                std::u16string_view name, std::u16string& out) {
   try {
-    standard<std::u16string>(direction, name, out);
+    standard<std::u16string>(direction, rules, name, out);
   } catch (const Uts46Error& error) {
     return NameOutcome::Failed(error.what());
   }
   return NameOutcome::Converted();
 }
 
-std::unique_ptr<NameConverter> MakeStandardNames(Direction direction) {
-  return std::make_unique<StandardNames>(direction);
+std::unique_ptr<NameConverter> MakeStandardNames(Direction direction, const NameRules& rules) {
+  return std::make_unique<StandardNames>(direction, rules);
 }
 
-std::unique_ptr<NameConverter> MakeLookalikeNames(NameRules rules) {
+std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules& rules) {
   return std::make_unique<LookalikeNames>(rules);
 }
 

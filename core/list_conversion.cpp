@@ -99,8 +99,8 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
   if (name.empty()) return;
   NameOutcome outcome;
   try {
-    if (options.rules == NameRules::Uts46) {
-      outcome = ConvertStandardName(options.direction, name, out);
+    if (options.rules.standard()) {
+      outcome = ConvertStandardName(options.direction, options.rules, name, out);
     } else if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {

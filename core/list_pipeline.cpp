@@ -180,6 +180,20 @@ class Pipeline {
     enqueue(std::move(job));
   }
 
+  // Waits until no worker converts a chunk any more, writing none: the caller's lines may go
+  // once a conversion that stopped by an exception returns.
+  void abandon() {
+    shared->cancelled = true;
+    for (const std::shared_ptr<Job>& job : inFlight) {
+      while (!isDone(*job)) {
+        if (pool.runOne()) continue;
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->finished.wait(lock, [&job] { return job->done; });
+      }
+    }
+    inFlight.clear();
+  }
+
   // Writes every chunk sent so far, in order.
   void drain() {
     while (!inFlight.empty() && !stop) writeFront();
@@ -426,14 +440,21 @@ ListCounts ConvertLineList(std::span<const std::string> lines, const ListOptions
   Pipeline pipeline(listName, decoder, options, pool, sink);
   std::size_t begin = 0;
   std::size_t bytes = 0;
-  for (std::size_t j = 0; j < lines.size() && !pipeline.stopped(); ++j) {
-    bytes += lines[j].size() + 1;
-    if (bytes < READ_SIZE && j + 1 < lines.size()) continue;
-    pipeline.sendLines(lines.subspan(begin, j + 1 - begin));
-    begin = j + 1;
-    bytes = 0;
+  try {
+    for (std::size_t j = 0; j < lines.size() && !pipeline.stopped(); ++j) {
+      bytes += lines[j].size() + 1;
+      if (bytes < READ_SIZE && j + 1 < lines.size()) continue;
+      pipeline.sendLines(lines.subspan(begin, j + 1 - begin));
+      begin = j + 1;
+      bytes = 0;
+    }
+    pipeline.drain();
+  } catch (...) {
+    // What the sink threw (a user who stopped the conversion, say) leaves chunks queued that
+    // point into the caller's lines.
+    pipeline.abandon();
+    throw;
   }
-  pipeline.drain();
   return pipeline.counts();
 }
 

@@ -53,7 +53,7 @@ class PunycodeNames final : public NameConverter {
 
 std::unique_ptr<NameConverter> MakeNameConverter(const ListOptions& options) {
   if (options.work == Work::CheckLookalikes) return MakeLookalikeNames(options.rules);
-  if (options.rules == NameRules::Uts46) return MakeStandardNames(options.direction);
+  if (options.rules.standard()) return MakeStandardNames(options.direction, options.rules);
   return std::make_unique<PunycodeNames>(options.direction);
 }
 

@@ -29,7 +29,7 @@ void NameRecords::append(std::size_t line, std::size_t column, std::string_view 
       ascii = converted;
       // Plain Punycode decodes what it encoded back to every code point, so a name that held
       // no ACE label is its own Unicode form.
-      if (options.rules == NameRules::Plain && name.find("--") == std::string_view::npos) {
+      if (!options.rules.standard() && name.find("--") == std::string_view::npos) {
         unicode = name;
       } else {
         otherForm(Direction::Decode, converted, unicode);

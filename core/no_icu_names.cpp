@@ -17,15 +17,16 @@ class WithoutIcu final : public NameConverter {
 
 }  // namespace
 
-NameOutcome ConvertStandardName(Direction, std::u16string_view, std::u16string&) {
+NameOutcome ConvertStandardName(Direction, const NameRules&, std::u16string_view,
+                                std::u16string&) {
   return NameOutcome::Failed(std::string(WITHOUT_ICU));
 }
 
-std::unique_ptr<NameConverter> MakeStandardNames(Direction) {
+std::unique_ptr<NameConverter> MakeStandardNames(Direction, const NameRules&) {
   return std::make_unique<WithoutIcu>();
 }
 
-std::unique_ptr<NameConverter> MakeLookalikeNames(NameRules) {
+std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules&) {
   return std::make_unique<WithoutIcu>();
 }
 

@@ -13,13 +13,14 @@ namespace idn {
 
 // Appends the standard form of `name` to `out`, or leaves `out` as it was and says why, as a
 // window holds names.
-NameOutcome ConvertStandardName(Direction direction, std::u16string_view name,
-                                std::u16string& out);
+NameOutcome ConvertStandardName(Direction direction, const NameRules& rules,
+                                std::u16string_view name, std::u16string& out);
 
-std::unique_ptr<NameConverter> MakeStandardNames(Direction direction);
+// `rules` are a standard profile's.
+std::unique_ptr<NameConverter> MakeStandardNames(Direction direction, const NameRules& rules);
 
 // Passes a clean name on as it stands; flags a name that could pass for another, with the
 // findings; fails a name that cannot be read at all.
-std::unique_ptr<NameConverter> MakeLookalikeNames(NameRules rules);
+std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules& rules);
 
 }  // namespace idn

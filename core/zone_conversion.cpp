@@ -143,6 +143,66 @@ bool convertPart(std::string_view part, NameConverter& names, std::string& conve
   return true;
 }
 
+// Walks name field `written` as it comes apart: `visit(asWritten, part)` is called, in order, for
+// each run that stays as written (with `part` null) and each host part to convert (`part` its
+// bytes, escapes undone; `asWritten` where it stands). Stops at a visit that returns false, or an
+// escape that is no byte, and returns false then.
+template <typename Visit>
+bool forEachPart(std::string_view written, ZoneNameKind kind, Direction direction,
+                 std::string& reason, Visit visit) {
+  std::size_t backslashes = 0;
+  while (backslashes + 1 < written.size() && written[written.size() - 2 - backslashes] == '\\') {
+    ++backslashes;
+  }
+  const bool root = !written.empty() && written.back() == '.' && backslashes % 2 == 0;
+  const std::string_view body = written.substr(0, written.size() - (root ? 1 : 0));
+  if (body.empty() || body == "@" || !holdsSomethingToConvert(body, direction)) {
+    return visit(written, nullptr);
+  }
+  const std::string_view rootDot = written.substr(body.size());
+  // Most names have no escape, wildcard, service label or local part: one conversion, whole.
+  if (kind == ZoneNameKind::Domain && body[0] != '*' && body[0] != '_' &&
+      body.find('\\') == body.npos) {
+    const std::string whole(body);
+    return visit(body, &whole) && (rootDot.empty() || visit(rootDot, nullptr));
+  }
+  std::vector<Label> labels;
+  if (!splitLabels(body, labels, reason)) return false;
+  // What stands before the host part of the name: a mailbox's local part, a wildcard, and the
+  // service and protocol labels of SRV, TLSA and DMARC names, which no IDNA rule would take.
+  for (std::size_t j = 0; j < labels.size(); ++j) {
+    const std::string_view label = labels[j].written;
+    const bool local = j == 0 && kind == ZoneNameKind::Mailbox;
+    if (!(local || label == "*" || (!label.empty() && label[0] == '_'))) break;
+    labels[j].keeps = true;
+  }
+  const auto between = [&written](const Label& first, const Label& last) {
+    const std::size_t from = first.written.data() - written.data();
+    return written.substr(from, last.written.data() + last.written.size() - written.data() - from);
+  };
+  std::string part;
+  for (std::size_t j = 0; j < labels.size();) {
+    if (j > 0 &&
+        !visit(written.substr(labels[j].written.data() - written.data() - 1, 1), nullptr)) {
+      return false;
+    }
+    if (labels[j].keeps) {
+      if (!visit(labels[j++].written, nullptr)) return false;
+      continue;
+    }
+    std::size_t end = j;
+    part.clear();
+    while (end < labels.size() && !labels[end].keeps) {
+      if (end > j) part.push_back('.');
+      part.append(labels[end++].bytes);
+    }
+    const bool converts = needsConverting(labels, j, end, direction);
+    if (!visit(between(labels[j], labels[end - 1]), converts ? &part : nullptr)) return false;
+    j = end;
+  }
+  return rootDot.empty() || visit(rootDot, nullptr);
+}
+
 // The 1-based column of `position` on the line starting at `lineStart`. An entry holds a few name
 // fields at most, so counting from the line's start each time stays linear.
 std::size_t columnAt(std::string_view text, std::size_t lineStart, std::size_t position) {
@@ -192,9 +252,48 @@ std::string unreadMessage(const ZoneEntry& entry) {
   return {};
 }
 
-// Appends one entry with its names converted. Returns false if a name or the entry failed.
+// An entry in records: a record for each host part its name fields convert, and none for the
+// rest. Returns false if a name failed; under OnError::Stop the first failure ends the entry.
+bool recordEntry(std::string_view text, const ZoneEntry& entry, const ListOptions& options,
+                 NameConverter& names, NameRecords& records, ConvertedChunk& chunk) {
+  bool converted = true;
+  std::string reason;
+  for (const ZoneName& name : entry.names) {
+    const std::string_view field = text.substr(name.begin, name.size);
+    const std::size_t column = columnAt(text, name.lineStart, name.begin);
+    const auto record = [&](std::string_view asWritten, const std::string* part) {
+      if (!part) return true;
+      const std::size_t at =
+          column + CountCharacters(field.substr(0, asWritten.data() - field.data()));
+      NameOutcome outcome = records.convert(*part, names);
+      records.append(name.line, at, *part, outcome, chunk.output);
+      if (outcome.status != NameOutcome::Status::Failed) {
+        ++chunk.counts.converted;
+        return true;
+      }
+      chunk.events.push_back({LineError{name.line, asText(*part), std::move(outcome.reason), at},
+                              chunk.output.size()});
+      ++chunk.counts.failed;
+      converted = false;
+      return options.onError == OnError::KeepGoing;
+    };
+    if (!forEachPart(field, name.kind, options.direction, reason, record) && !reason.empty()) {
+      // An escape that stands for no byte: no name to give a record.
+      chunk.events.push_back(
+          {LineError{name.line, asText(field), std::move(reason), column}, chunk.output.size()});
+      reason.clear();
+      ++chunk.counts.failed;
+      converted = false;
+    }
+    if (!converted && options.onError == OnError::Stop) return false;
+  }
+  return converted;
+}
+
+// Appends one entry with its names converted, or with `records` their records. Returns false if
+// a name or the entry failed.
 bool convertEntry(std::string_view text, const ZoneEntry& entry, const ListOptions& options,
-                  NameConverter& names, ConvertedChunk& chunk) {
+                  NameConverter& names, NameRecords* records, ConvertedChunk& chunk) {
   const std::string_view written = text.substr(entry.begin, entry.end - entry.begin);
   std::string& out = chunk.output;
   const std::size_t start = out.size();
@@ -205,16 +304,17 @@ bool convertEntry(std::string_view text, const ZoneEntry& entry, const ListOptio
                    columnAt(text, fault.lineStart, fault.at)},
          start});
     ++chunk.counts.failed;
-    out.append(written);
+    if (!records) out.append(written);
     return false;
   }
   if (entry.unread != ZoneUnread::No) {
     chunk.events.push_back(
         {LineWarning{entry.firstLine, asText(lineAt(text, entry.begin)), unreadMessage(entry)},
          start});
-    out.append(written);
+    if (!records) out.append(written);
     return true;
   }
+  if (records) return recordEntry(text, entry, options, names, *records, chunk);
   bool converted = true;
   std::size_t copied = entry.begin;
   std::string reason;
@@ -239,8 +339,8 @@ bool convertEntry(std::string_view text, const ZoneEntry& entry, const ListOptio
 
 }  // namespace
 
-ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
-                           NameConverter& names) {
+ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options, NameConverter& names,
+                           NameRecords* records) {
   ConvertedChunk chunk;
   chunk.output.reserve(text.size() + text.size() / 4);
   ZoneScanner scanner(text);
@@ -261,18 +361,21 @@ ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
     const ListCounts countsBefore = chunk.counts;
     bool converted;
     try {
-      converted = convertEntry(text, entry, options, names, chunk);
+      converted = convertEntry(text, entry, options, names, records, chunk);
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{entry.firstLine, entry.end - entry.begin};
       return chunk;
     }
     chunk.counts.lines += entry.lines;
     if (!converted && options.onError == OnError::Stop) {
-      // The entry is taken back out whole, and only its first failure told.
-      chunk.output.resize(outputBefore);
-      chunk.events.resize(eventsBefore + 1);
-      chunk.counts.converted = countsBefore.converted;
-      chunk.counts.failed = countsBefore.failed + 1;
+      // The entry is taken back out whole, and only its first failure told; records stay, up to
+      // the failing name's, as in the other modes.
+      if (!records) {
+        chunk.output.resize(outputBefore);
+        chunk.events.resize(eventsBefore + 1);
+        chunk.counts.converted = countsBefore.converted;
+        chunk.counts.failed = countsBefore.failed + 1;
+      }
       chunk.stopped = true;
       return chunk;
     }
@@ -282,66 +385,21 @@ ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options,
 
 bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOptions& options,
                      NameConverter& names, std::string& out, std::string& reason) {
-  std::size_t backslashes = 0;
-  while (backslashes + 1 < written.size() && written[written.size() - 2 - backslashes] == '\\') {
-    ++backslashes;
-  }
-  const bool root = !written.empty() && written.back() == '.' && backslashes % 2 == 0;
-  const std::string_view body = written.substr(0, written.size() - (root ? 1 : 0));
-  if (body.empty() || body == "@" || !holdsSomethingToConvert(body, options.direction)) {
-    out.append(written);
-    return true;
-  }
   const std::size_t before = out.size();
   std::string converted;
-  // Most names have no escape, wildcard, service label or local part: one conversion, whole.
-  if (kind == ZoneNameKind::Domain && body[0] != '*' && body[0] != '_' &&
-      body.find('\\') == body.npos) {
-    if (!convertPart(body, names, converted, reason)) return false;
-    appendEscaped(converted, options.zoneOutput, out);
-    if (root) out.push_back('.');
-    return true;
-  }
-  std::vector<Label> labels;
-  if (!splitLabels(body, labels, reason)) return false;
-  // What stands before the host part of the name: a mailbox's local part, a wildcard, and the
-  // service and protocol labels of SRV, TLSA and DMARC names, which no IDNA rule would take.
-  for (std::size_t j = 0; j < labels.size(); ++j) {
-    const std::string_view label = labels[j].written;
-    const bool local = j == 0 && kind == ZoneNameKind::Mailbox;
-    if (!(local || label == "*" || (!label.empty() && label[0] == '_'))) break;
-    labels[j].keeps = true;
-  }
-  std::string part;
-  for (std::size_t j = 0; j < labels.size();) {
-    if (j > 0) out.push_back('.');
-    if (labels[j].keeps) {
-      out.append(labels[j++].written);
-      continue;
-    }
-    std::size_t end = j;
-    part.clear();
-    while (end < labels.size() && !labels[end].keeps) {
-      if (end > j) part.push_back('.');
-      part.append(labels[end++].bytes);
-    }
-    if (!needsConverting(labels, j, end, options.direction)) {
-      const std::size_t from = labels[j].written.data() - written.data();
-      const std::string_view last = labels[end - 1].written;
-      out.append(written.substr(from, last.data() + last.size() - written.data() - from));
-      j = end;
-      continue;
-    }
-    converted.clear();
-    if (!convertPart(part, names, converted, reason)) {
-      out.resize(before);
-      return false;
-    }
-    appendEscaped(converted, options.zoneOutput, out);
-    j = end;
-  }
-  if (root) out.push_back('.');
-  return true;
+  const bool done = forEachPart(written, kind, options.direction, reason,
+                                [&](std::string_view asWritten, const std::string* part) {
+                                  if (!part) {
+                                    out.append(asWritten);
+                                    return true;
+                                  }
+                                  converted.clear();
+                                  if (!convertPart(*part, names, converted, reason)) return false;
+                                  appendEscaped(converted, options.zoneOutput, out);
+                                  return true;
+                                });
+  if (!done) out.resize(before);
+  return done;
 }
 
 }  // namespace idn

@@ -5,6 +5,7 @@
 #include "core/chunk_conversion.h"
 #include "core/list_options.h"
 #include "core/name_converter.h"
+#include "core/name_records.h"
 #include "core/zone_scanner.h"
 
 namespace idn {
@@ -22,7 +23,10 @@ bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOpti
 // ZoneScanner); every other byte is written as it was. A failing name is a LineError with its
 // column; an entry this reading cannot take apart is written as it was with a LineWarning; one
 // with an unbalanced parenthesis or quote is an error on the line where it opened. Under
-// OnError::Stop an error ends the output before its entry.
-ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options, NameConverter& names);
+// OnError::Stop an error ends the output before its entry. With `records`, the output is a record
+// for each host part of a name field that is converted (its column where that part starts), and
+// nothing else; under OnError::Stop it ends with the failing name's record.
+ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options, NameConverter& names,
+                           NameRecords* records = nullptr);
 
 }  // namespace idn

@@ -14,13 +14,24 @@ using idn::fuzz::check;
 
 namespace {
 
-using Convert = void (*)(std::u16string_view, std::u16string&, Uts46::Shortcut);
+using Convert = void (*)(std::u16string_view, std::u16string&, const idn::NameRules&,
+                         Uts46::Shortcut);
+
+// Every profile, and one with every rule a switch turns off.
+constexpr idn::NameRules PROFILES[] = {
+    {idn::Profile::Lookup},
+    {idn::Profile::Registration},
+    {idn::Profile::Transitional},
+    {idn::Profile::Whatwg},
+    {idn::Profile::Lookup, 0x1F, true},
+};
 
 // The output after "kept", or the message of the failure, which must have left "kept" alone.
-std::u16string outcome(Convert convert, std::u16string_view input, Uts46::Shortcut shortcut) {
+std::u16string outcome(Convert convert, std::u16string_view input, const idn::NameRules& rules,
+                       Uts46::Shortcut shortcut) {
   std::u16string out = u"kept";
   try {
-    convert(input, out, shortcut);
+    convert(input, out, rules, shortcut);
     return out.substr(4);
   } catch (const idn::Uts46Error& error) {
     check(out == u"kept");
@@ -36,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string input = idn::fuzz::unitsFrom(data, size);
   for (const Convert convert :
        {static_cast<Convert>(Uts46::ToAscii), static_cast<Convert>(Uts46::ToUnicode)}) {
-    check(outcome(convert, input, Uts46::Shortcut::Take) ==
-          outcome(convert, input, Uts46::Shortcut::Skip));
+    for (const idn::NameRules& rules : PROFILES) {
+      check(outcome(convert, input, rules, Uts46::Shortcut::Take) ==
+            outcome(convert, input, rules, Uts46::Shortcut::Skip));
+    }
   }
   for (const idn::NameRules rules : {idn::NameRules::Plain, idn::NameRules::Uts46}) {
     try {

@@ -27,7 +27,7 @@ struct LookalikeReport {
 // kind inside a label, and labels that are not the canonical form of what they show (an ACE
 // label for plain ASCII, in the old 16-bit form, or of text that is not normalised). Takes
 // Unicode or ACE form. Throws PunycodeError or Uts46Error when the name cannot be read at all.
-LookalikeReport CheckLookalikes(std::u16string_view name, NameRules rules);
+LookalikeReport CheckLookalikes(std::u16string_view name, const NameRules& rules);
 
 // True if the UTF-8 `name` holds only ASCII letters, digits, hyphens, underscores and full stops,
 // and no label in ACE form: under plain rules such a name passes for no other, and need not be

@@ -18,11 +18,6 @@ namespace idn {
 
 namespace {
 
-// The hyphen, bidi, joiner and STD3 rules, with ß, ς and the joiners kept as written. ICU
-// checks hyphens and, in ToASCII, the DNS lengths without being asked.
-constexpr uint32_t OPTIONS = UIDNA_USE_STD3_RULES | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                             UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE;
-
 // ICU counts in int32_t, and mapping can make a name a few times longer.
 constexpr std::size_t MAX_INPUT_UNITS = INT32_MAX / 8;
 
@@ -43,18 +38,6 @@ void checkSize(std::size_t units) {
   }
 }
 
-const UIDNA* service() {
-  static const UIDNA* const instance = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    const UIDNA* opened = uidna_openUTS46(OPTIONS, &status);
-    if (U_FAILURE(status)) {
-      throw std::runtime_error(std::string("ICU has no IDNA service: ") + u_errorName(status));
-    }
-    return opened;
-  }();
-  return instance;
-}
-
 using IcuFunction = int32_t (*)(const UIDNA*, const UChar*, int32_t, UChar*, int32_t, UIDNAInfo*,
                                 UErrorCode*);
 
@@ -62,7 +45,8 @@ IcuFunction icuFunction(Operation operation) {
   return operation == Operation::ToAscii ? uidna_nameToASCII : uidna_nameToUnicode;
 }
 
-uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& out) {
+uint32_t run(const uts46::Processing& processing, IcuFunction function, std::u16string_view input,
+             std::u16string& out) {
   checkSize(input.size());
   const std::size_t start = out.size();
   auto capacity = static_cast<int32_t>(input.size() + input.size() / 2 + 16);
@@ -70,7 +54,7 @@ uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& ou
     out.resize(start + static_cast<std::size_t>(capacity));
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = function(service(), input.data(), static_cast<int32_t>(input.size()),
+    const int32_t length = function(processing.service, input.data(), static_cast<int32_t>(input.size()),
                                     out.data() + start, capacity, &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       capacity = length;
@@ -80,12 +64,12 @@ uint32_t run(IcuFunction function, std::u16string_view input, std::u16string& ou
     // bytes, so that is what such a label breaks.
     if (status == U_INPUT_TOO_LONG_ERROR) {
       out.resize(start);
-      return UIDNA_ERROR_LABEL_TOO_LONG;
+      return UIDNA_ERROR_LABEL_TOO_LONG;  // even with the lengths off: ICU cannot take it
     }
     if (U_FAILURE(status)) out.resize(start);
     check(status);
     out.resize(start + static_cast<std::size_t>(length));
-    return info.errors;
+    return info.errors & ~processing.ignored;
   }
 }
 
@@ -141,7 +125,8 @@ constexpr uint32_t JUDGED_IN_PIECES = UNCONVERTIBLE | UIDNA_ERROR_BIDI | UIDNA_E
 // The bidi rule holds for a name as a whole: once one label is right-to-left, every label must
 // keep it. ICU has judged a right-to-left piece so already; whether a piece of left-to-right
 // labels keeps the rule shows beside a Hebrew label. `written` holds what ICU made of each piece.
-bool breaksBidiAcross(Operation operation, const std::vector<std::u16string_view>& found,
+bool breaksBidiAcross(const uts46::Processing& processing, Operation operation,
+                      const std::vector<std::u16string_view>& found,
                       const std::vector<std::u16string_view>& written) {
   std::vector<bool> rightToLeft(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -153,12 +138,15 @@ bool breaksBidiAcross(Operation operation, const std::vector<std::u16string_view
     std::u16string text(found[i]);
     text.append(u".\u05D0");
     std::u16string ignored;
-    if ((run(icuFunction(operation), text, ignored) & UIDNA_ERROR_BIDI) != 0) return true;
+    if ((run(processing, icuFunction(operation), text, ignored) & UIDNA_ERROR_BIDI) != 0) {
+      return true;
+    }
   }
   return false;
 }
 
-uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16string& out) {
+uint32_t processInPieces(const uts46::Processing& processing, Operation operation,
+                         std::u16string_view name, std::u16string& out) {
   const IcuFunction function = icuFunction(operation);
   const std::size_t start = out.size();
   const std::vector<std::u16string_view> found = pieces(name);
@@ -168,7 +156,7 @@ uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i > 0) out.push_back(u'.');
     const std::size_t pieceStart = out.size();
-    const uint32_t pieceErrors = run(function, found[i], out);
+    const uint32_t pieceErrors = run(processing, function, found[i], out);
     errors |= pieceErrors & ~UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
     // A piece comes out as some text unless it maps to nothing, or ICU would not take one of its
     // labels.
@@ -183,7 +171,7 @@ uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16
   // words them.
   if (refused || (errors & ~JUDGED_IN_PIECES) != 0) {
     out.resize(start);
-    return run(function, name, out);
+    return run(processing, function, name, out);
   }
   // ICU leaves the bidi rule and the length unjudged in a name it cannot convert.
   if ((errors & UNCONVERTIBLE) != 0) return errors & ~UIDNA_ERROR_BIDI;
@@ -192,7 +180,7 @@ uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16
     for (std::size_t i = 0, begin = start; i < ends.size(); begin = ends[i++] + 1) {
       written.push_back(std::u16string_view(out).substr(begin, ends[i] - begin));
     }
-    if (breaksBidiAcross(operation, found, written)) errors |= UIDNA_ERROR_BIDI;
+    if (breaksBidiAcross(processing, operation, found, written)) errors |= UIDNA_ERROR_BIDI;
   }
   if (operation == Operation::ToAscii) {
     const bool rootDot = out.size() > start && out.back() == u'.';
@@ -200,7 +188,7 @@ uint32_t processInPieces(Operation operation, std::u16string_view name, std::u16
       errors |= UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
     }
   }
-  return errors;
+  return errors & ~processing.ignored;
 }
 
 // A name of plain labels comes out as it went in. Empty labels and a final dot are left to ICU,
@@ -235,11 +223,22 @@ bool appendAce(std::u16string_view unicode, std::u16string& out) {
   return out.size() - start - (rootDot ? 1 : 0) <= MAX_NAME_BYTES;
 }
 
+// A plain name comes out as it went in under every profile, and keeps every rule but the URL
+// standard's for numbers.
+template <typename Unit>
+bool comesOutAsWritten(const NameRules& rules, std::basic_string_view<Unit> name,
+                       Operation operation) {
+  return isPlainName(name, operation) &&
+         (rules.profile != Profile::Whatwg || !uts46::EndsInNumber(name));
+}
+
 // A name that is not plain.
-void process(Operation operation, std::u16string_view name, std::u16string& out,
-             Uts46::Shortcut shortcut) {
+void process(const NameRules& rules, Operation operation, std::u16string_view name,
+             std::u16string& out, Uts46::Shortcut shortcut) {
+  const uts46::Processing processing = uts46::ProcessingFor(rules);
   const std::size_t start = out.size();
-  if (shortcut == Uts46::Shortcut::Take) {
+  // The labels kept on this thread are those of the Lookup rules.
+  if (shortcut == Uts46::Shortcut::Take && rules == NameRules::Uts46) {
     if (operation == Operation::ToAscii) {
       if (uts46::EncodeLabelByLabel(name, out)) return;
       // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
@@ -250,7 +249,8 @@ void process(Operation operation, std::u16string_view name, std::u16string& out,
         thread_local std::u16string unicode;
         unicode.clear();
         try {
-          if (uts46::Process(Operation::ToUnicode, name, unicode) == 0 && appendAce(unicode, out)) {
+          if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
+              appendAce(unicode, out)) {
             return;
           }
         } catch (const PunycodeError&) {
@@ -261,26 +261,33 @@ void process(Operation operation, std::u16string_view name, std::u16string& out,
     }
   }
   const uint32_t errors = shortcut == Uts46::Shortcut::Take
-                              ? uts46::Process(operation, name, out)
-                              : run(icuFunction(operation), name, out);
-  if (errors == 0) return;
+                              ? uts46::Process(processing, operation, name, out)
+                              : run(processing, icuFunction(operation), name, out);
+  if (errors != 0) {
+    out.resize(start);
+    throw Uts46Error(uts46::Reasons(processing, operation, name, errors));
+  }
+  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
+  const std::string reasons = uts46::ProfileReasons(rules, processing, operation, name,
+                                                    std::u16string_view(out).substr(start));
+  if (reasons.empty()) return;
   out.resize(start);
-  throw Uts46Error(uts46::Reasons(operation, name, errors));
+  throw Uts46Error(reasons);
 }
 
-void convert(Operation operation, std::u16string_view name, std::u16string& out,
-             Uts46::Shortcut shortcut) {
-  if (shortcut == Uts46::Shortcut::Take && isPlainName(name, operation)) {
+void convert(const NameRules& rules, Operation operation, std::u16string_view name,
+             std::u16string& out, Uts46::Shortcut shortcut) {
+  if (shortcut == Uts46::Shortcut::Take && comesOutAsWritten(rules, name, operation)) {
     out.append(name);
     return;
   }
-  process(operation, name, out, shortcut);
+  process(rules, operation, name, out, shortcut);
 }
 
 // ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost.
-void convert(Operation operation, std::string_view name, std::string& out,
-             Uts46::Shortcut shortcut) {
-  if (shortcut == Uts46::Shortcut::Take && isPlainName(name, operation)) {
+void convert(const NameRules& rules, Operation operation, std::string_view name,
+             std::string& out, Uts46::Shortcut shortcut) {
+  if (shortcut == Uts46::Shortcut::Take && comesOutAsWritten(rules, name, operation)) {
     out.append(name);
     return;
   }
@@ -294,7 +301,7 @@ void convert(Operation operation, std::string_view name, std::string& out,
   check(status);
   wide.resize(static_cast<std::size_t>(length));
   converted.clear();
-  process(operation, wide, converted, shortcut);
+  process(rules, operation, wide, converted, shortcut);
   const std::size_t start = out.size();
   out.resize(start + converted.size() * 3);
   u_strToUTF8(out.data() + start, static_cast<int32_t>(out.size() - start), &length,
@@ -308,32 +315,39 @@ void convert(Operation operation, std::string_view name, std::string& out,
 
 namespace uts46 {
 
-uint32_t Process(Operation operation, std::u16string_view name, std::u16string& out) {
-  if (goesInPieces(name)) return processInPieces(operation, name, out);
-  return run(icuFunction(operation), name, out);
+uint32_t Process(const Processing& processing, Operation operation, std::u16string_view name,
+                 std::u16string& out) {
+  if (goesInPieces(name)) return processInPieces(processing, operation, name, out);
+  return run(processing, icuFunction(operation), name, out);
 }
 
-uint32_t ProcessLabel(Operation operation, std::u16string_view label, std::u16string& out) {
-  return run(operation == Operation::ToAscii ? uidna_labelToASCII : uidna_labelToUnicode, label,
+uint32_t ProcessLabel(const Processing& processing, Operation operation,
+                      std::u16string_view label, std::u16string& out) {
+  return run(processing,
+             operation == Operation::ToAscii ? uidna_labelToASCII : uidna_labelToUnicode, label,
              out);
 }
 
 }  // namespace uts46
 
-void Uts46::ToAscii(std::u16string_view name, std::u16string& out, Shortcut shortcut) {
-  convert(Operation::ToAscii, name, out, shortcut);
+void Uts46::ToAscii(std::u16string_view name, std::u16string& out, const NameRules& rules,
+                    Shortcut shortcut) {
+  convert(rules, Operation::ToAscii, name, out, shortcut);
 }
 
-void Uts46::ToUnicode(std::u16string_view name, std::u16string& out, Shortcut shortcut) {
-  convert(Operation::ToUnicode, name, out, shortcut);
+void Uts46::ToUnicode(std::u16string_view name, std::u16string& out, const NameRules& rules,
+                      Shortcut shortcut) {
+  convert(rules, Operation::ToUnicode, name, out, shortcut);
 }
 
-void Uts46::ToAscii(std::string_view name, std::string& out, Shortcut shortcut) {
-  convert(Operation::ToAscii, name, out, shortcut);
+void Uts46::ToAscii(std::string_view name, std::string& out, const NameRules& rules,
+                    Shortcut shortcut) {
+  convert(rules, Operation::ToAscii, name, out, shortcut);
 }
 
-void Uts46::ToUnicode(std::string_view name, std::string& out, Shortcut shortcut) {
-  convert(Operation::ToUnicode, name, out, shortcut);
+void Uts46::ToUnicode(std::string_view name, std::string& out, const NameRules& rules,
+                      Shortcut shortcut) {
+  convert(rules, Operation::ToUnicode, name, out, shortcut);
 }
 
 }  // namespace idn

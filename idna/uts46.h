@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "idna/name_rules.h"
+
 namespace idn {
 
 // A name the standard rules refuse; what() names every rule it breaks, label by label:
@@ -13,9 +15,10 @@ class Uts46Error : public std::runtime_error {
 };
 
 // The processing browsers and registries apply to names (IDNA 2008 as UTS #46 maps it, through
-// ICU): case mapping and normalisation, then the hyphen, bidi, joiner and STD3 ASCII rules;
-// encoding also checks the DNS lengths. Non-transitional: ß, ς and the joiners stay as written.
-// Keeps no state of its own; safe from any thread.
+// ICU), by a standard profile's rules (idna/name_rules.h). Lookup, the default: case mapping and
+// normalisation, then the hyphen, bidi, joiner and STD3 ASCII rules; encoding also checks the
+// DNS lengths; ß, ς and the joiners stay as written. Keeps no state of its own; safe from any
+// thread.
 //
 // Like the codec's appending forms, these write onto the end of `out` and leave it as it was on
 // an error.
@@ -29,16 +32,21 @@ class Uts46 {
   // with it (a long name of many labels takes time in the square of its length then).
   enum class Shortcut { Take, Skip };
 
-  // u"Bücher.DE" -> u"xn--bcher-kva.de". Throws Uts46Error.
+  // u"Bücher.DE" -> u"xn--bcher-kva.de". Throws Uts46Error. `rules` is a standard profile's.
   static void ToAscii(std::u16string_view name, std::u16string& out,
+                      const NameRules& rules = NameRules::Uts46,
                       Shortcut shortcut = Shortcut::Take);
   // u"xn--bcher-kva.DE" -> u"bücher.de". Throws Uts46Error.
   static void ToUnicode(std::u16string_view name, std::u16string& out,
+                        const NameRules& rules = NameRules::Uts46,
                         Shortcut shortcut = Shortcut::Take);
 
   // The same on UTF-8, as the list core holds names; the input must be valid UTF-8.
-  static void ToAscii(std::string_view name, std::string& out, Shortcut shortcut = Shortcut::Take);
+  static void ToAscii(std::string_view name, std::string& out,
+                      const NameRules& rules = NameRules::Uts46,
+                      Shortcut shortcut = Shortcut::Take);
   static void ToUnicode(std::string_view name, std::string& out,
+                        const NameRules& rules = NameRules::Uts46,
                         Shortcut shortcut = Shortcut::Take);
 };
 

@@ -54,7 +54,10 @@ std::u16string_view aceOf(std::u16string_view label) {
   }
   thread_local std::u16string unicode, ace;
   unicode.clear();
-  if (ProcessLabel(Operation::ToUnicode, label, unicode) != 0 || IsBidiLabel(unicode)) return {};
+  static const Processing LOOKUP = ProcessingFor(NameRules::Uts46);
+  if (ProcessLabel(LOOKUP, Operation::ToUnicode, label, unicode) != 0 || IsBidiLabel(unicode)) {
+    return {};
+  }
   ace.clear();
   try {
     AppendAceLabel(unicode, ace);

@@ -22,17 +22,10 @@ constexpr std::u16string_view RIGHT_TO_LEFT_LABEL = u".\u05D0";
 // The rules that hold for a whole name rather than one label.
 constexpr uint32_t NAME_ERRORS = UIDNA_ERROR_BIDI | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
-// A message names a few characters and a few broken rules; a hostile line of a million labels
-// or characters must neither take long to explain nor make a message of megabytes.
-constexpr std::size_t MAX_LISTED_CHARACTERS = 8;
+// A message names a few broken rules; a hostile line of a million labels must neither take long
+// to explain nor make a message of megabytes.
 constexpr std::size_t MAX_REASONS = 12;
 
-std::string listed(const std::vector<char32_t>& characters) {
-  const std::size_t shown = std::min(characters.size(), MAX_LISTED_CHARACTERS);
-  return Listed<std::string>(
-      shown, [&](std::size_t k) { return CodePointName(characters[k]); },
-      shown < characters.size());
-}
 
 // The text an ACE label stands for, by the codec, which takes any code point; empty if the
 // label is none or no valid Punycode.
@@ -51,41 +44,35 @@ bool hasSurrogate(std::u16string_view text) {
                      [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
 }
 
-// The characters of `text` for which `refused` holds, each once, in order: one more than a
-// message lists at most. Each character is asked about once.
-template <typename Refused>
-std::vector<char32_t> charactersWhere(std::u16string_view text, Refused refused) {
-  std::vector<char32_t> found;
-  std::unordered_set<char32_t> asked;
-  for (std::size_t i = 0; i < text.size() && found.size() <= MAX_LISTED_CHARACTERS;) {
-    const std::size_t begin = i;
-    const char32_t c = NextCodePoint(text, i);
-    if (asked.insert(c).second && refused(text.substr(begin, i - begin))) found.push_back(c);
-  }
-  return found;
+}  // namespace
+
+std::string ListedCharacters(const std::vector<char32_t>& characters) {
+  const std::size_t shown = std::min(characters.size(), MAX_LISTED_CHARACTERS);
+  return Listed<std::string>(
+      shown, [&](std::size_t k) { return CodePointName(characters[k]); },
+      shown < characters.size());
 }
 
-uint32_t alone(std::u16string_view character, std::u16string& mapped) {
-  return ProcessLabel(Operation::ToUnicode, character, mapped);
-}
-
-bool isDisallowed(std::u16string_view character) {
+bool IsDisallowed(const Processing& processing, std::u16string_view character) {
   std::u16string mapped;
-  return (alone(character, mapped) & UIDNA_ERROR_DISALLOWED) != 0;
+  return (ProcessLabel(processing, Operation::ToUnicode, character, mapped) &
+          UIDNA_ERROR_DISALLOWED) != 0;
 }
 
-// A character an ACE label may not hold: one that the mapping changes or refuses.
-bool changesUnderMapping(std::u16string_view character) {
+bool ChangesUnderMapping(const Processing& processing, std::u16string_view character) {
   std::u16string mapped;
-  return alone(character, mapped) != 0 || mapped != character;
+  return ProcessLabel(processing, Operation::ToUnicode, character, mapped) != 0 ||
+         mapped != character;
 }
+
+namespace {
 
 void holdsDisallowed(const std::string& label, const std::vector<char32_t>& found,
                      std::vector<std::string>& reasons) {
   reasons.push_back(found.empty() ? label + " holds a disallowed character"
                     : found.size() == 1
-                        ? label + " holds the disallowed character " + listed(found)
-                        : label + " holds the disallowed characters " + listed(found));
+                        ? label + " holds the disallowed character " + ListedCharacters(found)
+                        : label + " holds the disallowed characters " + ListedCharacters(found));
 }
 
 void explainPunycode(const std::string& label, std::u16string_view text,
@@ -105,10 +92,12 @@ void explainPunycode(const std::string& label, std::u16string_view text,
 }
 
 // Why an ACE label is refused: it must stand for text the mapping leaves as it is.
-void explainAce(const std::string& label, std::u16string_view text, std::u16string_view decoded,
+void explainAce(const Processing& processing, const std::string& label, std::u16string_view text, std::u16string_view decoded,
                 const std::vector<char32_t>& disallowed, std::vector<std::string>& reasons) {
-  const auto mapped = charactersWhere(
-      decoded, [](std::u16string_view c) { return !isDisallowed(c) && changesUnderMapping(c); });
+  const auto mapped = CharactersWhere(
+      decoded, [&](std::u16string_view c) {
+        return !IsDisallowed(processing, c) && ChangesUnderMapping(processing, c);
+      });
   if (disallowed.empty() && mapped.empty()) {
     const bool ascii =
         std::all_of(decoded.begin(), decoded.end(), [](char16_t c) { return c < 0x80; });
@@ -121,23 +110,23 @@ void explainAce(const std::string& label, std::u16string_view text, std::u16stri
   std::string reason = "the ACE " + label + " stands for text with ";
   if (!disallowed.empty()) {
     reason += disallowed.size() == 1 ? "the disallowed character " : "the disallowed characters ";
-    reason += listed(disallowed);
+    reason += ListedCharacters(disallowed);
     if (!mapped.empty()) reason += " and with ";
   }
-  if (!mapped.empty()) reason += listed(mapped) + ", which the mapping would change";
+  if (!mapped.empty()) reason += ListedCharacters(mapped) + ", which the mapping would change";
   reasons.push_back(reason);
 }
 
 // What one label breaks, from ICU's bits for it alone. `text` is the label as written; `shown`
 // is ICU's Unicode form of it, mapped and normalised.
-void explainLabel(std::size_t number, std::u16string_view text, std::u16string_view shown,
+void explainLabel(const Processing& processing, std::size_t number, std::u16string_view text, std::u16string_view shown,
                   uint32_t errors, std::vector<std::string>& reasons) {
   const std::string label = LabelName(number);
   if (errors & UIDNA_ERROR_EMPTY_LABEL) {
     // Written with characters the mapping drops, a label is empty only once mapped: say which.
     reasons.push_back(text.empty() ? label + " is empty"
                                    : label + " is empty once the mapping drops " +
-                                         listed(charactersWhere(text, [](auto) { return true; })));
+                                         ListedCharacters(CharactersWhere(text, [](auto) { return true; })));
   }
   if (errors & UIDNA_ERROR_LABEL_TOO_LONG) reasons.push_back(label + " is longer than 63 bytes");
   if (errors & UIDNA_ERROR_LEADING_HYPHEN) reasons.push_back(label + " starts with a hyphen");
@@ -153,15 +142,16 @@ void explainLabel(std::size_t number, std::u16string_view text, std::u16string_v
                       CodePointName(NextCodePoint(written, i)));
   }
   // A disallowed character an ACE label stands for makes the ACE label invalid too: one reason.
+  const auto isDisallowed = [&](std::u16string_view c) { return IsDisallowed(processing, c); };
   const std::vector<char32_t> disallowedInAce = (errors & UIDNA_ERROR_INVALID_ACE_LABEL)
-                                                    ? charactersWhere(decoded, isDisallowed)
+                                                    ? CharactersWhere(decoded, isDisallowed)
                                                     : std::vector<char32_t>{};
   if ((errors & UIDNA_ERROR_DISALLOWED) && disallowedInAce.empty()) {
-    holdsDisallowed(label, charactersWhere(written, isDisallowed), reasons);
+    holdsDisallowed(label, CharactersWhere(written, isDisallowed), reasons);
   }
   if (errors & UIDNA_ERROR_PUNYCODE) explainPunycode(label, text, reasons);
   if (errors & UIDNA_ERROR_INVALID_ACE_LABEL) {
-    explainAce(label, text, decoded, disallowedInAce, reasons);
+    explainAce(processing, label, text, decoded, disallowedInAce, reasons);
   }
   if (errors & UIDNA_ERROR_CONTEXTJ) {
     if (shown.find(u'\u200D') != std::u16string_view::npos) {
@@ -171,18 +161,30 @@ void explainLabel(std::size_t number, std::u16string_view text, std::u16string_v
       reasons.push_back("a zero width non-joiner in " + label + " is not allowed there");
     }
   }
+  if (errors & UIDNA_ERROR_CONTEXTO_PUNCTUATION) {
+    // MIDDLE DOT, GREEK LOWER NUMERAL SIGN, HEBREW GERESH and GERSHAYIM, KATAKANA MIDDLE DOT.
+    const std::vector<char32_t> found = CharactersWhere(shown, [](std::u16string_view c) {
+      return std::u16string_view(u"\u00B7\u0375\u05F3\u05F4\u30FB").find(c) !=
+             std::u16string_view::npos;
+    });
+    reasons.push_back(label + " holds " + ListedCharacters(found) +
+                      " where the CONTEXTO rules do not allow it");
+  }
+  if (errors & UIDNA_ERROR_CONTEXTO_DIGITS) {
+    reasons.push_back(label + " mixes Arabic-Indic digits with extended Arabic-Indic ones");
+  }
   if (errors & UIDNA_ERROR_LABEL_HAS_DOT) {
     reasons.push_back(label + " holds a character that maps to a full stop");
   }
 }
 
 // Returns false if the label keeps the bidi rule.
-bool explainBidi(std::size_t number, std::u16string_view text, std::u16string_view shown,
+bool explainBidi(const Processing& processing, std::size_t number, std::u16string_view text, std::u16string_view shown,
                  std::vector<std::string>& reasons) {
   std::u16string beside(text);
   beside.append(RIGHT_TO_LEFT_LABEL);
   std::u16string ignored;
-  if ((Process(Operation::ToUnicode, beside, ignored) & UIDNA_ERROR_BIDI) == 0) return false;
+  if ((Process(processing, Operation::ToUnicode, beside, ignored) & UIDNA_ERROR_BIDI) == 0) return false;
   reasons.push_back(HoldsRightToLeftLetter(shown)
                         ? "the right-to-left " + LabelName(number) + " breaks the bidi rule"
                         : LabelName(number) +
@@ -192,7 +194,8 @@ bool explainBidi(std::size_t number, std::u16string_view text, std::u16string_vi
 
 }  // namespace
 
-std::string Reasons(Operation operation, std::u16string_view name, uint32_t errors) {
+std::string Reasons(const Processing& processing, Operation operation, std::u16string_view name,
+                    uint32_t errors) {
   std::vector<std::string> reasons;
   uint32_t explained = 0;
   std::size_t number = 0;  // of the labels explained
@@ -200,12 +203,12 @@ std::string Reasons(Operation operation, std::u16string_view name, uint32_t erro
   for (std::size_t begin = 0; begin <= name.size();) {
     const std::u16string_view label = NextLabel(name, begin);
     std::u16string converted, shown;
-    const uint32_t labelErrors = ProcessLabel(operation, label, converted) & ~NAME_ERRORS;
+    const uint32_t labelErrors = ProcessLabel(processing, operation, label, converted) & ~NAME_ERRORS;
     // ToUnicode's result is the form shown already; only ToASCII needs a second call.
     if (operation == Operation::ToUnicode) {
       shown = std::move(converted);
     } else {
-      ProcessLabel(Operation::ToUnicode, label, shown);
+      ProcessLabel(processing, Operation::ToUnicode, label, shown);
     }
     // A last label that maps to nothing, as after a final dot, is the root's, which a name may
     // show.
@@ -215,8 +218,8 @@ std::string Reasons(Operation operation, std::u16string_view name, uint32_t erro
       break;
     }
     ++number;
-    explainLabel(number, label, shown, labelErrors, reasons);
-    if ((errors & UIDNA_ERROR_BIDI) && explainBidi(number, label, shown, reasons)) {
+    explainLabel(processing, number, label, shown, labelErrors, reasons);
+    if ((errors & UIDNA_ERROR_BIDI) && explainBidi(processing, number, label, shown, reasons)) {
       explained |= UIDNA_ERROR_BIDI;
     }
     explained |= labelErrors;

@@ -2,33 +2,99 @@
 // Inside idna/ only: the pieces of the shortcuts, and the words for what ICU refused.
 #include <unicode/uidna.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
+#include <vector>
 
 #include "codec/punycode.h"
+#include "idna/code_points.h"
+#include "idna/name_rules.h"
 #include "text/name_text.h"
 
 namespace idn::uts46 {
 
 enum class Operation { ToAscii, ToUnicode };
 
+// ICU's processing for a set of rules: the service opened with its option bits, and the error
+// bits of the rules ICU checks unasked (hyphens, lengths) that these rules have off.
+struct Processing {
+  const UIDNA* service;
+  uint32_t ignored;
+};
+
+// For a standard profile's rules; the service is opened once a process for each set of bits.
+Processing ProcessingFor(const NameRules& rules);
+
 constexpr std::size_t MAX_LABEL_BYTES = 63;
 constexpr std::size_t MAX_NAME_BYTES = 253;
 
 // Runs ICU on a whole name, or on one label, appending its result to `out`; returns ICU's error
 // bits (UIDNA_ERROR_...), 0 for a valid name.
-uint32_t Process(Operation operation, std::u16string_view name, std::u16string& out);
-uint32_t ProcessLabel(Operation operation, std::u16string_view label, std::u16string& out);
+uint32_t Process(const Processing& processing, Operation operation, std::u16string_view name,
+                 std::u16string& out);
+uint32_t ProcessLabel(const Processing& processing, Operation operation,
+                      std::u16string_view label, std::u16string& out);
 
 // Every rule `name` breaks, in plain words and by label, for ICU's error bits `errors`.
-std::string Reasons(Operation operation, std::u16string_view name, uint32_t errors);
+std::string Reasons(const Processing& processing, Operation operation, std::u16string_view name,
+                    uint32_t errors);
+
+// The last label of a name, or the one before a final dot, is a number the URL standard's
+// IPv4 parser takes: all decimal digits, or "0x" and hex digits. Such a host is an address, or
+// fails, however plain its labels.
+template <typename Unit>
+bool EndsInNumber(std::basic_string_view<Unit> name) {
+  if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  const std::size_t dot = name.rfind('.');
+  const auto last = dot == std::basic_string_view<Unit>::npos ? name : name.substr(dot + 1);
+  if (last.empty()) return false;
+  const auto all = [](auto text, auto digit) { return std::all_of(text.begin(), text.end(), digit); };
+  const auto decimal = [](Unit c) { return c >= '0' && c <= '9'; };
+  if (all(last, decimal)) return true;
+  const auto hex = [&](Unit c) { return decimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  return last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
+         all(last.substr(2), hex);
+}
+
+// A message names a few characters; a hostile label of a million must not take long to explain.
+constexpr std::size_t MAX_LISTED_CHARACTERS = 8;
+
+// "U+0041 LATIN CAPITAL LETTER A, ...", the first few of `characters`.
+std::string ListedCharacters(const std::vector<char32_t>& characters);
+
+// Whether ICU refuses `character` alone; whether the mapping changes or refuses it.
+bool IsDisallowed(const Processing& processing, std::u16string_view character);
+bool ChangesUnderMapping(const Processing& processing, std::u16string_view character);
+
+// The characters of `text` for which `refused` holds, each once, in order: one more than a
+// message lists at most. Each character is asked about once.
+template <typename Refused>
+std::vector<char32_t> CharactersWhere(std::u16string_view text, Refused refused) {
+  std::vector<char32_t> found;
+  std::unordered_set<char32_t> asked;
+  for (std::size_t i = 0; i < text.size() && found.size() <= MAX_LISTED_CHARACTERS;) {
+    const std::size_t begin = i;
+    const char32_t c = NextCodePoint(text, i);
+    if (asked.insert(c).second && refused(text.substr(begin, i - begin))) found.push_back(c);
+  }
+  return found;
+}
+
+// What the profile asks beyond ICU's processing of `name` into `converted` (registration's
+// unmapped names and IDNA 2008's characters, the URL standard's host rules): the reasons the
+// name fails, empty if it passes.
+std::string ProfileReasons(const NameRules& rules, const Processing& processing,
+                           Operation operation, std::u16string_view name,
+                           std::u16string_view converted);
 
 // ToASCII of a name whose labels are all left-to-right, label by label, each label's ACE form
-// kept for the next name that holds it. Returns false, with `out` as it was, for any other name
+// kept for the next name that holds it; for the Lookup rules alone. Returns false, with `out` as it was, for any other name
 // and for any that breaks a rule: the whole name goes to ICU then.
 bool EncodeLabelByLabel(std::u16string_view name, std::u16string& out);
 

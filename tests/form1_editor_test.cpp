@@ -19,6 +19,7 @@ namespace {
 
 using idn::test::Form1Test;
 using idn::test::PrintTo;
+using idn::test::q;
 using idn::test::readBack;
 using idn::test::writeBytes;
 using testing::ElementsAre;
@@ -354,6 +355,39 @@ TEST_F(Form1Keys, ATripleClickSelectsTheLine) {
   EXPECT_EQ(left()->selectedText(), QStringLiteral("two"));
   QTest::mouseClick(left()->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(left()->selectedText(), QStringLiteral("one two.de three"));
+}
+
+// A joiner or a direction override once showed as nothing, so "a\u200Db" looked like "ab".
+TEST_F(Form1Test, InvisibleCharactersShowAsMarks) {
+  // Built from code points: QString::fromUtf16 would take a leading U+FEFF for a byte-order mark.
+  const QString marks[] = {QString(QChar(0x200D)), QString(QChar(0x202E)), QString(QChar(0x2066)),
+                           QString(QChar(0xFEFF)), QString::fromUcs4(U"\U000E0041")};
+  for (const QString& hidden : marks) {
+    const QString text = QStringLiteral("a") + hidden + QStringLiteral("b");
+    left()->setPlainText(text);
+    const qsizetype after = text.size() - 1;
+    EXPECT_GT(left()->cursorRect({0, after}).x() - left()->cursorRect({0, 1}).x(), 2)
+        << "U+" << std::hex << int(hidden.at(0).unicode());
+    EXPECT_EQ(left()->toPlainText(), text) << "the text itself stays as it is";
+  }
+}
+
+// The highlight of a selected right-to-left line once stopped short of the pane's edge.
+TEST_F(Form1Test, ASelectedRightToLeftLineIsHighlightedToTheEdge) {
+  ListPane* pane = right();
+  const std::pair<QString, bool> lines[] = {{q(u"مثال.إختبار"), true},
+                                            {QStringLiteral("example.test"), false}};
+  for (const auto& [line, rightToLeft] : lines) {
+    pane->setPlainText(line + QStringLiteral("\nnext"));
+    pane->setCursorPosition({0, 0});
+    pane->setCursorPosition({1, 0}, true);
+    const QImage shown = pane->viewport()->grab().toImage();
+    const int row = pane->cursorRect({0, 0}).center().y() - pane->viewport()->y();
+    // The line break's highlight runs out to the edge the line runs to.
+    const int edge = rightToLeft ? 1 : shown.width() - 2;
+    EXPECT_EQ(shown.pixelColor(edge, row), pane->palette().color(QPalette::Highlight))
+        << line.toStdString();
+  }
 }
 
 }  // namespace

@@ -207,7 +207,6 @@ class Records(unittest.TestCase):
         for args, said in [
             (["encode", "--format=xml"], "unknown format 'xml' (use text, tsv, csv or jsonl)"),
             (["encode", "--format"], "--format needs a value"),
-            (["encode", "--zone", "--format=csv"], "--format is for one name a line"),
             (["encode", "--text=yes"], "unknown option '--text=yes'"),
         ]:
             with self.subTest(args=args):

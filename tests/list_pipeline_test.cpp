@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -86,6 +87,27 @@ TEST(LineListPipeline, BytesThatAreNotUtf8FailTheirLine) {
     EXPECT_THAT(sink.failures, ElementsAre(StartsWith("2@5: ")));
     EXPECT_THAT(sink.failures, ElementsAre(HasSubstr("not UTF-8")));
     EXPECT_EQ(counts.lines, 3u);
+  }
+}
+
+// A window stops a conversion by throwing from its sink, then lets its lines go: no worker may
+// still be reading them (under AddressSanitizer, a read after free here).
+TEST(LineListPipeline, ASinkThatThrowsLeavesNoWorkerOnTheLines) {
+  struct Stopped {};
+  class StoppingSink final : public ListSink {
+   public:
+    void write(std::string_view) override { throw Stopped{}; }
+    void failed(const LineError&) override {}
+    void flagged(const FlaggedName&) override {}
+    void warned(const LineWarning&) override {}
+  };
+  WorkerPool pool(4);
+  for (int run = 0; run < 20; ++run) {
+    auto lines = std::make_unique<std::vector<std::string>>(manyLines());
+    for (std::string& line : *lines) line += std::string(40, 'a');  // out of the string itself
+    StoppingSink sink;
+    EXPECT_THROW(ConvertLineList(*lines, {Direction::Encode}, pool, sink, "pane"), Stopped);
+    lines.reset();
   }
 }
 

@@ -24,9 +24,9 @@ std::u16string convert(Way way, std::u16string_view name,
                        Uts46::Shortcut shortcut = Uts46::Shortcut::Take) {
   std::u16string out;
   if (way == Way::ToAscii) {
-    Uts46::ToAscii(name, out, shortcut);
+    Uts46::ToAscii(name, out, NameRules::Uts46, shortcut);
   } else {
-    Uts46::ToUnicode(name, out, shortcut);
+    Uts46::ToUnicode(name, out, NameRules::Uts46, shortcut);
   }
   return out;
 }

@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "app/line_list.h"
+#include "core/line_outcome.h"
+#include "core/list_options.h"
+
+namespace idn {
+
+class Progress;
+
+// A pane's list converted by the list core, every line tried, as lines for the other pane.
+struct PaneConversion {
+  // In line mode each failing line has a marked, empty placeholder where it stood, for the
+  // caller to fill from the source list or to cut the lines off before; in text every line
+  // comes out, a failing name left as it was.
+  LineList::Lines lines;
+  std::vector<LineError> errors;
+  // Of `lines`, how many stand before the first failing line.
+  std::size_t linesBeforeFailure = 0;
+  ListCounts counts;
+  qint64 milliseconds = 0;
+};
+
+// Converts the lines of `list` on every CPU, each line handed to the core as it stands, reporting
+// to `progress` as the lines come back; nothing once the user asked it to stop. Run it off the
+// window's thread, while the list cannot change. Throws ListFileError when memory runs out.
+std::optional<PaneConversion> ConvertPane(const LineList& list, const ListOptions& options,
+                                          Progress& progress);
+
+}  // namespace idn
