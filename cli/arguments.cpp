@@ -5,13 +5,14 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [--profile=PROFILE] [SWITCH...] [-k]\n"
+    "Usage: idnlist encode [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
     "                      [-t | --zone | --field=F (--csv | --tsv)] [--format=FORMAT]\n"
     "                      [FILE...]\n"
-    "       idnlist decode [--profile=PROFILE] [SWITCH...] [-k]\n"
+    "       idnlist decode [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
     "                      [-t | --zone [--escape] | --field=F (--csv | --tsv)]\n"
     "                      [--format=FORMAT] [FILE...]\n"
-    "       idnlist check [--profile=PROFILE] [SWITCH...] [-k] [--format=FORMAT] [FILE...]\n"
+    "       idnlist check [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
+    "                     [--format=FORMAT] [FILE...]\n"
     "       idnlist unique [--profile=PROFILE] [SWITCH...] [-k] [FILE...]\n";
 
 const std::string_view HELP =
@@ -46,7 +47,12 @@ const std::string_view HELP =
     "      --no-std3, --no-check-hyphens, --no-bidi, --no-joiners, --no-dns-length\n"
     "                    turn that rule of the profile off\n"
     "      --transitional  the old mapping on top of the profile\n"
-    "  -k, --keep-going  convert every other line after a line fails\n"
+    "  -k, --keep-going  convert every other line after a line fails (a list of\n"
+    "                    names leaves the line out, text keeps it as it stands)\n"
+    "      --on-error=WHAT  what a failing line leaves; each failure is still\n"
+    "                    reported and the exit status is 1: stop (the default),\n"
+    "                    keep (the name or line as it stands), empty (an empty\n"
+    "                    line in its place), skip (nothing)\n"
     "  -t, --text        convert the names inside text (hosts files, blocklists,\n"
     "                    URLs, e-mail addresses, CSV) and write the rest unchanged;\n"
     "                    a failing name is reported as FILE:LINE:COLUMN: message\n"
@@ -119,6 +125,23 @@ void applyProfile(Request& request, std::string_view value) {
   refuse(request, "unknown profile '" + QuoteArgument(value) + "' (use " + listed(PROFILES) + ")");
 }
 
+constexpr std::string_view ON_ERROR[] = {"stop", "keep", "empty", "skip"};
+
+void applyOnError(Request& request, std::string_view value) {
+  constexpr InPlaceOfFailure IN_PLACE[] = {InPlaceOfFailure::ModeDefault,
+                                           InPlaceOfFailure::Unchanged,
+                                           InPlaceOfFailure::EmptyLine, InPlaceOfFailure::Nothing};
+  for (std::size_t j = 0; j < std::size(ON_ERROR); ++j) {
+    if (value == ON_ERROR[j]) {
+      request.options.keepGoing = j > 0;
+      request.options.inPlaceOfFailure = IN_PLACE[j];
+      return;
+    }
+  }
+  refuse(request, "unknown --on-error value '" + QuoteArgument(value) + "' (use " +
+                      listed(ON_ERROR) + ")");
+}
+
 template <Rule rule>
 void switchOff(Request& request, std::string_view) {
   request.options.rules = request.options.rules.without(rule);
@@ -164,7 +187,12 @@ constexpr Flag FLAG_TABLE[] = {
     {"", "--uts46", "the rules browsers and registries apply (UTS #46)", {}, {},
      [](Request& request, std::string_view) { request.options.rules.profile = Profile::Lookup; }},
     {"-k", "--keep-going", "convert every other line after a line fails", {}, {},
-     [](Request& request, std::string_view) { request.options.keepGoing = true; }},
+     [](Request& request, std::string_view) {
+       request.options.keepGoing = true;
+       request.options.inPlaceOfFailure = InPlaceOfFailure::ModeDefault;
+     }},
+    {"", "--on-error", "what a failing line leaves: stop, keep it, an empty line, skip it",
+     "WHAT", ON_ERROR, applyOnError},
     {"-t", "--text", "convert the names inside text and keep the rest", {}, {},
      [](Request& request, std::string_view) { request.options.lines = LineHolds::Text; }},
     {"", "--zone", "the files are DNS zone files: convert their name fields", {}, {},
@@ -306,6 +334,12 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
       (options.lines != LineHolds::OneName || options.format != OutputFormat::Text)) {
     return refusal("unique takes one name a line and writes the names; it takes no --text, "
                    "--zone, --field or --format");
+  }
+  if (options.lines == LineHolds::Zone &&
+      (options.inPlaceOfFailure == InPlaceOfFailure::EmptyLine ||
+       options.inPlaceOfFailure == InPlaceOfFailure::Nothing)) {
+    return refusal("--on-error=empty and skip are for lists and --text; a zone file keeps its "
+                   "entries (--on-error=keep)");
   }
   if (options.zoneOutput == ZoneOutput::Escaped &&
       (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {

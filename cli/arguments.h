@@ -17,6 +17,7 @@ struct Options {
   Direction direction = Direction::Encode;
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
+  InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // when keepGoing
   LineHolds lines = LineHolds::OneName;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
   OutputFormat format = OutputFormat::Text;

@@ -112,9 +112,22 @@ bool recordFailure(std::string_view line, std::string reason, const ListOptions&
   chunk.events.push_back(
       {LineError{chunk.counts.lines, std::move(shown), std::move(reason)}, chunk.output.size()});
   ++chunk.counts.failed;
-  if (options.onError == OnError::KeepGoing) return true;
-  chunk.stopped = true;
-  return false;
+  if (options.onError == OnError::Stop) {
+    chunk.stopped = true;
+    return false;
+  }
+  switch (options.inPlaceOfFailure) {
+    case InPlaceOfFailure::Unchanged:
+      chunk.output.append(TrimLine(line)).push_back('\n');
+      break;
+    case InPlaceOfFailure::EmptyLine:
+      chunk.output.push_back('\n');
+      break;
+    case InPlaceOfFailure::ModeDefault:
+    case InPlaceOfFailure::Nothing:
+      break;
+  }
+  return true;
 }
 
 // A text filter keeps what it cannot read: under OnError::KeepGoing a line of text with bytes
@@ -201,7 +214,10 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         const std::string_view name = TrimLine(line);
         records->append(chunk.counts.lines, columnOf(line, name), name, *failed, chunk.output);
       }
-      if (!recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
+      // A record says what became of the name; the text around it is the records'.
+      ListOptions failing = options;
+      if (records) failing.inPlaceOfFailure = InPlaceOfFailure::Nothing;
+      if (!recordFailure(line, std::move(failed->reason), failing, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
       return chunk;

@@ -111,7 +111,19 @@ class RowConverter {
     AppendUtf16FromUtf8(name, shown, Utf8Input::Whole);
     ++chunk.counts.failed;
     const bool stop = options.onError == OnError::Stop;
-    if (!stop) keep(row);
+    if (!stop && !records) {
+      switch (options.inPlaceOfFailure) {
+        case InPlaceOfFailure::ModeDefault:
+        case InPlaceOfFailure::Unchanged:
+          chunk.output.append(row);
+          break;
+        case InPlaceOfFailure::EmptyLine:
+          chunk.output.append(row.ends_with("\r\n") ? "\r\n" : "\n");
+          break;
+        case InPlaceOfFailure::Nothing:
+          break;
+      }
+    }
     chunk.events.push_back(
         {LineError{number, std::move(shown),
                    "field " + std::to_string(options.field.number) + ": " + reason},

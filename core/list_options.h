@@ -15,6 +15,11 @@ enum class Work { Convert, CheckLookalikes };
 // What a failing line does to the rest of the list.
 enum class OnError { Stop, KeepGoing };
 
+// What goes in place of a failing line when the list goes on: what each mode has always written
+// (nothing for a list of names; in text, the line with the failing name as it stands), the name
+// or line as it stands, an empty line, or nothing. A record of it is written all the same.
+enum class InPlaceOfFailure { ModeDefault, Unchanged, EmptyLine, Nothing };
+
 // What a line holds: one name, or text with names inside it, which are converted in place; or
 // the lines are a DNS master file, whose name fields are converted where they stand; or rows of
 // a table, one field of which holds a name.
@@ -44,6 +49,7 @@ struct ListOptions {
   NameRules rules = NameRules::Plain;
   Work work = Work::Convert;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
+  InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // not for zone files
   FieldChoice field = {};
 };
 
