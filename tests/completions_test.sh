@@ -36,7 +36,7 @@ expect_bash() {
 }
 
 expect_bash "--keep-going" idnlist encode --ke
-expect_bash "--text --transitional" idnlist decode -k --t
+expect_bash "--text" idnlist decode -k --te
 expect_bash "decode" idnlist --uts46 de
 expect_bash "encode decode check unique" idnlist ""
 # A flag's value is offered from its choices, and is no command; bash makes a word of its own of
