@@ -56,11 +56,6 @@ const auto TSV_ESCAPES = [](auto bytes) {
   return scan::equal(bytes, '\\') | scan::equal(bytes, '\t') | scan::equal(bytes, '\n') |
          scan::equal(bytes, '\r');
 };
-const auto CSV_QUOTED = [](auto bytes) {
-  return scan::equal(bytes, ',') | scan::equal(bytes, '"') | scan::equal(bytes, '\r') |
-         scan::equal(bytes, '\n');
-};
-const auto CSV_QUOTE = [](auto bytes) { return scan::equal(bytes, '"'); };
 const auto JSON_ESCAPES = [](auto bytes) {
   return scan::equal(bytes, '"') | scan::equal(bytes, '\\') | scan::below(bytes, 0x20);
 };
@@ -70,16 +65,6 @@ void appendTsv(std::string_view field, std::string& out) {
     to.push_back('\\');
     to.push_back(c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : c);
   });
-}
-
-void appendCsv(std::string_view field, std::string& out) {
-  if (scan::find(field.data(), field.size(), CSV_QUOTED) == field.size()) {
-    out.append(field);
-    return;
-  }
-  out.push_back('"');
-  appendEscaped(field, out, CSV_QUOTE, [](char, std::string& to) { to.append("\"\""); });
-  out.push_back('"');
 }
 
 void appendJson(std::string_view field, std::string& out) {
@@ -119,7 +104,7 @@ class Records final : public RecordFormat {
       appendTsv(fileName, head);
       head += '\t';
     } else {
-      appendCsv(fileName, head);
+      AppendCsvField(fileName, head);
       head += ',';
     }
   }
@@ -158,7 +143,7 @@ class Records final : public RecordFormat {
       if (tsv) {
         appendTsv(field, out);
       } else {
-        appendCsv(field, out);
+        AppendCsvField(field, out);
       }
     }
     // RFC 4180 ends a record with CR LF; every reader of CSV takes it.
