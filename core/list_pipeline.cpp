@@ -35,10 +35,10 @@ constexpr int IDLE_MILLISECONDS = 10;
 
 struct Job {
   std::string text;
-  std::span<const std::string> lines;  // or the caller's lines
-  std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
-  std::size_t firstLine = 1;     // the number of its first line, counted only for records
-  bool last = false;             // it ends where the file ends
+  std::span<const std::string_view> lines;  // or the caller's lines
+  std::uint64_t textOffset = 0;             // where in the decoded text of the file it starts
+  std::size_t firstLine = 1;  // the number of its first line, counted only for records
+  bool last = false;          // it ends where the file ends
   ChunkPlace place;
   ConvertedChunk result;
   std::exception_ptr failure;
@@ -139,7 +139,7 @@ class Pipeline {
   void sendLast(std::string text) { send(std::move(text), true); }
 
   // Sends lines the caller holds, which must stay there until the pipeline is drained.
-  void sendLines(std::span<const std::string> lines) {
+  void sendLines(std::span<const std::string_view> lines) {
     if (stop || lines.empty()) return;
     auto job = std::make_shared<Job>();
     job->lines = lines;
@@ -413,7 +413,7 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
   return pipeline.counts();
 }
 
-ListCounts ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+ListCounts ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                            WorkerPool& pool, ListSink& sink, const std::string& listName) {
   const ListFileDecoder decoder(listName, "UTF-8");
   Pipeline pipeline(listName, decoder, options, pool, sink);
