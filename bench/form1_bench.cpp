@@ -40,9 +40,8 @@ class SilentDialogs : public idn::Dialogs {
     return idn::AfterFailure::Continue;
   }
   idn::UnsavedChanges askToSave(const QString&) override { return idn::UnsavedChanges::Discard; }
-  std::optional<idn::FindRequest> askFind(const idn::FindRequest&) override { return findAnswer; }
+  std::optional<idn::FindRequest> askFind(const idn::FindRequest&) override { return {}; }
   std::optional<qsizetype> askLine(qsizetype, qsizetype) override { return std::nullopt; }
-  std::optional<idn::FindRequest> findAnswer;
 
   std::optional<QString> openAnswer;
   QString error;
@@ -245,6 +244,23 @@ void BM_AccessibleTextAtCaret(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());  // caret moves
 }
 BENCHMARK(BM_AccessibleTextAtCaret)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Find (what F3 runs) over a long list in the case-blind search the window starts with, for text
+// that stands nowhere: every line is searched before the answer.
+void BM_FindInLongList(benchmark::State& state) {
+  idn::ListPane* left = nullptr;
+  inWindow(
+      state,
+      [&](idn::Form1& form, SilentDialogs&) {
+        left = pane(form, "textBox1");
+        left->setPlainText(lists(static_cast<std::size_t>(state.range(0))).unicode);
+      },
+      [&](idn::Form1&) {
+        left->setCursorPosition({0, 0});
+        benchmark::DoNotOptimize(left->find(u"NOWHERE.EXAMPLE", Qt::CaseInsensitive, true));
+      });
+}
+BENCHMARK(BM_FindInLongList)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define WINDOW_BENCHMARK(name) \
   BENCHMARK(name)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()

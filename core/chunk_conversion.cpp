@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "core/field_conversion.h"
 #include "core/names_in_text.h"
 #include "core/zone_conversion.h"
 #include "text/byte_scan.h"
@@ -37,7 +38,9 @@ std::size_t spaceAtEnd(std::string_view s) {
   return 0;
 }
 
-std::string_view trim(std::string_view line) {
+}  // namespace
+
+std::string_view TrimLine(std::string_view line) {
   while (!line.empty()) {
     const std::size_t length = spaceAtStart(line);
     if (length == 0) break;
@@ -51,9 +54,7 @@ std::string_view trim(std::string_view line) {
   return line;
 }
 
-// Marks the chunk's first bytes that are not UTF-8 if `line`, at `lineStart`, holds some;
-// `atEnd` if nothing follows the line, so a character may be cut off by the end of the text.
-bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
+bool FoundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
                    ConvertedChunk& chunk) {
   const DecodedBytes checked = CheckUtf8(line, Utf8Input::Partial);
   if (!checked.invalid && checked.consumed == line.size()) return false;
@@ -61,7 +62,9 @@ bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
   return true;
 }
 
-// The column of `name`, which stands in `line` after the white space trim() dropped.
+namespace {
+
+// The column of `name`, which stands in `line` after the white space TrimLine() dropped.
 std::size_t columnOf(std::string_view line, std::string_view name) {
   std::size_t column = 1;
   for (const char* c = line.data(); c != name.data(); ++c) {
@@ -75,7 +78,7 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 // nothing.
 std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter& names,
                                            NameRecords* records, ConvertedChunk& chunk) {
-  const std::string_view name = trim(line);
+  const std::string_view name = TrimLine(line);
   if (name.empty()) return std::nullopt;
   NameOutcome outcome = records ? records->convert(name, names) : names.convert(name, chunk.output);
   if (outcome.status == NameOutcome::Status::Failed) return outcome;
@@ -108,9 +111,22 @@ bool recordFailure(std::string_view line, std::string reason, const ListOptions&
   chunk.events.push_back(
       {LineError{chunk.counts.lines, std::move(shown), std::move(reason)}, chunk.output.size()});
   ++chunk.counts.failed;
-  if (options.onError == OnError::KeepGoing) return true;
-  chunk.stopped = true;
-  return false;
+  if (options.onError == OnError::Stop) {
+    chunk.stopped = true;
+    return false;
+  }
+  switch (options.inPlaceOfFailure) {
+    case InPlaceOfFailure::Unchanged:
+      chunk.output.append(TrimLine(line)).push_back('\n');
+      break;
+    case InPlaceOfFailure::EmptyLine:
+      chunk.output.push_back('\n');
+      break;
+    case InPlaceOfFailure::ModeDefault:
+    case InPlaceOfFailure::Nothing:
+      break;
+  }
+  return true;
 }
 
 // A text filter keeps what it cannot read: under OnError::KeepGoing a line of text with bytes
@@ -140,6 +156,9 @@ void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, NameConverter& names,
                             ChunkPlace place, NameRecords* records) {
   if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names, records);
+  if (options.lines == LineHolds::Field) {
+    return ConvertFieldRows(text, options, names, place.firstRowIsHeader, records);
+  }
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(text.size() + text.size() / 4);
@@ -170,7 +189,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
             }
           }
         }
-        if (!utf8 && foundBadBytes(line, lineStart, atEnd, chunk)) {
+        if (!utf8 && FoundBadBytes(line, lineStart, atEnd, chunk)) {
           if (options.onError == OnError::Stop) {
             chunk.output.resize(outputBefore);
             chunk.events.resize(eventsBefore);
@@ -188,12 +207,15 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
       std::optional<NameOutcome> failed = convertListLine(line, names, records, chunk);
       if (!failed) continue;
       // A line that is not UTF-8 ends the chunk before its record.
-      if (foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
+      if (FoundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
       if (records) {
-        const std::string_view name = trim(line);
+        const std::string_view name = TrimLine(line);
         records->append(chunk.counts.lines, columnOf(line, name), name, *failed, chunk.output);
       }
-      if (!recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
+      // A record says what became of the name; the text around it is the records'.
+      ListOptions failing = options;
+      if (records) failing.inPlaceOfFailure = InPlaceOfFailure::Nothing;
+      if (!recordFailure(line, std::move(failed->reason), failing, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
       return chunk;
@@ -205,8 +227,8 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
 
 ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                                NameConverter& names) {
-  if (options.lines == LineHolds::Zone) {
-    // An entry of a master file may go on over lines: the scanner reads them as text.
+  if (options.lines == LineHolds::Zone || options.lines == LineHolds::Field) {
+    // An entry of a master file, or a table's row, may go on over lines: they are read as text.
     std::string text;
     for (const std::string_view line : lines) text.append(line).push_back('\n');
     return ConvertLines(text, options, names);
@@ -247,6 +269,16 @@ ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, st
   if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
   return ListFileError(where + "the line is too long to hold in memory (" +
                        std::to_string(bytes / MEGABYTE) + " MB read)");
+}
+
+std::size_t CountLineBreaks(std::string_view text) {
+  std::size_t breaks = 0;
+  for (std::size_t j = 0;;) {
+    j += FindLineBreak(text.data() + j, text.size() - j);
+    if (j == text.size()) return breaks;
+    ++breaks;
+    j += text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1;
+  }
 }
 
 std::size_t LastLineEnd(std::string_view text, std::size_t from) {

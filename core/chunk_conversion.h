@@ -53,6 +53,7 @@ struct ConvertedChunk {
 struct ChunkPlace {
   std::size_t column = 1;       // above 1 if the first line goes on from an earlier chunk, there
   bool lastLineGoesOn = false;  // the last line goes on in a later chunk, and is not counted
+  bool firstRowIsHeader = false;  // in a table whose field is named, the chunk starts the file
 };
 
 // Converts the lines of UTF-8 `text` (under LineHolds::Zone, the entries of a master file: see
@@ -77,6 +78,19 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
 // the reason "not UTF-8": there is no file whose offset could be named.
 ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                                NameConverter& names);
+
+// `line` without the white space at both ends, and a byte-order mark at its start, that a list's
+// lines are trimmed of.
+std::string_view TrimLine(std::string_view line);
+
+// Marks the chunk's first bytes that are not UTF-8 if `line`, at `lineStart`, holds some, and
+// returns true; `atEnd` if nothing follows the line, so a character may be cut off by the end
+// of the text.
+bool FoundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
+                   ConvertedChunk& chunk);
+
+// The line breaks in `text`, as ConvertLines counts lines: a CR LF is one.
+std::size_t CountLineBreaks(std::string_view text);
 
 // Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
 // the byte after it is known, since an LF there would belong to it.

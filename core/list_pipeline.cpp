@@ -8,12 +8,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
 
 #include "core/chunk_conversion.h"
 #include "core/names_in_text.h"
+#include "core/table_rows.h"
 #include "core/zone_scanner.h"
 #include "files/list_file_decoder.h"
 #include "files/system_encoding.h"
@@ -57,17 +59,6 @@ struct Shared {
   std::condition_variable finished;
 };
 
-// The lines `text` ends, as ConvertLines counts them: a CR LF ends one.
-std::size_t countLineBreaks(std::string_view text) {
-  std::size_t breaks = 0;
-  for (std::size_t j = 0;;) {
-    j += FindLineBreak(text.data() + j, text.size() - j);
-    if (j == text.size()) return breaks;
-    ++breaks;
-    j += text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1;
-  }
-}
-
 void convert(Job& job, const Shared& shared, NameConverter& names) {
   const ListOptions& options = shared.options;
   try {
@@ -97,7 +88,11 @@ class Pipeline {
         names(MakeNameConverter(options)),
         // One loop without hand-offs when there are no workers; else a chunk for each worker
         // and the reader, and one more being read: no more memory than that.
-        limit(pool.threads() == 0 ? 0 : pool.threads() + 2) {}
+        limit(pool.threads() == 0 ? 0 : pool.threads() + 2) {
+    if (options.lines == LineHolds::Field && options.field.table == FieldChoice::Table::Csv) {
+      tableRows.emplace(options.field);
+    }
+  }
 
   ~Pipeline() { shared->cancelled = true; }
 
@@ -108,11 +103,14 @@ class Pipeline {
   // were none. The first `checked` bytes of `text` are known to hold no line break.
   bool sendWholeLines(std::string& text, std::size_t checked) {
     // A master file's entry may go on over lines: its chunks end where an entry does.
+    // So may a quoted field of a CSV table's row.
     const bool zone = shared->options.lines == LineHolds::Zone;
-    const std::size_t end =
-        zone ? zoneEntries.lastEnd(text) : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
+    const std::size_t end = zone        ? zoneEntries.lastEnd(text)
+                            : tableRows ? tableRows->lastEnd(text)
+                                        : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
     if (end == 0) return false;
     if (zone) zoneEntries.drop(end);
+    if (tableRows) tableRows->drop(end);
     sendFront(text, end, false);
     return true;
   }
@@ -157,6 +155,10 @@ class Pipeline {
         return false;
       }
       zoneEntries.drop(text.size());
+    }
+    if (tableRows) {
+      if (tableRows->lastEnd(text, true) != text.size()) return false;
+      tableRows->drop(text.size());
     }
     send(std::move(text));
     text = std::string();
@@ -215,14 +217,32 @@ class Pipeline {
     job->textOffset = textSent;
     job->last = last;
     job->place = ChunkPlace{column, goesOn};
+    if (textSent == 0 && shared->options.lines == LineHolds::Field &&
+        shared->options.field.number == 0) {
+      job->place.firstRowIsHeader = true;
+      nameTheField(text);
+    }
     column = goesOn ? column + CountCharacters(text) : 1;
     textSent += text.size();
     if (shared->records) {
       job->firstLine = linesSent + 1;
-      linesSent += countLineBreaks(text);
+      linesSent += CountLineBreaks(text);
     }
     job->text = std::move(text);
     post(std::move(job));
+  }
+
+  // Finds the field a table's first row names, before any chunk is converted. Throws
+  // ListFileError if there is none.
+  void nameTheField(std::string_view text) {
+    ListOptions options = shared->options;
+    options.field.number = FieldNamed(text, options.field, options.field.name);
+    if (options.field.number == 0) {
+      stop = true;
+      throw ListFileError(fileName + ":1: no field is named \"" + options.field.name +
+                          "\" in the first row");
+    }
+    shared = std::make_shared<Shared>(options, shared->records);
   }
 
   void post(std::shared_ptr<Job> job) {
@@ -316,6 +336,7 @@ class Pipeline {
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
   ZoneEntryEnds zoneEntries;
+  std::optional<TableRowEnds> tableRows;  // for a CSV table
   ListCounts written;  // of the chunks handed to the sink
   std::uint64_t textSent = 0;
   std::size_t linesSent = 0;  // for records, whose workers number lines as they write them

@@ -134,19 +134,28 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
   const std::u16string_view text = label.unicode;
   const std::u16string name = ascii(LabelName(number));
   std::vector<char32_t> hidden;  // each named once, however often the label repeats it
+  // What a reader sees: a character that shows as nothing belongs to no script and reads as
+  // nothing.
+  std::u16string visible;
+  bool plainAscii = true;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
     const char32_t c = NextCodePoint(text, i);
+    plainAscii = plainAscii && c < 0x80;
     const char16_t* kind = HiddenKind(c);
-    if (kind == nullptr || std::find(hidden.begin(), hidden.end(), c) != hidden.end()) continue;
+    if (kind == nullptr) {
+      visible.append(text.substr(at, i - at));
+      continue;
+    }
+    if (std::find(hidden.begin(), hidden.end(), c) != hidden.end()) continue;
     // Persian, Sinhala and the Indic scripts need the joiners where the rule lets them stand.
     if (isJoiner(c) && PassesJoinerRule(text, at)) continue;
     hidden.push_back(c);
     if (report.hidden.find(c) == std::u32string::npos) report.hidden.push_back(c);
     findings.push_back(name + u" holds the " + kind + u" " + CharacterName(c));
   }
-  // A character that shows as nothing belongs to no script and reads as nothing.
-  const std::u16string visible = visibleText(text);
+  // Letters, digits and signs of ASCII hide nothing else; most names end in such labels.
+  if (plainAscii && !label.written) return;
   if (std::any_of(text.begin(), text.end(),
                   [](char16_t c) { return c != u'.' && IsFullStop(c); })) {
     std::u16string reading(visible);
@@ -156,20 +165,28 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
     findings.push_back(name + u" holds a full stop of another kind and reads as " +
                        quoted(reading));
   }
-  const SpoofResult spoof = SpoofCheck(visible);
+  const std::vector<UScriptCode> scripts = ScriptsOf(visible);
+  // ICU's check of scripts and digits is the costliest: a label of one script whose digits, if
+  // any, are ASCII has nothing in it for that check to find.
+  const SpoofResult spoof =
+      scripts.size() > 1 || HoldsDigitsBeyondAscii(visible) ? SpoofCheck(visible) : SpoofResult();
   if (spoof.zeros.size() > 1) {
     findings.push_back(name + u" mixes the digits of " +
                        Listed<std::u16string>(spoof.zeros.size(), [&](std::size_t k) {
                          return DigitSystem(spoof.zeros[k]);
                        }));
   }
-  if (spoof.hiddenOverlay) {
+  if (HidesACombiningMark(visible)) {
     findings.push_back(name + u" holds a combining mark that the character before it hides");
   }
-  const std::vector<UScriptCode> scripts = ScriptsOf(visible);
-  const std::u16string reading = AsciiReading(visible);
-  const std::u16string readsAs = reading.empty() ? u"" : u" and reads as " + quoted(reading);
   const std::u32string unusual = NotRecommended(visible);
+  const bool mixed = spoof.mixedScripts && scripts.size() > 1;
+  const bool unexpected = scripts.size() == 1 && scripts.front() != USCRIPT_LATIN && !isTld &&
+                          !expectedUnder(scripts.front(), tld);
+  // Reading through the skeletons is the slowest step, and most labels need no reading.
+  const std::u16string reading =
+      mixed || unexpected || !unusual.empty() ? AsciiReading(visible) : std::u16string();
+  const std::u16string readsAs = reading.empty() ? u"" : u" and reads as " + quoted(reading);
   if (!unusual.empty()) {
     const std::u16string others =
         unusual.size() == 1
@@ -179,7 +196,7 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
                        u" outside Unicode's recommended identifier set" +
                        (reading.empty() ? u"" : u"," + readsAs));
   }
-  if (spoof.mixedScripts && scripts.size() > 1) {
+  if (mixed) {
     findings.push_back(name + u" mixes " +
                        Listed<std::u16string>(
                            scripts.size(), [&](std::size_t k) { return ScriptName(scripts[k]); }) +
@@ -187,8 +204,7 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
   } else if (isTld && !tld.asciiReading.empty()) {
     findings.push_back(name + u" is all " + ScriptName(scripts.front()) +
                        u" and reads as the top-level label " + quoted(tld.asciiReading));
-  } else if (scripts.size() == 1 && scripts.front() != USCRIPT_LATIN && !reading.empty() &&
-             !isTld && !expectedUnder(scripts.front(), tld)) {
+  } else if (unexpected && !reading.empty()) {
     findings.push_back(name + u" is all " + ScriptName(scripts.front()) +
                        u" and reads as the Latin " + quoted(reading));
   }

@@ -34,17 +34,48 @@ void check(UErrorCode status, const char* what) {
 
 // Highly restrictive: one script to a label, or Han with Hiragana and Katakana, with Bopomofo or
 // with Hangul, Latin allowed beside each of them.
+USpoofChecker* openChecker(int32_t checks) {
+  UErrorCode status = U_ZERO_ERROR;
+  USpoofChecker* opened = uspoof_open(&status);
+  uspoof_setChecks(opened, checks, &status);
+  uspoof_setRestrictionLevel(opened, USPOOF_HIGHLY_RESTRICTIVE);
+  check(status, "open its spoof checker");
+  return opened;
+}
+
 const USpoofChecker* checker() {
-  static const USpoofChecker* const made = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    USpoofChecker* opened = uspoof_open(&status);
-    uspoof_setChecks(
-        opened, USPOOF_RESTRICTION_LEVEL | USPOOF_MIXED_NUMBERS | USPOOF_HIDDEN_OVERLAY, &status);
-    uspoof_setRestrictionLevel(opened, USPOOF_HIGHLY_RESTRICTIVE);
-    check(status, "open its spoof checker");
-    return opened;
-  }();
+  static const USpoofChecker* const made =
+      openChecker(USPOOF_RESTRICTION_LEVEL | USPOOF_MIXED_NUMBERS);
   return made;
+}
+
+// The hidden-overlay check looks for a dot above (U+0307) on a character that has a dot or a
+// stroke of its own; it takes as long as the other checks together, so it runs apart, on the
+// labels that hold a dot above, alone or in a character that decomposes to one.
+const USpoofChecker* overlayChecker() {
+  static const USpoofChecker* const made = openChecker(USPOOF_HIDDEN_OVERLAY);
+  return made;
+}
+
+bool holdsDotAbove(std::u16string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+  check(status, "load its normaliser");
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<UChar32>(NextCodePoint(text, i));
+    if (c == 0x0307) return true;
+    if (c < 0xC0 || u_getIntPropertyValue(c, UCHAR_NFD_QUICK_CHECK) != UNORM_NO) continue;
+    std::array<UChar, 32> decomposition;
+    const int32_t length =
+        unorm2_getDecomposition(nfd, c, decomposition.data(), decomposition.size(), &status);
+    if (U_SUCCESS(status) && length > 0 &&
+        std::find(decomposition.begin(), decomposition.begin() + length, u'\u0307') !=
+            decomposition.begin() + length) {
+      return true;
+    }
+    status = U_ZERO_ERROR;
+  }
+  return false;
 }
 
 std::string nameOf(char32_t c) {
@@ -191,7 +222,6 @@ SpoofResult SpoofCheck(std::u16string_view text) {
   found.mixedScripts =
       uspoof_getCheckResultRestrictionLevel(result.get(), &status) > USPOOF_HIGHLY_RESTRICTIVE;
   const int32_t checks = uspoof_getCheckResultChecks(result.get(), &status);
-  found.hiddenOverlay = (checks & USPOOF_HIDDEN_OVERLAY) != 0;
   if (checks & USPOOF_MIXED_NUMBERS) {
     const USet* numerics = uspoof_getCheckResultNumerics(result.get(), &status);
     for (int32_t k = 0; numerics != nullptr && k < uset_size(numerics); ++k) {
@@ -200,6 +230,23 @@ SpoofResult SpoofCheck(std::u16string_view text) {
   }
   check(status, "check a label");
   return found;
+}
+
+bool HidesACombiningMark(std::u16string_view text) {
+  if (!holdsDotAbove(text)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t checks = uspoof_check2(overlayChecker(), text.data(),
+                                       static_cast<int32_t>(text.size()), nullptr, &status);
+  check(status, "check a label");
+  return (checks & USPOOF_HIDDEN_OVERLAY) != 0;
+}
+
+bool HoldsDigitsBeyondAscii(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = NextCodePoint(text, i);
+    if (c >= 0x80 && u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER) return true;
+  }
+  return false;
 }
 
 std::u32string NotRecommended(std::u16string_view text) {
@@ -220,6 +267,8 @@ std::u32string NotRecommended(std::u16string_view text) {
 }
 
 const char16_t* HiddenKind(char32_t c) {
+  if (c < 0x7F)
+    return c < 0x20 ? u"control character" : c == ' ' ? u"white-space character" : nullptr;
   const auto u = static_cast<UChar32>(c);
   if (u_charType(u) == U_CONTROL_CHAR) return u"control character";
   if (u_isUWhiteSpace(u)) return u"white-space character";

@@ -34,12 +34,18 @@ bool IsNormalised(std::u16string_view text);
 
 struct SpoofResult {
   bool mixedScripts = false;    // looser than highly restrictive, by script alone
-  bool hiddenOverlay = false;   // a combining mark the character before it hides (ı with a dot)
   std::vector<char32_t> zeros;  // the digit zero of each system the digits come from
 };
 
-// ICU's spoof checks on one label.
+// ICU's spoof checks of scripts and digits on one label.
 SpoofResult SpoofCheck(std::u16string_view text);
+
+// True if the text holds decimal digits other than ASCII ones: digits of two systems need one.
+bool HoldsDigitsBeyondAscii(std::u16string_view text);
+
+// ICU's hidden-overlay check: a combining mark that the character before it hides, as a dot
+// above hides on a dotless i.
+bool HidesACombiningMark(std::u16string_view text);
 
 // The letters, marks and digits of `text` outside Unicode's recommended identifier set, each
 // once, in order. Symbols and emoji are left to the other checks: they pass for no letter.

@@ -35,7 +35,7 @@ expect_bash() {
 }
 
 expect_bash "--keep-going" idnlist encode --ke
-expect_bash "--text --transitional" idnlist decode -k --t
+expect_bash "--text" idnlist decode -k --te
 expect_bash "decode" idnlist --uts46 de
 expect_bash "encode decode check unique" idnlist ""
 # After the command, and after --, the words are files: bash's own completion offers them.

@@ -175,16 +175,25 @@ TEST_F(IdnlistZone, RecordsGiveEachConvertedNameItsPlace) {
   const std::string zone =
       "$ORIGIN xn--bcher-kva.\n_sip._tcp SRV 0 5 5060 sip.xn--strae-oqa.\n"
       "host MINFO josé.xn--bcher-kva. a.b.\nbad ( CNAME\n xn--9.de )\nend TXT \"xn--p1ai\"\n";
-  const std::string where = path("in.zone");
+  // The file field is left out: TSV escapes the backslashes of a Windows path.
+  const auto withoutFile = [](const std::string& tsv) {
+    std::string rest;
+    for (std::size_t at = 0; at < tsv.size();) {
+      const std::size_t tab = tsv.find('\t', at), end = tsv.find('\n', at);
+      rest += tsv.substr(tab + 1, end + 1 - (tab + 1));
+      at = end + 1;
+    }
+    return rest;
+  };
   const Result kept = convert("decode --zone -k --format=tsv", zone);
   EXPECT_EQ(kept.status, 1);
-  EXPECT_EQ(kept.out,
-            "file\tline\tcolumn\tinput\tascii\tunicode\tstatus\tmessage\n" + where +
-                "\t1\t9\txn--bcher-kva\txn--bcher-kva\tbücher\tok\t\n" + where +
-                "\t2\t24\tsip.xn--strae-oqa\tsip.xn--strae-oqa\tsip.straße\tok\t\n" + where +
-                "\t3\t17\txn--bcher-kva\txn--bcher-kva\tbücher\tok\t\n" + where +
-                "\t5\t2\txn--9.de\t\t\tfailed\tinvalid input: the label ends inside a number\n");
-  EXPECT_EQ(kept.err, "idnlist: " + where +
+  EXPECT_EQ(withoutFile(kept.out),
+            "line\tcolumn\tinput\tascii\tunicode\tstatus\tmessage\n"
+            "1\t9\txn--bcher-kva\txn--bcher-kva\tbücher\tok\t\n"
+            "2\t24\tsip.xn--strae-oqa\tsip.xn--strae-oqa\tsip.straße\tok\t\n"
+            "3\t17\txn--bcher-kva\txn--bcher-kva\tbücher\tok\t\n"
+            "5\t2\txn--9.de\t\t\tfailed\tinvalid input: the label ends inside a number\n");
+  EXPECT_EQ(kept.err, "idnlist: " + path("in.zone") +
                           ":5:2: invalid input: the label ends inside a number in \"xn--9.de\"\n");
   const Result stopped = convert("decode --zone --format=tsv", zone + "late CNAME xn--p1ai\n");
   EXPECT_EQ(stopped.status, 1);
