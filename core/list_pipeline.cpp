@@ -317,7 +317,8 @@ class Pipeline {
     if (chunk.badBytes) {
       stop = true;
       throw decoder.uncheckedFault(job.textOffset + chunk.badBytes->at,
-                                   chunk.badBytes->cutOff && job.last);
+                                   chunk.badBytes->cutOff && job.last,
+                                   written.lines + chunk.counts.lines);
     }
     if (chunk.outOfMemory) {
       stop = true;
