@@ -139,6 +139,7 @@ class Pipeline {
   // Sends lines the caller holds, which must stay there until the pipeline is drained.
   void sendLines(std::span<const std::string_view> lines) {
     if (stop || lines.empty()) return;
+    callerLines = true;
     auto job = std::make_shared<Job>();
     job->lines = lines;
     post(std::move(job));
@@ -197,7 +198,13 @@ class Pipeline {
   // Writes every chunk sent so far, in order.
   void drain() {
     while (!inFlight.empty() && !stop) writeFront();
-    inFlight.clear();
+    // Chunks after a line that stopped the conversion are dropped, but a worker may still be
+    // converting one: with the caller's lines, it must be done before they may go.
+    if (callerLines) {
+      abandon();
+    } else {
+      inFlight.clear();
+    }
   }
 
   // Writes the chunks at the front that are converted already, without waiting for any.
@@ -338,11 +345,12 @@ class Pipeline {
   std::deque<std::shared_ptr<Job>> inFlight;
   ZoneEntryEnds zoneEntries;
   std::optional<TableRowEnds> tableRows;  // for a CSV table
-  ListCounts written;  // of the chunks handed to the sink
+  ListCounts written;                     // of the chunks handed to the sink
   std::uint64_t textSent = 0;
   std::size_t linesSent = 0;  // for records, whose workers number lines as they write them
   std::size_t column = 1;     // where the text sent next starts in its line
   bool stop = false;
+  bool callerLines = false;  // chunks point into lines the caller holds
 };
 
 }  // namespace
