@@ -8,6 +8,7 @@
 #include "core/names_in_text.h"
 #include "core/zone_conversion.h"
 #include "text/byte_scan.h"
+#include "text/quoting.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -15,6 +16,7 @@ namespace idn {
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr std::size_t SHOWN_FINDING_UNITS = 200;
 
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -76,8 +78,9 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 // One line of a list is one name: converts it (with `records`, writes its record), or keeps its
 // outcome for the sink. Returns the outcome of a name that failed, which the caller records, or
 // nothing.
-std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter& names,
-                                           NameRecords* records, ConvertedChunk& chunk) {
+std::optional<NameOutcome> convertListLine(std::string_view line, const ListOptions& options,
+                                           NameConverter& names, NameRecords* records,
+                                           ConvertedChunk& chunk) {
   const std::string_view name = TrimLine(line);
   if (name.empty()) return std::nullopt;
   NameOutcome outcome =
@@ -90,6 +93,21 @@ std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter&
     case NameOutcome::Status::Converted:
       if (!records) chunk.output.push_back('\n');
       ++chunk.counts.converted;
+      // Shown in part in ACE form, and asked why.
+      if (options.explainDisplay && !outcome.findings.empty()) {
+        std::string message = "shown in ACE form in part: ";
+        for (const std::string& finding : outcome.findings) {
+          std::u16string wide;
+          AppendUtf16FromUtf8(finding, wide, Utf8Input::Whole);
+          if (&finding != outcome.findings.data()) message += "; ";
+          message += QuoteForMessage(wide, SHOWN_FINDING_UNITS, outcome.hidden);
+        }
+        std::u16string shown;
+        AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
+        chunk.events.push_back(
+            {LineWarning{chunk.counts.lines, std::move(shown), std::move(message)},
+             chunk.output.size()});
+      }
       return std::nullopt;
     case NameOutcome::Status::Flagged:
       chunk.events.push_back(
@@ -206,7 +224,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         if (chunk.stopped) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, records, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, options, names, records, chunk);
       if (!failed) continue;
       // A line that is not UTF-8 ends the chunk before its record.
       if (FoundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
@@ -255,7 +273,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOpt
         if (!recordFailure(line, "not UTF-8", options, chunk)) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, nullptr, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, options, names, nullptr, chunk);
       if (failed && !recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
