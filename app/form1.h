@@ -57,7 +57,8 @@ class Form1 : public QWidget {
   void linkLabel2_LinkClicked();
 
   // Every line of `source` tried; nothing if the user stopped it.
-  std::optional<PaneConversion> convertInBackground(const ListPane& source, Direction direction);
+  std::optional<PaneConversion> convertInBackground(const ListPane& source, const ListPane& target,
+                                                    Direction direction);
   bool namesInText() const;
   void convertAll(ListPane* source, ListPane* target, Direction direction);
   void skipFailingLines(ListPane* source, ListPane* target, Direction direction,

@@ -22,6 +22,7 @@
 #include "core/side_by_side.h"
 #include "files/list_file.h"
 #include "platform/process.h"
+#include "platform/threads.h"
 #include "text/quoting.h"
 #include "text/utf8.h"
 
@@ -143,6 +144,7 @@ void Form1::stopped() {
 
 // Converts off the window's thread, on every CPU, so the status line can say how far it has come.
 std::optional<PaneConversion> Form1::convertInBackground(const ListPane& source,
+                                                         const ListPane& target,
                                                          Direction direction) {
   const QString doing =
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
@@ -154,8 +156,9 @@ std::optional<PaneConversion> Form1::convertInBackground(const ListPane& source,
                             .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
   // The lists cannot change meanwhile: the window refuses input until the work is done.
   const LineList& list = source.list();
+  const LineList& previous = target.list();
   std::optional<std::optional<PaneConversion>> outcome = busyWith(
-      doing, [&](Progress& progress) { return ConvertPane(list, options, progress); });
+      doing, [&](Progress& progress) { return ConvertPane(list, previous, options, progress); });
   if (!outcome) return std::nullopt;
   return std::move(*outcome);
 }
@@ -165,7 +168,7 @@ bool Form1::namesInText() const { return checkBox2->isChecked(); }
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
   guarded(CONVERSION_FAILED, [&] {
     const QString verb = doneVerb(direction);
-    std::optional<PaneConversion> outcome = convertInBackground(*source, direction);
+    std::optional<PaneConversion> outcome = convertInBackground(*source, *target, direction);
     if (!outcome) return stopped();
     PaneConversion& result = *outcome;
     source->clearMarks();
@@ -197,18 +200,20 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
       return;
     }
     // What stands before the failing line, as if the conversion had stopped there.
-    const qsizetype before =
-        inText ? namesInTextBefore(source->list(), error.number, direction)
-               : static_cast<qsizetype>(result.linesBeforeFailure);
+    const qsizetype before = inText ? namesInTextBefore(source->list(), error.number, direction)
+                                    : static_cast<qsizetype>(result.linesBeforeFailure);
     const std::size_t number = error.number;
     result.lines.resize(result.linesBeforeFailure);
     result.lines.push_back({});
     target->replaceLines(std::move(result.lines));
-    lastCommand = QStringLiteral("Stopped at line %1; %2 before it %3")
-                      .arg(QLocale().toString(static_cast<qulonglong>(number)), names(before), verb);
+    lastCommand =
+        QStringLiteral("Stopped at line %1; %2 before it %3")
+            .arg(QLocale().toString(static_cast<qulonglong>(number)), names(before), verb);
     showCounts();
     if (choice == AfterFailure::Quit) quit();
   });
+  // The lines that undo no longer keeps are gone, and so are the conversion's own.
+  ReturnFreeMemory();
 }
 
 // Keeps what converted, marks every line that did not, and sums them up.
@@ -238,9 +243,9 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
           : (inText ? QStringLiteral("%1 names failed") : QStringLiteral("%1 lines failed"))
                 .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
   const qsizetype converted = static_cast<qsizetype>(result.counts.converted);
-  lastCommand = QStringLiteral("%1; %2 %3 in %4")
-                    .arg(failed, names(converted), doneVerb(direction),
-                         seconds(result.milliseconds));
+  lastCommand =
+      QStringLiteral("%1; %2 %3 in %4")
+          .arg(failed, names(converted), doneVerb(direction), seconds(result.milliseconds));
   showCounts();
 
   QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")
@@ -259,7 +264,6 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
       "\nThe failing lines are marked in both lists; F8 and Shift+F8 move between them.");
   dialogs.information(summary, QStringLiteral("Failing lines kept"));
 }
-
 
 QString Form1::quoted(std::u16string_view line) const {
   const QFontMetrics metrics(font());
@@ -289,6 +293,7 @@ void Form1::loadFile(ListPane* pane, const QString& path) {
         });
     if (!lines) return stopped();
     pane->replaceLines(std::move(*lines));
+    ReturnFreeMemory();  // the file's text, and the lines undo no longer keeps
     rememberFile(pane, path);
     lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
     showCounts();

@@ -9,6 +9,7 @@ const std::string_view USAGE =
     "                      [-t | --zone | --field=F (--csv | --tsv)] [--format=FORMAT]\n"
     "                      [FILE...]\n"
     "       idnlist decode [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
+    "                      [--display=safe [-v]]\n"
     "                      [-t | --zone [--escape] | --field=F (--csv | --tsv)]\n"
     "                      [--format=FORMAT] [FILE...]\n"
     "       idnlist check [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
@@ -44,6 +45,10 @@ const std::string_view HELP =
     "                                  no forbidden host character, IPv4 numbers\n"
     "                    a name that breaks a rule fails, with every rule named\n"
     "      --uts46       the same as --profile=lookup\n"
+    "      --display=safe  with decode: a label that could pass for another (the\n"
+    "                    findings of check) stays in ACE form, as browsers show it;\n"
+    "                    --display=all (the default) decodes every label\n"
+    "  -v, --verbose     with --display=safe: a warning saying why for each name\n"
     "      --no-std3, --no-check-hyphens, --no-bidi, --no-joiners, --no-dns-length\n"
     "                    turn that rule of the profile off\n"
     "      --transitional  the old mapping on top of the profile\n"
@@ -142,6 +147,17 @@ void applyOnError(Request& request, std::string_view value) {
                       listed(ON_ERROR) + ")");
 }
 
+constexpr std::string_view DISPLAYS[] = {"all", "safe"};
+
+void applyDisplay(Request& request, std::string_view value) {
+  if (value == DISPLAYS[0] || value == DISPLAYS[1]) {
+    request.options.display = value == DISPLAYS[1] ? Display::Safe : Display::Decoded;
+    request.displayAsked = true;
+    return;
+  }
+  refuse(request, "unknown display '" + QuoteArgument(value) + "' (use " + listed(DISPLAYS) + ")");
+}
+
 template <Rule rule>
 void switchOff(Request& request, std::string_view) {
   request.options.rules = request.options.rules.without(rule);
@@ -199,6 +215,10 @@ constexpr Flag FLAG_TABLE[] = {
      [](Request& request, std::string_view) { request.zoneAsked = true; }},
     {"", "--escape", "with decode --zone: write bytes outside ASCII as escapes", {}, {},
      [](Request& request, std::string_view) { request.options.zoneOutput = ZoneOutput::Escaped; }},
+    {"", "--display", "with decode: all labels, or only those safe to show", "SHOWN", DISPLAYS,
+     applyDisplay},
+    {"-v", "--verbose", "say why a label stays in ACE form (--display=safe)", {}, {},
+     [](Request& request, std::string_view) { request.options.verbose = true; }},
     {"", "--profile", "the rules a name is converted by", "PROFILE", PROFILES, applyProfile},
     {"", "--no-std3", "allow what the STD3 rules refuse (_ and other ASCII)", {}, {},
      switchOff<Rule::Std3>},
@@ -334,6 +354,11 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
       (options.lines != LineHolds::OneName || options.format != OutputFormat::Text)) {
     return refusal("unique takes one name a line and writes the names; it takes no --text, "
                    "--zone, --field or --format");
+  }
+  if (request.displayAsked &&
+      (options.direction != Direction::Decode || options.work != Options::Work::Convert ||
+       options.lines == LineHolds::Zone)) {
+    return refusal("--display is for decode, of lists and --text");
   }
   if (options.lines == LineHolds::Zone &&
       (options.inPlaceOfFailure == InPlaceOfFailure::EmptyLine ||

@@ -18,6 +18,8 @@ struct Options {
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
   InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // when keepGoing
+  Display display = Display::Decoded;
+  bool verbose = false;
   LineHolds lines = LineHolds::OneName;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
   OutputFormat format = OutputFormat::Text;
@@ -36,6 +38,7 @@ struct Request {
   bool fieldAsked = false;      // --field
   int tablesAsked = 0;          // --csv and --tsv
   bool separatorAsked = false;  // --separator
+  bool displayAsked = false;    // --display, for decode alone
   bool switchAsked = false;     // a switch of the rules, which needs a standard profile
 };
 

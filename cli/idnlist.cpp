@@ -41,7 +41,8 @@ FileResult convertPath(const std::string& path, const Options& options,
       options.lines, options.rules,
       options.work == Options::Work::CheckLookalikes ? idn::Work::CheckLookalikes
                                                      : idn::Work::Convert,
-      options.zoneOutput, options.inPlaceOfFailure, options.field};
+      options.zoneOutput, options.inPlaceOfFailure, options.field, options.display,
+      options.verbose};
   const idn::ListCounts counts = unique ? unique->convertFile(input, list, pool)
                                         : idn::cli::ConvertFile(input, list, options.format, pool);
   return counts.failed > 0    ? FileResult::LineFailed

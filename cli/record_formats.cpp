@@ -28,7 +28,7 @@ std::string_view statusOf(const NameOutcome& outcome, RecordStatuses statuses) {
 
 // The reason, or the findings as the warnings on standard error give them, joined by "; ".
 std::string messageOf(const NameOutcome& outcome) {
-  if (outcome.status != NameOutcome::Status::Flagged) return outcome.reason;
+  if (outcome.findings.empty()) return outcome.reason;
   std::string message;
   for (const std::string& finding : outcome.findings) {
     if (!message.empty()) message += "; ";

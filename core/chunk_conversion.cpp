@@ -8,6 +8,7 @@
 #include "core/names_in_text.h"
 #include "core/zone_conversion.h"
 #include "text/byte_scan.h"
+#include "text/quoting.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -15,6 +16,7 @@ namespace idn {
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr std::size_t SHOWN_FINDING_UNITS = 200;
 
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -76,12 +78,12 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 // One line of a list is one name: converts it (with `records`, writes its record), or keeps its
 // outcome for the sink. Returns the outcome of a name that failed, which the caller records, or
 // nothing.
-std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter& names,
-                                           NameRecords* records, ConvertedChunk& chunk) {
+std::optional<NameOutcome> convertListLine(std::string_view line, const ListOptions& options,
+                                           NameConverter& names, NameRecords* records,
+                                           ConvertedChunk& chunk) {
   const std::string_view name = TrimLine(line);
   if (name.empty()) return std::nullopt;
-  NameOutcome outcome =
-      records ? records->convert(name, names) : names.convert(name, chunk.output);
+  NameOutcome outcome = records ? records->convert(name, names) : names.convert(name, chunk.output);
   if (outcome.status == NameOutcome::Status::Failed) return outcome;
   if (records) {
     records->append(chunk.counts.lines, columnOf(line, name), name, outcome, chunk.output);
@@ -90,6 +92,21 @@ std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter&
     case NameOutcome::Status::Converted:
       if (!records) chunk.output.push_back('\n');
       ++chunk.counts.converted;
+      // Shown in part in ACE form, and asked why.
+      if (options.explainDisplay && !outcome.findings.empty()) {
+        std::string message = "shown in ACE form in part: ";
+        for (const std::string& finding : outcome.findings) {
+          std::u16string wide;
+          AppendUtf16FromUtf8(finding, wide, Utf8Input::Whole);
+          if (&finding != outcome.findings.data()) message += "; ";
+          message += QuoteForMessage(wide, SHOWN_FINDING_UNITS, outcome.hidden);
+        }
+        std::u16string shown;
+        AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
+        chunk.events.push_back(
+            {LineWarning{chunk.counts.lines, std::move(shown), std::move(message)},
+             chunk.output.size()});
+      }
       return std::nullopt;
     case NameOutcome::Status::Flagged:
       chunk.events.push_back(
@@ -154,8 +171,8 @@ void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
 
 }  // namespace
 
-ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names, ChunkPlace place, NameRecords* records) {
+ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, NameConverter& names,
+                            ChunkPlace place, NameRecords* records) {
   if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names, records);
   if (options.lines == LineHolds::Field) {
     return ConvertFieldRows(text, options, names, place.firstRowIsHeader, records);
@@ -180,8 +197,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         const std::size_t eventsBefore = chunk.events.size();
         const ListCounts countsBefore = chunk.counts;
         const bool goesOn = lineStart == 0 && place.column > 1;
-        const std::size_t from =
-            lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
+        const std::size_t from = lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
         const bool utf8 = ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines,
                                           options, names, records, chunk);
         if (goesOn) {
@@ -206,7 +222,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         if (chunk.stopped) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, records, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, options, names, records, chunk);
       if (!failed) continue;
       // A line that is not UTF-8 ends the chunk before its record.
       if (FoundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
@@ -227,16 +243,16 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
   return chunk;
 }
 
-ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                                NameConverter& names) {
   if (options.lines == LineHolds::Zone || options.lines == LineHolds::Field) {
     // An entry of a master file, or a table's row, may go on over lines: they are read as text.
     std::string text;
-    for (const std::string& line : lines) text.append(line).push_back('\n');
+    for (const std::string_view line : lines) text.append(line).push_back('\n');
     return ConvertLines(text, options, names);
   }
   ConvertedChunk chunk;
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     ++chunk.counts.lines;
     try {
       if (options.lines == LineHolds::Text) {
@@ -255,7 +271,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOpt
         if (!recordFailure(line, "not UTF-8", options, chunk)) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, nullptr, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, options, names, nullptr, chunk);
       if (failed && !recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};

@@ -38,40 +38,74 @@ class StandardNames final : public NameConverter {
   NameRules rules;
 };
 
+// Runs `check` on a name that is not plain ASCII under plain rules, and that reads as UTF-8 and
+// as a name; a plain one is written as it stands.
+template <typename Check>
+NameOutcome readAndCheck(const NameRules& rules, std::string_view name, std::string& out,
+                         std::u16string& wide, Check check) {
+  if (!rules.standard() && IsPlainAsciiName(name)) {
+    out.append(name);
+    return NameOutcome::Converted();
+  }
+  wide.clear();
+  if (AppendUtf16FromUtf8(name, wide, Utf8Input::Whole).invalid) {
+    return NameOutcome::Failed("not UTF-8");
+  }
+  try {
+    return check(wide);
+  } catch (const PunycodeError& error) {
+    return NameOutcome::Failed(error.what());
+  } catch (const Uts46Error& error) {
+    return NameOutcome::Failed(error.what());
+  }
+}
+
+void appendFindings(const std::vector<std::u16string>& findings, NameOutcome& outcome) {
+  for (const std::u16string& finding : findings) {
+    AppendUtf8FromUtf16(finding, outcome.findings.emplace_back());
+  }
+}
+
 class LookalikeNames final : public NameConverter {
  public:
   explicit LookalikeNames(const NameRules& rules) : rules(rules) {}
 
   NameOutcome convert(std::string_view name, std::string& out) override {
-    if (!rules.standard() && IsPlainAsciiName(name)) {
-      out.append(name);
-      return NameOutcome::Converted();
-    }
-    wide.clear();
-    if (AppendUtf16FromUtf8(name, wide, Utf8Input::Whole).invalid) {
-      return NameOutcome::Failed("not UTF-8");
-    }
-    LookalikeReport report;
-    try {
-      report = CheckLookalikes(wide, rules);
-    } catch (const PunycodeError& error) {
-      return NameOutcome::Failed(error.what());
-    } catch (const Uts46Error& error) {
-      return NameOutcome::Failed(error.what());
-    }
-    if (report.findings.empty()) {
-      out.append(name);
-      return NameOutcome::Converted();
-    }
-    NameOutcome flagged;
-    flagged.status = NameOutcome::Status::Flagged;
-    AppendUtf8FromUtf16(report.unicode, flagged.unicode);
-    AppendUtf8FromUtf16(report.ace, flagged.ace);
-    flagged.hidden = std::move(report.hidden);
-    for (const std::u16string& finding : report.findings) {
-      AppendUtf8FromUtf16(finding, flagged.findings.emplace_back());
-    }
-    return flagged;
+    return readAndCheck(rules, name, out, wide, [&](std::u16string_view text) {
+      LookalikeReport report = CheckLookalikes(text, rules);
+      if (report.findings.empty()) {
+        out.append(name);
+        return NameOutcome::Converted();
+      }
+      NameOutcome flagged;
+      flagged.status = NameOutcome::Status::Flagged;
+      AppendUtf8FromUtf16(report.unicode, flagged.unicode);
+      AppendUtf8FromUtf16(report.ace, flagged.ace);
+      flagged.hidden = std::move(report.hidden);
+      appendFindings(report.findings, flagged);
+      return flagged;
+    });
+  }
+
+ private:
+  NameRules rules;
+  std::u16string wide;
+};
+
+// Decodes each label it is safe to show; the findings that keep one in ACE form come along.
+class SafeDisplayNames final : public NameConverter {
+ public:
+  explicit SafeDisplayNames(const NameRules& rules) : rules(rules) {}
+
+  NameOutcome convert(std::string_view name, std::string& out) override {
+    return readAndCheck(rules, name, out, wide, [&](std::u16string_view text) {
+      SafeDisplay display = DisplaySafely(text, rules);
+      AppendUtf8FromUtf16(display.shown, out);
+      NameOutcome shown = NameOutcome::Converted();
+      appendFindings(display.findings, shown);
+      shown.hidden = std::move(display.hidden);
+      return shown;
+    });
   }
 
  private:
@@ -93,6 +127,10 @@ NameOutcome ConvertStandardName(Direction direction, const NameRules& rules,
 
 std::unique_ptr<NameConverter> MakeStandardNames(Direction direction, const NameRules& rules) {
   return std::make_unique<StandardNames>(direction, rules);
+}
+
+std::unique_ptr<NameConverter> MakeSafeDisplayNames(const NameRules& rules) {
+  return std::make_unique<SafeDisplayNames>(rules);
 }
 
 std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules& rules) {

@@ -20,6 +20,10 @@ enum class OnError { Stop, KeepGoing };
 // or line as it stands, an empty line, or nothing. A record of it is written all the same.
 enum class InPlaceOfFailure { ModeDefault, Unchanged, EmptyLine, Nothing };
 
+// How decoded names are shown: every label decoded, or only those it is safe to show, as browsers
+// do; a label that could pass for another stays in ACE form.
+enum class Display { Decoded, Safe };
+
 // What a line holds: one name, or text with names inside it, which are converted in place; or
 // the lines are a DNS master file, whose name fields are converted where they stand; or rows of
 // a table, one field of which holds a name.
@@ -51,6 +55,8 @@ struct ListOptions {
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
   InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // not for zone files
   FieldChoice field = {};
+  Display display = Display::Decoded;  // for Decode
+  bool explainDisplay = false;         // a warning for each name shown partly in ACE form
 };
 
 }  // namespace idn

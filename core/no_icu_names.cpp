@@ -30,4 +30,8 @@ std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules&) {
   return std::make_unique<WithoutIcu>();
 }
 
+std::unique_ptr<NameConverter> MakeSafeDisplayNames(const NameRules&) {
+  return std::make_unique<WithoutIcu>();
+}
+
 }  // namespace idn

@@ -23,4 +23,8 @@ std::unique_ptr<NameConverter> MakeStandardNames(Direction direction, const Name
 // findings; fails a name that cannot be read at all.
 std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules& rules);
 
+// Decodes each label that is safe to show and keeps the others in ACE form: converted, with the
+// findings that kept a label in ACE form.
+std::unique_ptr<NameConverter> MakeSafeDisplayNames(const NameRules& rules);
+
 }  // namespace idn

@@ -189,8 +189,9 @@ struct BadFileCase {
   const char* where;                // the report says where the file is at fault
 };
 const BadFileCase BAD_FILES[] = {
-    {"InvalidUtf8", QByteArray("\xEF\xBB\xBFok.de\n\xC3(.de"), "byte 9"},
-    {"TruncatedUtf16", QByteArray("\xFF\xFEx\0y", 5), "byte"},
+    // The line for the reader, the byte as before.
+    {"InvalidUtf8", QByteArray("\xEF\xBB\xBFok.de\n\xC3(.de"), "line 2, byte 9"},
+    {"TruncatedUtf16", QByteArray("\xFF\xFEx\0\n\0y", 7), "line 2, byte 6"},
     {"Missing", std::nullopt, ""},
 };
 class Form1BadFile : public Form1Test, public testing::WithParamInterface<BadFileCase> {};
