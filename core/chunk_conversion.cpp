@@ -83,8 +83,7 @@ std::optional<NameOutcome> convertListLine(std::string_view line, const ListOpti
                                            ConvertedChunk& chunk) {
   const std::string_view name = TrimLine(line);
   if (name.empty()) return std::nullopt;
-  NameOutcome outcome =
-      records ? records->convert(name, names) : names.convert(name, chunk.output);
+  NameOutcome outcome = records ? records->convert(name, names) : names.convert(name, chunk.output);
   if (outcome.status == NameOutcome::Status::Failed) return outcome;
   if (records) {
     records->append(chunk.counts.lines, columnOf(line, name), name, outcome, chunk.output);
@@ -172,8 +171,8 @@ void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
 
 }  // namespace
 
-ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names, ChunkPlace place, NameRecords* records) {
+ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, NameConverter& names,
+                            ChunkPlace place, NameRecords* records) {
   if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names, records);
   if (options.lines == LineHolds::Field) {
     return ConvertFieldRows(text, options, names, place.firstRowIsHeader, records);
@@ -198,8 +197,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         const std::size_t eventsBefore = chunk.events.size();
         const ListCounts countsBefore = chunk.counts;
         const bool goesOn = lineStart == 0 && place.column > 1;
-        const std::size_t from =
-            lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
+        const std::size_t from = lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
         const bool utf8 = ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines,
                                           options, names, records, chunk);
         if (goesOn) {
@@ -245,16 +243,16 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
   return chunk;
 }
 
-ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                                NameConverter& names) {
   if (options.lines == LineHolds::Zone || options.lines == LineHolds::Field) {
     // An entry of a master file, or a table's row, may go on over lines: they are read as text.
     std::string text;
-    for (const std::string& line : lines) text.append(line).push_back('\n');
+    for (const std::string_view line : lines) text.append(line).push_back('\n');
     return ConvertLines(text, options, names);
   }
   ConvertedChunk chunk;
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     ++chunk.counts.lines;
     try {
       if (options.lines == LineHolds::Text) {

@@ -69,15 +69,14 @@ struct ChunkPlace {
 // The text need not have been checked: a line with bytes that are not UTF-8 is found out when it
 // fails to convert, or before its text is copied, and ends the chunk with `badBytes`. Checking
 // only such lines saves a pass over every byte, as the codec reads every character it converts.
-ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names, ChunkPlace place = {},
-                            NameRecords* records = nullptr);
+ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, NameConverter& names,
+                            ChunkPlace place = {}, NameRecords* records = nullptr);
 
 // The same for lines the caller holds, each in UTF-8 and without its break, as a window's list
 // holds them: each line is converted where it stands, never joined to the others and split again;
 // in text, each comes out with "\n". A line with bytes that are not UTF-8 fails as a line, with
 // the reason "not UTF-8": there is no file whose offset could be named.
-ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                                NameConverter& names);
 
 // `line` without the white space at both ends, and a byte-order mark at its start, that a list's
