@@ -69,6 +69,8 @@ class Form1 : public QWidget {
   void dropFiles(ListPane* pane, const QStringList& paths);
   // True once the pane's list is saved.
   bool save(ListPane* pane);
+  // Writes both panes side by side as a CSV file, if they hold as many names.
+  bool saveBothPanes(const QString& path);
   // Closes the window and ends the program, unless the user keeps unsaved changes open.
   void quit();
   void rememberFile(ListPane* pane, const QString& path);

@@ -19,10 +19,12 @@
 #include "app/form1.h"
 #include "app/list_pane.h"
 #include "app/name_count.h"
+#include "core/side_by_side.h"
 #include "files/list_file.h"
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "text/quoting.h"
+#include "text/utf8.h"
 
 namespace idn {
 
@@ -32,6 +34,8 @@ const QString SAVED_TEXT = QStringLiteral("The list was saved to ");
 const QString SAVED_CAPTION = QStringLiteral("List saved");
 const QString LOAD_FAILED = QStringLiteral("Could not load the list");
 const QString SAVE_FAILED = QStringLiteral("Could not save the list");
+// Offered beside a pane's own file types on Save: a file of this type holds both panes.
+const QString BOTH_PANES_FILTER = QStringLiteral(";;Both panes side by side, CSV (*.csv)");
 const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list");
 // A line quoted in a report stops at this many units, and sooner where its characters are
 // wide: a runaway line without break points must not make the box wider than the screen.
@@ -309,8 +313,9 @@ bool Form1::save(ListPane* pane) {
   const PaneFiles& files = filesOf(pane);
   const QString suggested =
       lastFolder.isEmpty() ? files.fileName : QDir(lastFolder).filePath(files.fileName);
-  const std::optional<QString> path = dialogs.saveFile(files.filter, suggested);
+  const std::optional<QString> path = dialogs.saveFile(files.filter + BOTH_PANES_FILTER, suggested);
   if (!path) return false;
+  if (path->endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) return saveBothPanes(*path);
   bool saved = false;
   guarded(SAVE_FAILED, [&] {
     const QString text = pane->toPlainText();
@@ -322,6 +327,34 @@ bool Form1::save(ListPane* pane) {
     lastCommand = QStringLiteral("Saved ") + QFileInfo(*path).fileName();
     showCounts();
     dialogs.information(SAVED_TEXT + QFileInfo(*path).absoluteFilePath(), SAVED_CAPTION);
+  });
+  return saved;
+}
+
+// Neither pane is saved as a list: the file holds both, and loads into neither.
+bool Form1::saveBothPanes(const QString& path) {
+  const SideBySide table =
+      SideBySideCsv(view(textBox1->toPlainText()), view(textBox2->toPlainText()));
+  if (!table.csv) {
+    dialogs.information(QStringLiteral("The left pane holds %1 names and the right one %2: a CSV "
+                                       "file of both needs as many names in each. Nothing was "
+                                       "saved.")
+                            .arg(table.unicodeNames)
+                            .arg(table.asciiNames),
+                        QStringLiteral("Nothing saved"));
+    return false;
+  }
+  bool saved = false;
+  guarded(SAVE_FAILED, [&] {
+    std::u16string text;
+    AppendUtf16FromUtf8(*table.csv, text, Utf8Input::Whole);
+    busyUntilDone(QStringLiteral("Saving"),
+                  [&](Progress&) { WriteListFile(fileName(path), text, "UTF-8"); });
+    saved = true;
+    lastFolder = QFileInfo(path).absolutePath();
+    lastCommand = QStringLiteral("Saved both panes to ") + QFileInfo(path).fileName();
+    showCounts();
+    dialogs.information(SAVED_TEXT + QFileInfo(path).absoluteFilePath(), SAVED_CAPTION);
   });
   return saved;
 }

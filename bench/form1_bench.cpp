@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -262,6 +263,21 @@ void BM_FindInLongList(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_FindInLongList)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// With "Names inside text" the status line counts the names each pane's text holds, not its
+// lines: ticking the box recounts both panes.
+void BM_CountNamesInText(benchmark::State& state) {
+  QCheckBox* namesInText = nullptr;
+  inWindow(
+      state,
+      [&](idn::Form1& form, SilentDialogs&) {
+        pane(form, "textBox1")
+            ->setPlainText(lists(static_cast<std::size_t>(state.range(0))).unicode);
+        namesInText = form.findChild<QCheckBox*>(QStringLiteral("checkBox2"));
+      },
+      [&](idn::Form1&) { namesInText->toggle(); });
+}
+BENCHMARK(BM_CountNamesInText)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define WINDOW_BENCHMARK(name) \
   BENCHMARK(name)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()

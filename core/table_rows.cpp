@@ -69,9 +69,42 @@ TableReader::Stop TableReader::next(std::string_view text, std::size_t limit, st
 std::size_t TableRowEnds::lastEnd(std::string_view text, bool crEndsRow) {
   std::size_t limit = text.size();
   if (!crEndsRow && limit > scanned && text[limit - 1] == '\r') --limit;
-  while (scanned < limit) {
-    if (reader.next(text, limit, scanned) == TableReader::Stop::RowEnd) end = scanned;
+  // The reader runs this over every byte before any worker sees them, so it skips separators:
+  // a quote opens a field where the byte before it is a separator or a break, or the text's
+  // start, which is a row's (TableReader decides the same, field by field).
+  std::size_t i = scanned;
+  while (i < limit) {
+    const char* const rest = text.data() + i;
+    if (inQuote) {
+      i += scan::find(rest, limit - i, [](auto bytes) { return scan::equal(bytes, '"'); });
+      if (i == limit) break;
+      ++i;
+      inQuote = false;
+      justClosed = true;
+      continue;
+    }
+    if (justClosed) {
+      justClosed = false;
+      // A doubled quote goes on inside the field.
+      if (text[i] == '"') {
+        ++i;
+        inQuote = true;
+        continue;
+      }
+    }
+    i += scan::find(rest, limit - i, [](auto bytes) {
+      return scan::equal(bytes, '"') | scan::equal(bytes, '\n') | scan::equal(bytes, '\r');
+    });
+    if (i == limit) break;
+    const char c = text[i++];
+    if (c == '"') {
+      const char before = i >= 2 ? text[i - 2] : '\n';
+      inQuote = before == separator || isBreak(before);
+    } else {
+      end = i;
+    }
   }
+  scanned = i;
   return end;
 }
 

@@ -34,7 +34,7 @@ class TableReader {
 // rows. Each byte is looked at once, however often the text grows before a row ends.
 class TableRowEnds {
  public:
-  explicit TableRowEnds(const FieldChoice& table) : reader(table) {}
+  explicit TableRowEnds(const FieldChoice& table) : separator(table.separator) {}
 
   // Just past the last row end in `text`, or 0 if none is known yet; with `crEndsRow` false a
   // CR at the end may still get its LF. `text` is the text given last time with bytes added,
@@ -43,7 +43,9 @@ class TableRowEnds {
   void drop(std::size_t bytes);
 
  private:
-  TableReader reader;
+  char separator;
+  bool inQuote = false;
+  bool justClosed = false;  // the byte before closed a quoted field
   std::size_t scanned = 0;
   std::size_t end = 0;
 };

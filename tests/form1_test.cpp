@@ -278,6 +278,32 @@ TEST_F(Form1Test, SaveRightWritesRightPaneWithItsOwnFilter) {
   EXPECT_EQ(dialogs.informations.size(), 1);
 }
 
+// Either Save writes both panes as one CSV file when the user picks that type: the n-th name of
+// one pane beside the n-th of the other, blank lines skipped, a comma or quote in a name quoted.
+TEST_F(Form1Test, SaveAsCsvWritesBothPanesSideBySide) {
+  left()->setPlainText(QStringLiteral("bücher.de\n\n  例子.com  \na,\"b\".de\n"));
+  right()->setPlainText(QStringLiteral("xn--bcher-kva.de\r\nxn--fsqu00a.com\na,\"b\".de"));
+  dialogs.saveAnswer = file("both.CSV");
+  click("button4");
+  EXPECT_TRUE(dialogs.saveFilters.value(0).contains(QStringLiteral("(*.csv)")));
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+  EXPECT_EQ(readBytes(file("both.CSV")),
+            QStringLiteral("unicode,ascii\r\nbücher.de,xn--bcher-kva.de\r\n例子.com,xn--fsqu00a.com\r\n"
+                           "\"a,\"\"b\"\".de\",\"a,\"\"b\"\".de\"\r\n")
+                .toUtf8());
+  EXPECT_EQ(dialogs.informations,
+            QStringList{QStringLiteral("The list was saved to ") + file("both.CSV")});
+
+  // Panes of different lengths have no rows to pair: nothing is written.
+  dialogs.informations.clear();
+  right()->setPlainText(QStringLiteral("xn--bcher-kva.de"));
+  dialogs.saveAnswer = file("uneven.csv");
+  click("button3");
+  EXPECT_FALSE(QFile::exists(file("uneven.csv")));
+  EXPECT_THAT(dialogs.informations.value(0).toStdString(),
+              testing::HasSubstr("The left pane holds 3 names and the right one 1"));
+}
+
 TEST_F(Form1Test, SavePathIsReportedInFull) {
   QDir::setCurrent(dir.path());
   dialogs.saveAnswer = QStringLiteral("relative.txt");
