@@ -57,7 +57,8 @@ class Form1 : public QWidget {
   void linkLabel2_LinkClicked();
 
   // Every line of `source` tried; nothing if the user stopped it.
-  std::optional<PaneConversion> convertInBackground(const ListPane& source, Direction direction);
+  std::optional<PaneConversion> convertInBackground(const ListPane& source, const ListPane& target,
+                                                    Direction direction);
   bool namesInText() const;
   void convertAll(ListPane* source, ListPane* target, Direction direction);
   void skipFailingLines(ListPane* source, ListPane* target, Direction direction,
@@ -68,6 +69,8 @@ class Form1 : public QWidget {
   void dropFiles(ListPane* pane, const QStringList& paths);
   // True once the pane's list is saved.
   bool save(ListPane* pane);
+  // Writes both panes side by side as a CSV file, if they hold as many names.
+  bool saveBothPanes(const QString& path);
   // Closes the window and ends the program, unless the user keeps unsaved changes open.
   void quit();
   void rememberFile(ListPane* pane, const QString& path);

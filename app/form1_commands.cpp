@@ -19,9 +19,12 @@
 #include "app/form1.h"
 #include "app/list_pane.h"
 #include "app/name_count.h"
+#include "core/side_by_side.h"
 #include "files/list_file.h"
 #include "platform/process.h"
+#include "platform/threads.h"
 #include "text/quoting.h"
+#include "text/utf8.h"
 
 namespace idn {
 
@@ -31,6 +34,8 @@ const QString SAVED_TEXT = QStringLiteral("The list was saved to ");
 const QString SAVED_CAPTION = QStringLiteral("List saved");
 const QString LOAD_FAILED = QStringLiteral("Could not load the list");
 const QString SAVE_FAILED = QStringLiteral("Could not save the list");
+// Offered beside a pane's own file types on Save: a file of this type holds both panes.
+const QString BOTH_PANES_FILTER = QStringLiteral(";;Both panes side by side, CSV (*.csv)");
 const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list");
 // A line quoted in a report stops at this many units, and sooner where its characters are
 // wide: a runaway line without break points must not make the box wider than the screen.
@@ -139,6 +144,7 @@ void Form1::stopped() {
 
 // Converts off the window's thread, on every CPU, so the status line can say how far it has come.
 std::optional<PaneConversion> Form1::convertInBackground(const ListPane& source,
+                                                         const ListPane& target,
                                                          Direction direction) {
   const QString doing =
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
@@ -150,8 +156,9 @@ std::optional<PaneConversion> Form1::convertInBackground(const ListPane& source,
                             .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
   // The lists cannot change meanwhile: the window refuses input until the work is done.
   const LineList& list = source.list();
+  const LineList& previous = target.list();
   std::optional<std::optional<PaneConversion>> outcome = busyWith(
-      doing, [&](Progress& progress) { return ConvertPane(list, options, progress); });
+      doing, [&](Progress& progress) { return ConvertPane(list, previous, options, progress); });
   if (!outcome) return std::nullopt;
   return std::move(*outcome);
 }
@@ -161,7 +168,7 @@ bool Form1::namesInText() const { return checkBox2->isChecked(); }
 void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) {
   guarded(CONVERSION_FAILED, [&] {
     const QString verb = doneVerb(direction);
-    std::optional<PaneConversion> outcome = convertInBackground(*source, direction);
+    std::optional<PaneConversion> outcome = convertInBackground(*source, *target, direction);
     if (!outcome) return stopped();
     PaneConversion& result = *outcome;
     source->clearMarks();
@@ -193,18 +200,20 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
       return;
     }
     // What stands before the failing line, as if the conversion had stopped there.
-    const qsizetype before =
-        inText ? namesInTextBefore(source->list(), error.number, direction)
-               : static_cast<qsizetype>(result.linesBeforeFailure);
+    const qsizetype before = inText ? namesInTextBefore(source->list(), error.number, direction)
+                                    : static_cast<qsizetype>(result.linesBeforeFailure);
     const std::size_t number = error.number;
     result.lines.resize(result.linesBeforeFailure);
     result.lines.push_back({});
     target->replaceLines(std::move(result.lines));
-    lastCommand = QStringLiteral("Stopped at line %1; %2 before it %3")
-                      .arg(QLocale().toString(static_cast<qulonglong>(number)), names(before), verb);
+    lastCommand =
+        QStringLiteral("Stopped at line %1; %2 before it %3")
+            .arg(QLocale().toString(static_cast<qulonglong>(number)), names(before), verb);
     showCounts();
     if (choice == AfterFailure::Quit) quit();
   });
+  // The lines that undo no longer keeps are gone, and so are the conversion's own.
+  ReturnFreeMemory();
 }
 
 // Keeps what converted, marks every line that did not, and sums them up.
@@ -234,9 +243,9 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
           : (inText ? QStringLiteral("%1 names failed") : QStringLiteral("%1 lines failed"))
                 .arg(QLocale().toString(static_cast<qulonglong>(errors.size())));
   const qsizetype converted = static_cast<qsizetype>(result.counts.converted);
-  lastCommand = QStringLiteral("%1; %2 %3 in %4")
-                    .arg(failed, names(converted), doneVerb(direction),
-                         seconds(result.milliseconds));
+  lastCommand =
+      QStringLiteral("%1; %2 %3 in %4")
+          .arg(failed, names(converted), doneVerb(direction), seconds(result.milliseconds));
   showCounts();
 
   QString summary = QStringLiteral("%1 and %2; %3 converted.\n\n")
@@ -255,7 +264,6 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
       "\nThe failing lines are marked in both lists; F8 and Shift+F8 move between them.");
   dialogs.information(summary, QStringLiteral("Failing lines kept"));
 }
-
 
 QString Form1::quoted(std::u16string_view line) const {
   const QFontMetrics metrics(font());
@@ -285,6 +293,7 @@ void Form1::loadFile(ListPane* pane, const QString& path) {
         });
     if (!lines) return stopped();
     pane->replaceLines(std::move(*lines));
+    ReturnFreeMemory();  // the file's text, and the lines undo no longer keeps
     rememberFile(pane, path);
     lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
     showCounts();
@@ -304,8 +313,9 @@ bool Form1::save(ListPane* pane) {
   const PaneFiles& files = filesOf(pane);
   const QString suggested =
       lastFolder.isEmpty() ? files.fileName : QDir(lastFolder).filePath(files.fileName);
-  const std::optional<QString> path = dialogs.saveFile(files.filter, suggested);
+  const std::optional<QString> path = dialogs.saveFile(files.filter + BOTH_PANES_FILTER, suggested);
   if (!path) return false;
+  if (path->endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) return saveBothPanes(*path);
   bool saved = false;
   guarded(SAVE_FAILED, [&] {
     const QString text = pane->toPlainText();
@@ -317,6 +327,34 @@ bool Form1::save(ListPane* pane) {
     lastCommand = QStringLiteral("Saved ") + QFileInfo(*path).fileName();
     showCounts();
     dialogs.information(SAVED_TEXT + QFileInfo(*path).absoluteFilePath(), SAVED_CAPTION);
+  });
+  return saved;
+}
+
+// Neither pane is saved as a list: the file holds both, and loads into neither.
+bool Form1::saveBothPanes(const QString& path) {
+  const SideBySide table =
+      SideBySideCsv(view(textBox1->toPlainText()), view(textBox2->toPlainText()));
+  if (!table.csv) {
+    dialogs.information(QStringLiteral("The left pane holds %1 names and the right one %2: a CSV "
+                                       "file of both needs as many names in each. Nothing was "
+                                       "saved.")
+                            .arg(table.unicodeNames)
+                            .arg(table.asciiNames),
+                        QStringLiteral("Nothing saved"));
+    return false;
+  }
+  bool saved = false;
+  guarded(SAVE_FAILED, [&] {
+    std::u16string text;
+    AppendUtf16FromUtf8(*table.csv, text, Utf8Input::Whole);
+    busyUntilDone(QStringLiteral("Saving"),
+                  [&](Progress&) { WriteListFile(fileName(path), text, "UTF-8"); });
+    saved = true;
+    lastFolder = QFileInfo(path).absolutePath();
+    lastCommand = QStringLiteral("Saved both panes to ") + QFileInfo(path).fileName();
+    showCounts();
+    dialogs.information(SAVED_TEXT + QFileInfo(path).absoluteFilePath(), SAVED_CAPTION);
   });
   return saved;
 }

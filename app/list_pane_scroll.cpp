@@ -109,8 +109,15 @@ void ListPane::scrollByRows(int rows) {
 
 void ListPane::scrollContentsBy(int, int) {
   if (!settingScrollBar) {
-    // The user moved the scroll bar itself.
+    // The user moved the scroll bar itself. Its end is the list's end, whatever the count of
+    // rows guessed for the lines before.
     const qsizetype value = verticalScrollBar()->value();
+    if (value == verticalScrollBar()->maximum()) {
+      top = lastTop();
+      viewport()->update();
+      margin->update();
+      return;
+    }
     const auto after = std::upper_bound(rowStarts.begin(), rowStarts.end() - 1, value);
     const auto line = static_cast<qsizetype>(after - rowStarts.begin()) - 1;
     const qsizetype part = value - rowStarts[static_cast<std::size_t>(line)];

@@ -26,9 +26,10 @@ struct PaneConversion {
 };
 
 // Converts the lines of `list` on every CPU, each line handed to the core as it stands, reporting
-// to `progress` as the lines come back; nothing once the user asked it to stop. Run it off the
-// window's thread, while the list cannot change. Throws ListFileError when memory runs out.
-std::optional<PaneConversion> ConvertPane(const LineList& list, const ListOptions& options,
-                                          Progress& progress);
+// to `progress` as the lines come back; nothing once the user asked it to stop. A line that
+// `previous` (what the other pane holds) has already in its place shares its text. Run it off
+// the window's thread, while neither list can change. Throws ListFileError when memory runs out.
+std::optional<PaneConversion> ConvertPane(const LineList& list, const LineList& previous,
+                                          const ListOptions& options, Progress& progress);
 
 }  // namespace idn

@@ -421,6 +421,74 @@ for pattern in "${empty_patterns[@]}"; do
   rm -f "$work"/empty-"$kind"-*.txt
 done
 
+say "records, unique and one CSV field beside plain encode and decode, $runs interleaved runs (ms)"
+# The names as a CSV export with three other columns, one of them quoted with a comma and a dot.
+awk '{ printf "%d,%s,ads,\"a.b, c\"\r\n", NR, $0 }' "$work/unicode.txt" \
+  >"$work/names.csv"
+record_commands=(
+  "\"$idnlist\" encode \"$work/unicode.txt\" >/dev/null"
+  "\"$idnlist\" encode --format=jsonl \"$work/unicode.txt\" >/dev/null"
+  "\"$idnlist\" encode --format=tsv \"$work/unicode.txt\" >/dev/null"
+  "\"$idnlist\" decode \"$work/ace.txt\" >/dev/null"
+  "\"$idnlist\" decode --format=jsonl \"$work/ace.txt\" >/dev/null"
+  "\"$idnlist\" decode --format=tsv \"$work/ace.txt\" >/dev/null"
+  "\"$idnlist\" unique \"$work/unicode.txt\" >/dev/null"
+  "\"$idnlist\" encode --csv --field=2 \"$work/names.csv\" >/dev/null"
+)
+record_labels=("encode" "encode --format=jsonl" "encode --format=tsv" "decode"
+               "decode --format=jsonl" "decode --format=tsv" "unique" "encode --csv --field=2")
+for command in "${record_commands[@]}"; do eval "$command"; done
+declare -a record_wall record_cpu
+time_interleaved record_commands record_labels record_wall record_cpu
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+jsonl_encode_ratio=$(ratio_of "${record_wall[1]}" "${record_wall[0]}")
+tsv_encode_ratio=$(ratio_of "${record_wall[2]}" "${record_wall[0]}")
+jsonl_decode_ratio=$(ratio_of "${record_wall[4]}" "${record_wall[3]}")
+tsv_decode_ratio=$(ratio_of "${record_wall[5]}" "${record_wall[3]}")
+unique_ratio=$(ratio_of "${record_wall[6]}" "${record_wall[0]}")
+field_ratio=$(ratio_of "${record_wall[7]}" "${record_wall[0]}")
+printf '  ratio jsonl/plain: encode %s, decode %s; tsv/plain: encode %s, decode %s\n' \
+  "$jsonl_encode_ratio" "$jsonl_decode_ratio" "$tsv_encode_ratio" "$tsv_decode_ratio"
+printf '  ratio unique/encode %s; --field on names.csv (%s bytes)/line mode %s\n' "$unique_ratio" \
+  "$(bytes_of "$work/names.csv")" "$field_ratio"
+
+say "hostile inputs for records, tables and unique, n and 4n, whole process (median of 5, ms)"
+# A line of a megabyte as a record, a quoted CSV field of a megabyte holding line breaks and
+# doubled quotes, and a million times one name for unique.
+record_hostile() {  # KIND UNITS FILE
+  case $1 in
+    record-line) awk -v n="$2" 'BEGIN { s = "\303\274."; while (length(s) < n) s = s s
+                   printf "%s\n", substr(s, 1, n) }' ;;
+    quoted-field) awk -v n="$2" 'BEGIN { s = "x\n\"\"y,"; while (length(s) < n) s = s s
+                    printf "1,\"%s\",b\n2,b\303\274cher.de,c\n", substr(s, 1, n) }' ;;
+    duplicates) awk -v n="$2" 'BEGIN { for (i = 0; i < n; ++i) print "b\303\274cher.de" }' ;;
+  esac >"$3"
+}
+record_hostile_cases=("record-line 1048576 encode --format=jsonl"
+                      "quoted-field 1048576 encode --csv --field=2"
+                      "duplicates 1000000 unique")
+worst_record_growth=0 worst_record_kind="" worst_record_ms=0
+for case in "${record_hostile_cases[@]}"; do
+  read -r kind units mode <<<"$case"
+  declare -A record_ms=()
+  for scale in 1 4; do
+    input=$work/record-$kind-$scale.txt
+    record_hostile "$kind" $((units * scale)) "$input"
+    for ((run = 0; run < 5; ++run)); do
+      time_ms "\"$idnlist\" $mode --keep-going \"$input\""
+    done >"$work/record.times"
+    record_ms[$scale]=$(cut -d' ' -f1 "$work/record.times" | median)
+  done
+  growth=$(awk -v a="${record_ms[4]}" -v b="${record_ms[1]}" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
+  if awk -v a="$worst_record_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+    worst_record_growth=$growth worst_record_kind=$kind worst_record_ms=${record_ms[4]}
+  fi
+  printf '  %-40s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind ($mode)" "$units" "${record_ms[1]}" \
+    "${record_ms[4]}" "$growth"
+  unset record_ms
+  rm -f "$work"/record-"$kind"-*.txt
+done
+
 say "peak resident memory of idnlist (KB)"
 rss_small=n/a rss_large=n/a rss_decode_small=n/a rss_decode_large=n/a
 if [ -x /usr/bin/time ]; then
@@ -464,6 +532,16 @@ if [ -x "$build/bench/form1_bench" ]; then
     window+=("$name $(median_ms "$work/form1_bench.csv" "$name")")
   done < <(awk -F, '$1 ~ /_median"$/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); print $1 }' \
     "$work/form1_bench.csv")
+  resident=BM_ResidentAfterEncodes/1000000/iterations:1/real_time
+  window_x=$(csv_counter "$work/form1_bench.csv" "$resident" encoded_x_list)
+  window_list_bytes=$(csv_counter "$work/form1_bench.csv" "$resident" list_bytes)
+  # From outside too: the peak, transient copies included, of a process that does only that.
+  window_peak_kb=n/a
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f %M -o "$work/form1_rss" env QT_QPA_PLATFORM=offscreen \
+      "$build/bench/form1_bench" --benchmark_filter='^BM_ResidentAfterEncodes' >/dev/null 2>&1 &&
+      window_peak_kb=$(cat "$work/form1_rss")
+  fi
 fi
 
 met() {  # VALUE LIMIT: "met" when VALUE <= LIMIT
@@ -574,6 +652,21 @@ row "zone decode <= 1.5 x text mode" \
 row "hostile zones linear (4n: x4, limit x5.5)" \
   "worst x$worst_zone_growth, $worst_zone_kind ($(one "$worst_zone_ms") ms at 4n)" \
   "$(met "$worst_zone_growth" 5.5)"
+for entry in "encode jsonl $jsonl_encode_ratio 1 0" "encode tsv $tsv_encode_ratio 2 0" \
+  "decode jsonl $jsonl_decode_ratio 4 3" "decode tsv $tsv_decode_ratio 5 3"; do
+  read -r direction format ratio a b <<<"$entry"
+  row "$direction --format=$format <= 1.3 x plain" \
+    "$ratio x ($(one "${record_wall[$a]}") / $(one "${record_wall[$b]}") ms)" "$(met "$ratio" 1.3)"
+done
+row "unique <= 1.5 x encode" \
+  "$unique_ratio x ($(one "${record_wall[6]}") / $(one "${record_wall[0]}") ms)" \
+  "$(met "$unique_ratio" 1.5)"
+row "--field on a CSV <= 1.5 x line mode" \
+  "$field_ratio x ($(one "${record_wall[7]}") / $(one "${record_wall[0]}") ms)" \
+  "$(met "$field_ratio" 1.5)"
+row "records, CSV field, unique linear (x4, <= x5.5)" \
+  "worst x$worst_record_growth, $worst_record_kind ($(one "$worst_record_ms") ms at 4n)" \
+  "$(met "$worst_record_growth" 5.5)"
 row "--uts46 empty labels: 1 MB line <= 200 ms" \
   "worst $(one "$worst_empty") ms ($worst_empty_case)" "$(met "$worst_empty" 200)"
 row "--uts46 empty labels <= n log n (x19.6, limit x24)" \
@@ -618,7 +711,13 @@ if ((${#window[@]})); then
     [[ $name == */1000000* ]] && limit=2000
     [[ $name == BM_Type* ]] && limit=200
     row "window $name <= $limit ms" "$(one "$ms") ms" "$(met "$ms" "$limit")"
+    [[ $name == BM_EncodeAll/1000000* ]] &&
+      row "window Encode all, 1,000,000 < 600 ms" "$(one "$ms") ms" "$(met "$ms" 599.9)"
   done
+  peak_x=$(awk -v k="$window_peak_kb" -v b="$window_list_bytes" \
+    'BEGIN { if (k == "n/a" || b + 0 == 0) print "n/a"; else printf "%.1f", k * 1024 / b }')
+  row "window load + 5 Encode all <= 10 x list" \
+    "$(one "$window_x") x resident, peak $window_peak_kb KB = $peak_x x" "$(met "$window_x" 10)"
 else
   row "window, 100,000 names <= 0.3 s" "not measured (no form1_bench results)" "-"
 fi

@@ -5,11 +5,15 @@
 namespace idn::cli {
 
 const std::string_view USAGE =
-    "Usage: idnlist encode [--profile=PROFILE] [SWITCH...] [-k] [-t | --zone]\n"
+    "Usage: idnlist encode [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
+    "                      [-t | --zone | --field=F (--csv | --tsv)] [--format=FORMAT]\n"
+    "                      [FILE...]\n"
+    "       idnlist decode [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
+    "                      [--display=safe [-v]]\n"
+    "                      [-t | --zone [--escape] | --field=F (--csv | --tsv)]\n"
     "                      [--format=FORMAT] [FILE...]\n"
-    "       idnlist decode [--profile=PROFILE] [SWITCH...] [-k]\n"
-    "                      [-t | --zone [--escape]] [--format=FORMAT] [FILE...]\n"
-    "       idnlist check [--profile=PROFILE] [SWITCH...] [-k] [--format=FORMAT] [FILE...]\n"
+    "       idnlist check [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
+    "                     [--watch=FILE] [--format=FORMAT] [FILE...]\n"
     "       idnlist unique [--profile=PROFILE] [SWITCH...] [-k] [FILE...]\n";
 
 const std::string_view HELP =
@@ -41,10 +45,22 @@ const std::string_view HELP =
     "                                  no forbidden host character, IPv4 numbers\n"
     "                    a name that breaks a rule fails, with every rule named\n"
     "      --uts46       the same as --profile=lookup\n"
+    "      --display=safe  with decode: a label that could pass for another (the\n"
+    "                    findings of check) stays in ACE form, as browsers show it;\n"
+    "                    --display=all (the default) decodes every label\n"
+    "  -v, --verbose     with --display=safe: a warning saying why for each name\n"
+    "      --watch=FILE  with check: flag each name that reads as one of the names\n"
+    "                    of FILE (one a line, either form): the same confusable\n"
+    "                    skeleton, label by label and below the top-level label\n"
     "      --no-std3, --no-check-hyphens, --no-bidi, --no-joiners, --no-dns-length\n"
     "                    turn that rule of the profile off\n"
     "      --transitional  the old mapping on top of the profile\n"
-    "  -k, --keep-going  convert every other line after a line fails\n"
+    "  -k, --keep-going  convert every other line after a line fails (a list of\n"
+    "                    names leaves the line out, text keeps it as it stands)\n"
+    "      --on-error=WHAT  what a failing line leaves; each failure is still\n"
+    "                    reported and the exit status is 1: stop (the default),\n"
+    "                    keep (the name or line as it stands), empty (an empty\n"
+    "                    line in its place), skip (nothing)\n"
     "  -t, --text        convert the names inside text (hosts files, blocklists,\n"
     "                    URLs, e-mail addresses, CSV) and write the rest unchanged;\n"
     "                    a failing name is reported as FILE:LINE:COLUMN: message\n"
@@ -54,6 +70,13 @@ const std::string_view HELP =
     "                    SVCB, HTTPS, MINFO and NSEC records; write the rest\n"
     "                    unchanged; \\DDD escapes are read as the bytes they are\n"
     "      --escape      with decode --zone: write bytes outside ASCII as \\DDD\n"
+    "      --field=N|NAME  with --csv or --tsv: convert only field N (from 1), or\n"
+    "                    the field under header NAME, as one name; every other byte\n"
+    "                    is written as it was, quotes included\n"
+    "      --csv         the input is CSV (RFC 4180: quoted fields may hold commas,\n"
+    "                    doubled quotes and line breaks)\n"
+    "      --tsv         the input is TSV: fields between tabs, a row a line\n"
+    "      --separator=C  with --csv: the byte between fields (default ,)\n"
     "      --format=FORMAT  text (the default): the converted names or text;\n"
     "                    tsv, csv or jsonl: a record for each name with the fields\n"
     "                    file, line, column, input, ascii, unicode, status (ok or\n"
@@ -110,6 +133,34 @@ void applyProfile(Request& request, std::string_view value) {
   refuse(request, "unknown profile '" + QuoteArgument(value) + "' (use " + listed(PROFILES) + ")");
 }
 
+constexpr std::string_view ON_ERROR[] = {"stop", "keep", "empty", "skip"};
+
+void applyOnError(Request& request, std::string_view value) {
+  constexpr InPlaceOfFailure IN_PLACE[] = {InPlaceOfFailure::ModeDefault,
+                                           InPlaceOfFailure::Unchanged,
+                                           InPlaceOfFailure::EmptyLine, InPlaceOfFailure::Nothing};
+  for (std::size_t j = 0; j < std::size(ON_ERROR); ++j) {
+    if (value == ON_ERROR[j]) {
+      request.options.keepGoing = j > 0;
+      request.options.inPlaceOfFailure = IN_PLACE[j];
+      return;
+    }
+  }
+  refuse(request, "unknown --on-error value '" + QuoteArgument(value) + "' (use " +
+                      listed(ON_ERROR) + ")");
+}
+
+constexpr std::string_view DISPLAYS[] = {"all", "safe"};
+
+void applyDisplay(Request& request, std::string_view value) {
+  if (value == DISPLAYS[0] || value == DISPLAYS[1]) {
+    request.options.display = value == DISPLAYS[1] ? Display::Safe : Display::Decoded;
+    request.displayAsked = true;
+    return;
+  }
+  refuse(request, "unknown display '" + QuoteArgument(value) + "' (use " + listed(DISPLAYS) + ")");
+}
+
 template <Rule rule>
 void switchOff(Request& request, std::string_view) {
   request.options.rules = request.options.rules.without(rule);
@@ -128,17 +179,54 @@ void applyFormat(Request& request, std::string_view value) {
   refuse(request, "unknown format '" + QuoteArgument(value) + "' (use " + listed(FORMATS) + ")");
 }
 
+void applyField(Request& request, std::string_view value) {
+  FieldChoice& field = request.options.field;
+  request.fieldAsked = true;
+  const bool number = !value.empty() && value.find_first_not_of("0123456789") == value.npos;
+  if (!number) {
+    if (value.empty()) refuse(request, "--field needs a number or a name");
+    field.name = value;
+    return;
+  }
+  // More digits than any row has fields: a count too big to hold is no field either.
+  field.number = value.size() > 9 ? 0 : std::stoul(std::string(value));
+  if (field.number == 0) refuse(request, "--field counts fields from 1");
+}
+
+void applySeparator(Request& request, std::string_view value) {
+  request.separatorAsked = true;
+  if (value.size() != 1 || value == "\"" || value == "\r" || value == "\n") {
+    refuse(request, "--separator takes one byte, not a quote or a line break");
+    return;
+  }
+  request.options.field.separator = value[0];
+}
+
 constexpr Flag FLAG_TABLE[] = {
     {"", "--uts46", "the rules browsers and registries apply (UTS #46)", {}, {},
      [](Request& request, std::string_view) { request.options.rules.profile = Profile::Lookup; }},
     {"-k", "--keep-going", "convert every other line after a line fails", {}, {},
-     [](Request& request, std::string_view) { request.options.keepGoing = true; }},
+     [](Request& request, std::string_view) {
+       request.options.keepGoing = true;
+       request.options.inPlaceOfFailure = InPlaceOfFailure::ModeDefault;
+     }},
+    {"", "--on-error", "what a failing line leaves: stop, keep it, an empty line, skip it",
+     "WHAT", ON_ERROR, applyOnError},
     {"-t", "--text", "convert the names inside text and keep the rest", {}, {},
      [](Request& request, std::string_view) { request.options.lines = LineHolds::Text; }},
     {"", "--zone", "the files are DNS zone files: convert their name fields", {}, {},
      [](Request& request, std::string_view) { request.zoneAsked = true; }},
     {"", "--escape", "with decode --zone: write bytes outside ASCII as escapes", {}, {},
      [](Request& request, std::string_view) { request.options.zoneOutput = ZoneOutput::Escaped; }},
+    {"", "--display", "with decode: all labels, or only those safe to show", "SHOWN", DISPLAYS,
+     applyDisplay},
+    {"-v", "--verbose", "say why a label stays in ACE form (--display=safe)", {}, {},
+     [](Request& request, std::string_view) { request.options.verbose = true; }},
+    {"", "--watch", "with check: flag the names that read as one of FILE's", "FILE", {},
+     [](Request& request, std::string_view value) {
+       request.options.watchFile = value;
+       if (value.empty()) refuse(request, "--watch needs a file (--watch=FILE)");
+     }},
     {"", "--profile", "the rules a name is converted by", "PROFILE", PROFILES, applyProfile},
     {"", "--no-std3", "allow what the STD3 rules refuse (_ and other ASCII)", {}, {},
      switchOff<Rule::Std3>},
@@ -156,6 +244,20 @@ constexpr Flag FLAG_TABLE[] = {
      }},
     {"", "--format", "what to write: the converted text, or records of both forms", "FORMAT",
      FORMATS, applyFormat},
+    {"", "--field", "convert only this field (a number from 1, or a header's name)",
+     "N|NAME", {}, applyField},
+    {"", "--csv", "with --field: the input is CSV (RFC 4180)", {}, {},
+     [](Request& request, std::string_view) {
+       request.options.field.table = FieldChoice::Table::Csv;
+       ++request.tablesAsked;
+     }},
+    {"", "--tsv", "with --field: the input is TSV (tab-separated)", {}, {},
+     [](Request& request, std::string_view) {
+       request.options.field.table = FieldChoice::Table::Tsv;
+       ++request.tablesAsked;
+     }},
+    {"", "--separator", "with --csv: the byte between fields (default ,)", "C", {},
+     applySeparator},
     {"-h", "--help", "show the help and exit", {}, {},
      [](Request& request, std::string_view) { request.action = Request::Action::ShowHelp; }},
     {"", "--version", "show the version and exit", {}, {},
@@ -234,9 +336,24 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     if (options.lines == LineHolds::Text) return refusal("--text and --zone exclude each other");
     options.lines = LineHolds::Zone;
   }
+  if (request.fieldAsked != (request.tablesAsked > 0)) {
+    return refusal(request.fieldAsked ? "--field needs --csv or --tsv"
+                                      : "--csv and --tsv need --field");
+  }
+  if (request.tablesAsked > 1) return refusal("--csv and --tsv exclude each other");
+  if (request.separatorAsked && options.field.table != FieldChoice::Table::Csv) {
+    return refusal("--separator is for --csv");
+  }
+  if (request.fieldAsked) {
+    if (options.lines != LineHolds::OneName) {
+      return refusal("--field excludes --text and --zone");
+    }
+    options.lines = LineHolds::Field;
+  }
   if (options.work == Options::Work::CheckLookalikes && options.lines != LineHolds::OneName) {
     return refusal(std::string("check takes one name a line; ") +
-                   (request.zoneAsked ? "--zone" : "--text") + " is for encode and decode");
+                   (request.zoneAsked ? "--zone" : request.fieldAsked ? "--field" : "--text") +
+                   " is for encode and decode");
   }
   if (request.switchAsked && !options.rules.standard()) {
     return refusal("the switches of the rules need a standard profile (--profile=lookup, ...)");
@@ -244,7 +361,21 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
   if (options.work == Options::Work::Unique &&
       (options.lines != LineHolds::OneName || options.format != OutputFormat::Text)) {
     return refusal("unique takes one name a line and writes the names; it takes no --text, "
-                   "--zone or --format");
+                   "--zone, --field or --format");
+  }
+  if (!options.watchFile.empty() && options.work != Options::Work::CheckLookalikes) {
+    return refusal("--watch is for check");
+  }
+  if (request.displayAsked &&
+      (options.direction != Direction::Decode || options.work != Options::Work::Convert ||
+       options.lines == LineHolds::Zone)) {
+    return refusal("--display is for decode, of lists and --text");
+  }
+  if (options.lines == LineHolds::Zone &&
+      (options.inPlaceOfFailure == InPlaceOfFailure::EmptyLine ||
+       options.inPlaceOfFailure == InPlaceOfFailure::Nothing)) {
+    return refusal("--on-error=empty and skip are for lists and --text; a zone file keeps its "
+                   "entries (--on-error=keep)");
   }
   if (options.zoneOutput == ZoneOutput::Escaped &&
       (options.lines != LineHolds::Zone || options.direction != Direction::Decode)) {

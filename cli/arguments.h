@@ -17,9 +17,15 @@ struct Options {
   Direction direction = Direction::Encode;
   NameRules rules = NameRules::Plain;
   bool keepGoing = false;
+  InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // when keepGoing
+  Display display = Display::Decoded;
+  bool verbose = false;
+  std::string watchFile;                   // check --watch=FILE; empty for none
+  std::shared_ptr<const WatchList> watch = nullptr;  // read from watchFile by main
   LineHolds lines = LineHolds::OneName;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
   OutputFormat format = OutputFormat::Text;
+  FieldChoice field;  // with --field
   std::vector<std::string> files;  // "-" is standard input; never empty once parsed
 };
 
@@ -29,8 +35,13 @@ struct Request {
   Action action = Action::Convert;
   Options options;
   std::string error;  // why the arguments are refused, for Action::Refuse
-  bool zoneAsked = false;  // --zone, which is weighed against the other options once all are read
-  bool switchAsked = false;  // a switch of the rules, which needs a standard profile
+  // Options weighed against the others once all are read.
+  bool zoneAsked = false;       // --zone
+  bool fieldAsked = false;      // --field
+  int tablesAsked = 0;          // --csv and --tsv
+  bool separatorAsked = false;  // --separator
+  bool displayAsked = false;    // --display, for decode alone
+  bool switchAsked = false;     // a switch of the rules, which needs a standard profile
 };
 
 // The table ParseArguments reads the arguments by, and the shell completions are written from.

@@ -28,7 +28,7 @@ std::string_view statusOf(const NameOutcome& outcome, RecordStatuses statuses) {
 
 // The reason, or the findings as the warnings on standard error give them, joined by "; ".
 std::string messageOf(const NameOutcome& outcome) {
-  if (outcome.status != NameOutcome::Status::Flagged) return outcome.reason;
+  if (outcome.findings.empty()) return outcome.reason;
   std::string message;
   for (const std::string& finding : outcome.findings) {
     if (!message.empty()) message += "; ";
@@ -56,11 +56,6 @@ const auto TSV_ESCAPES = [](auto bytes) {
   return scan::equal(bytes, '\\') | scan::equal(bytes, '\t') | scan::equal(bytes, '\n') |
          scan::equal(bytes, '\r');
 };
-const auto CSV_QUOTED = [](auto bytes) {
-  return scan::equal(bytes, ',') | scan::equal(bytes, '"') | scan::equal(bytes, '\r') |
-         scan::equal(bytes, '\n');
-};
-const auto CSV_QUOTE = [](auto bytes) { return scan::equal(bytes, '"'); };
 const auto JSON_ESCAPES = [](auto bytes) {
   return scan::equal(bytes, '"') | scan::equal(bytes, '\\') | scan::below(bytes, 0x20);
 };
@@ -70,16 +65,6 @@ void appendTsv(std::string_view field, std::string& out) {
     to.push_back('\\');
     to.push_back(c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : c);
   });
-}
-
-void appendCsv(std::string_view field, std::string& out) {
-  if (scan::find(field.data(), field.size(), CSV_QUOTED) == field.size()) {
-    out.append(field);
-    return;
-  }
-  out.push_back('"');
-  appendEscaped(field, out, CSV_QUOTE, [](char, std::string& to) { to.append("\"\""); });
-  out.push_back('"');
 }
 
 void appendJson(std::string_view field, std::string& out) {
@@ -108,8 +93,21 @@ std::string_view decimal(std::size_t number, char (&digits)[N]) {
 
 class Records final : public RecordFormat {
  public:
-  Records(OutputFormat format, std::string fileName, RecordStatuses statuses)
-      : format(format), fileName(std::move(fileName)), statuses(statuses) {}
+  // The file's field opens every record: it is written once, escaped, and copied.
+  Records(OutputFormat format, std::string_view fileName, RecordStatuses statuses)
+      : format(format), statuses(statuses) {
+    if (format == OutputFormat::Jsonl) {
+      head = "{\"file\":";
+      appendJson(fileName, head);
+      head += ",\"line\":";
+    } else if (format == OutputFormat::Tsv) {
+      appendTsv(fileName, head);
+      head += '\t';
+    } else {
+      AppendCsvField(fileName, head);
+      head += ',';
+    }
+  }
 
   void append(const NameRecord& record, std::string& out) const override {
     const std::string message = messageOf(record.outcome);
@@ -117,37 +115,35 @@ class Records final : public RecordFormat {
     const std::string_view line = decimal(record.line, numbers[0]);
     const std::string_view column = decimal(record.column, numbers[1]);
     const std::string_view status = statusOf(record.outcome, statuses);
+    using namespace std::string_view_literals;
     if (format == OutputFormat::Jsonl) {
-      out += "{\"file\":";
-      appendJson(fileName, out);
-      out.append(",\"line\":").append(line).append(",\"column\":").append(column);
-      out += ",\"input\":";
+      out.append(head).append(line).append(",\"column\":"sv).append(column);
+      out += ",\"input\":"sv;
       appendJson(record.input, out);
-      out += ",\"ascii\":";
+      out += ",\"ascii\":"sv;
       appendJson(record.ascii, out);
-      out += ",\"unicode\":";
+      out += ",\"unicode\":"sv;
       appendJson(record.unicode, out);
-      out.append(",\"status\":\"").append(status).append("\",\"message\":");
+      out.append(",\"status\":\""sv).append(status).append("\",\"message\":"sv);
       if (message.empty()) {
-        out += "null";
+        out += "null"sv;
       } else {
         appendJson(message, out);
       }
-      out += "}\n";
+      out += "}\n"sv;
       return;
     }
     const bool tsv = format == OutputFormat::Tsv;
     const char separator = tsv ? '\t' : ',';
-    bool first = true;
+    out.append(head).append(line).push_back(separator);
+    out.append(column);
     for (const std::string_view field :
-         {std::string_view(fileName), std::string_view(line), std::string_view(column),
-          record.input, record.ascii, record.unicode, status, std::string_view(message)}) {
-      if (!first) out.push_back(separator);
-      first = false;
+         {record.input, record.ascii, record.unicode, status, std::string_view(message)}) {
+      out.push_back(separator);
       if (tsv) {
         appendTsv(field, out);
       } else {
-        appendCsv(field, out);
+        AppendCsvField(field, out);
       }
     }
     // RFC 4180 ends a record with CR LF; every reader of CSV takes it.
@@ -156,8 +152,8 @@ class Records final : public RecordFormat {
 
  private:
   const OutputFormat format;
-  const std::string fileName;
   const RecordStatuses statuses;
+  std::string head;
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "cli/shell_completions.h"
 
+#include <span>
+#include <vector>
+
 #include "cli/arguments.h"
 
 namespace idn::cli {
@@ -32,41 +35,72 @@ std::string fishQuoted(std::string_view text) {
   return out.append(escaped(text, "'\\")) + "'";
 }
 
-std::string bash() {
-  std::string commands, flags;
-  const auto add = [](std::string& words, std::string_view word) {
-    if (word.empty()) return;
-    if (!words.empty()) words += ' ';
-    words += word;
-  };
-  for (const Command& command : COMMANDS) add(commands, command.name);
-  for (const Flag& flag : FLAGS) {
-    add(flags, flag.shortName);
-    add(flags, flag.longName);
+// `words` joined by spaces.
+std::string joined(std::span<const std::string_view> words) {
+  std::string out;
+  for (std::string_view word : words) {
+    if (word.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += word;
   }
-  // Files are left to bash's own completion (-o default), which knows quoting and folders.
+  return out;
+}
+
+std::string bash() {
+  std::vector<std::string_view> commands, flags;
+  std::string valueFlags = " ", valueCases;
+  for (const Command& command : COMMANDS) commands.push_back(command.name);
+  for (const Flag& flag : FLAGS) {
+    flags.push_back(flag.shortName);
+    flags.push_back(flag.longName);
+    if (flag.valueName.empty()) continue;
+    valueFlags.append(flag.longName) += ' ';
+    valueCases += "    " + std::string(flag.longName) +
+                  ") COMPREPLY=($(compgen -P \"$prefix\" -W " + quoted(joined(flag.choices)) +
+                  " -- \"$cur\")) ;;\n";
+  }
+  // Files are left to bash's own completion (-o default), which knows quoting and folders. The
+  // word after a flag that takes a value is that value, not the command; and bash makes a word of
+  // its own of the '=' in --format=tsv (COMP_WORDBREAKS).
   std::string script = "# bash";
   return script.append(HEADER) +
          "_idnlist() {\n"
-         "  local cur=${COMP_WORDS[COMP_CWORD]} word command= ended= i\n"
+         "  local cur=${COMP_WORDS[COMP_CWORD]} word command= ended= flag= prefix= i\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
          "    word=${COMP_WORDS[i]}\n"
-         "    if [[ -z $ended && $word == -- ]]; then\n"
+         "    if [[ -n $flag ]]; then\n"
+         "      [[ $word == = ]] || flag=\n"
+         "    elif [[ -z $ended && $word == -- ]]; then\n"
          "      ended=1\n"
-         "    elif [[ -n $ended || $word != -?* ]]; then\n"
+         "    elif [[ -z $ended && $word == -?* ]]; then\n"
+         "      [[ " +
+         quoted(valueFlags) +
+         " != *\" $word \"* ]] || flag=$word\n"
+         "    else\n"
          "      [[ -n $command ]] || command=$word\n"
          "    fi\n"
          "  done\n"
-         "  COMPREPLY=()\n"
-         "  if [[ -z $ended && $cur == -* ]]; then\n"
-         "    COMPREPLY=($(compgen -W " +
-         quoted(flags) +
-         " -- \"$cur\"))\n"
-         "  elif [[ -z $command ]]; then\n"
-         "    COMPREPLY=($(compgen -W " +
-         quoted(commands) +
-         " -- \"$cur\"))\n"
+         "  if [[ -n $flag ]]; then\n"
+         "    [[ $cur != = ]] || cur=\n"
+         "  elif [[ -z $ended && $cur == --*=* && " +
+         quoted(valueFlags) +
+         " == *\" ${cur%%=*} \"* ]]; then\n"
+         "    flag=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}\n"
          "  fi\n"
+         "  COMPREPLY=()\n"
+         "  case $flag in\n" +
+         valueCases +
+         "    *)\n"
+         "      if [[ -z $ended && $cur == -* ]]; then\n"
+         "        COMPREPLY=($(compgen -W " +
+         quoted(joined(flags)) +
+         " -- \"$cur\"))\n"
+         "      elif [[ -z $command ]]; then\n"
+         "        COMPREPLY=($(compgen -W " +
+         quoted(joined(commands)) +
+         " -- \"$cur\"))\n"
+         "      fi ;;\n"
+         "  esac\n"
          "}\n"
          "complete -o default -F _idnlist idnlist\n";
 }
@@ -93,6 +127,11 @@ std::string zsh() {
   for (const Flag& flag : FLAGS) {
     std::string description = "[";
     description += escaped(flag.summary, "[]\\") += "]";
+    // "--format=[...]:FORMAT:(text tsv)": the value after '=' or in the next word.
+    if (!flag.valueName.empty()) {
+      description =
+          "=" + description + ":" + std::string(flag.valueName) + ":(" + joined(flag.choices) + ")";
+    }
     if (flag.shortName.empty()) {
       script += "  " + quoted(std::string(flag.longName) + description) + " \\\n";
     } else {
@@ -112,18 +151,23 @@ std::string zsh() {
 std::string fish() {
   std::string script = "# fish";
   script.append(HEADER);
-  script +=
-      "complete -c idnlist -f\n"
-      "complete -c idnlist -n 'not __fish_use_subcommand' -F\n";
+  // The command is whichever of the commands stands on the line: fish's __fish_use_subcommand
+  // would take the value of --profile for it.
+  std::vector<std::string_view> names;
+  for (const Command& command : COMMANDS) names.push_back(command.name);
+  const std::string seen = fishQuoted("__fish_seen_subcommand_from " + joined(names));
+  script += "complete -c idnlist -f\ncomplete -c idnlist -n " + seen + " -F\n";
   for (const Command& command : COMMANDS) {
-    script += "complete -c idnlist -n __fish_use_subcommand -a " + fishQuoted(command.name) +
-              " -d " + fishQuoted(command.summary) + "\n";
+    script += "complete -c idnlist -n " +
+              fishQuoted("not __fish_seen_subcommand_from " + joined(names)) + " -a " +
+              fishQuoted(command.name) + " -d " + fishQuoted(command.summary) + "\n";
   }
   for (const Flag& flag : FLAGS) {
     script += "complete -c idnlist";
     if (!flag.shortName.empty()) script += " -s " + std::string(flag.shortName.substr(1));
-    script +=
-        " -l " + std::string(flag.longName.substr(2)) + " -d " + fishQuoted(flag.summary) + "\n";
+    script += " -l " + std::string(flag.longName.substr(2));
+    if (!flag.valueName.empty()) script += " -x -a " + fishQuoted(joined(flag.choices));
+    script += " -d " + fishQuoted(flag.summary) + "\n";
   }
   return script;
 }

@@ -4,9 +4,11 @@
 #include <new>
 #include <optional>
 
+#include "core/field_conversion.h"
 #include "core/names_in_text.h"
 #include "core/zone_conversion.h"
 #include "text/byte_scan.h"
+#include "text/quoting.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -14,6 +16,7 @@ namespace idn {
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr std::size_t SHOWN_FINDING_UNITS = 200;
 
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -37,7 +40,9 @@ std::size_t spaceAtEnd(std::string_view s) {
   return 0;
 }
 
-std::string_view trim(std::string_view line) {
+}  // namespace
+
+std::string_view TrimLine(std::string_view line) {
   while (!line.empty()) {
     const std::size_t length = spaceAtStart(line);
     if (length == 0) break;
@@ -51,9 +56,7 @@ std::string_view trim(std::string_view line) {
   return line;
 }
 
-// Marks the chunk's first bytes that are not UTF-8 if `line`, at `lineStart`, holds some;
-// `atEnd` if nothing follows the line, so a character may be cut off by the end of the text.
-bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
+bool FoundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
                    ConvertedChunk& chunk) {
   const DecodedBytes checked = CheckUtf8(line, Utf8Input::Partial);
   if (!checked.invalid && checked.consumed == line.size()) return false;
@@ -61,7 +64,9 @@ bool foundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
   return true;
 }
 
-// The column of `name`, which stands in `line` after the white space trim() dropped.
+namespace {
+
+// The column of `name`, which stands in `line` after the white space TrimLine() dropped.
 std::size_t columnOf(std::string_view line, std::string_view name) {
   std::size_t column = 1;
   for (const char* c = line.data(); c != name.data(); ++c) {
@@ -73,12 +78,12 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 // One line of a list is one name: converts it (with `records`, writes its record), or keeps its
 // outcome for the sink. Returns the outcome of a name that failed, which the caller records, or
 // nothing.
-std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter& names,
-                                           NameRecords* records, ConvertedChunk& chunk) {
-  const std::string_view name = trim(line);
+std::optional<NameOutcome> convertListLine(std::string_view line, const ListOptions& options,
+                                           NameConverter& names, NameRecords* records,
+                                           ConvertedChunk& chunk) {
+  const std::string_view name = TrimLine(line);
   if (name.empty()) return std::nullopt;
-  NameOutcome outcome =
-      records ? records->convert(name, names) : names.convert(name, chunk.output);
+  NameOutcome outcome = records ? records->convert(name, names) : names.convert(name, chunk.output);
   if (outcome.status == NameOutcome::Status::Failed) return outcome;
   if (records) {
     records->append(chunk.counts.lines, columnOf(line, name), name, outcome, chunk.output);
@@ -87,6 +92,21 @@ std::optional<NameOutcome> convertListLine(std::string_view line, NameConverter&
     case NameOutcome::Status::Converted:
       if (!records) chunk.output.push_back('\n');
       ++chunk.counts.converted;
+      // Shown in part in ACE form, and asked why.
+      if (options.explainDisplay && !outcome.findings.empty()) {
+        std::string message = "shown in ACE form in part: ";
+        for (const std::string& finding : outcome.findings) {
+          std::u16string wide;
+          AppendUtf16FromUtf8(finding, wide, Utf8Input::Whole);
+          if (&finding != outcome.findings.data()) message += "; ";
+          message += QuoteForMessage(wide, SHOWN_FINDING_UNITS, outcome.hidden);
+        }
+        std::u16string shown;
+        AppendUtf16FromUtf8(line, shown, Utf8Input::Whole);
+        chunk.events.push_back(
+            {LineWarning{chunk.counts.lines, std::move(shown), std::move(message)},
+             chunk.output.size()});
+      }
       return std::nullopt;
     case NameOutcome::Status::Flagged:
       chunk.events.push_back(
@@ -109,9 +129,22 @@ bool recordFailure(std::string_view line, std::string reason, const ListOptions&
   chunk.events.push_back(
       {LineError{chunk.counts.lines, std::move(shown), std::move(reason)}, chunk.output.size()});
   ++chunk.counts.failed;
-  if (options.onError == OnError::KeepGoing) return true;
-  chunk.stopped = true;
-  return false;
+  if (options.onError == OnError::Stop) {
+    chunk.stopped = true;
+    return false;
+  }
+  switch (options.inPlaceOfFailure) {
+    case InPlaceOfFailure::Unchanged:
+      chunk.output.append(TrimLine(line)).push_back('\n');
+      break;
+    case InPlaceOfFailure::EmptyLine:
+      chunk.output.push_back('\n');
+      break;
+    case InPlaceOfFailure::ModeDefault:
+    case InPlaceOfFailure::Nothing:
+      break;
+  }
+  return true;
 }
 
 // A text filter keeps what it cannot read: under OnError::KeepGoing a line of text with bytes
@@ -138,12 +171,16 @@ void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
 
 }  // namespace
 
-ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names, ChunkPlace place, NameRecords* records) {
+ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, NameConverter& names,
+                            ChunkPlace place, NameRecords* records) {
   if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names, records);
+  if (options.lines == LineHolds::Field) {
+    return ConvertFieldRows(text, options, names, place.firstRowIsHeader, records);
+  }
   ConvertedChunk chunk;
-  // ACE names are longer than their Unicode form, by a quarter in a typical list.
-  chunk.output.reserve(text.size() + text.size() / 4);
+  // ACE names are longer than their Unicode form, by a quarter in a typical list; a record of a
+  // name holds it three times over and its field names, six times its line or so.
+  chunk.output.reserve(records ? text.size() * 6 : text.size() + text.size() / 4);
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = begin + FindLineBreak(text.data() + begin, text.size() - begin);
@@ -161,8 +198,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         const std::size_t eventsBefore = chunk.events.size();
         const ListCounts countsBefore = chunk.counts;
         const bool goesOn = lineStart == 0 && place.column > 1;
-        const std::size_t from =
-            lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
+        const std::size_t from = lineStart + (!goesOn && line.starts_with(BYTE_ORDER_MARK) ? 3 : 0);
         const bool utf8 = ConvertTextLine(text.substr(from, begin - from), chunk.counts.lines,
                                           options, names, records, chunk);
         if (goesOn) {
@@ -172,7 +208,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
             }
           }
         }
-        if (!utf8 && foundBadBytes(line, lineStart, atEnd, chunk)) {
+        if (!utf8 && FoundBadBytes(line, lineStart, atEnd, chunk)) {
           if (options.onError == OnError::Stop) {
             chunk.output.resize(outputBefore);
             chunk.events.resize(eventsBefore);
@@ -187,15 +223,18 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
         if (chunk.stopped) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, records, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, options, names, records, chunk);
       if (!failed) continue;
       // A line that is not UTF-8 ends the chunk before its record.
-      if (foundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
+      if (FoundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
       if (records) {
-        const std::string_view name = trim(line);
+        const std::string_view name = TrimLine(line);
         records->append(chunk.counts.lines, columnOf(line, name), name, *failed, chunk.output);
       }
-      if (!recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
+      // A record says what became of the name; the text around it is the records'.
+      ListOptions failing = options;
+      if (records) failing.inPlaceOfFailure = InPlaceOfFailure::Nothing;
+      if (!recordFailure(line, std::move(failed->reason), failing, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
       return chunk;
@@ -205,16 +244,16 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
   return chunk;
 }
 
-ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                                NameConverter& names) {
-  if (options.lines == LineHolds::Zone) {
-    // An entry of a master file may go on over lines: the scanner reads them as text.
+  if (options.lines == LineHolds::Zone || options.lines == LineHolds::Field) {
+    // An entry of a master file, or a table's row, may go on over lines: they are read as text.
     std::string text;
-    for (const std::string& line : lines) text.append(line).push_back('\n');
+    for (const std::string_view line : lines) text.append(line).push_back('\n');
     return ConvertLines(text, options, names);
   }
   ConvertedChunk chunk;
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     ++chunk.counts.lines;
     try {
       if (options.lines == LineHolds::Text) {
@@ -233,7 +272,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOpt
         if (!recordFailure(line, "not UTF-8", options, chunk)) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, names, nullptr, chunk);
+      std::optional<NameOutcome> failed = convertListLine(line, options, names, nullptr, chunk);
       if (failed && !recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
@@ -249,6 +288,16 @@ ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, st
   if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
   return ListFileError(where + "the line is too long to hold in memory (" +
                        std::to_string(bytes / MEGABYTE) + " MB read)");
+}
+
+std::size_t CountLineBreaks(std::string_view text) {
+  std::size_t breaks = 0;
+  for (std::size_t j = 0;;) {
+    j += FindLineBreak(text.data() + j, text.size() - j);
+    if (j == text.size()) return breaks;
+    ++breaks;
+    j += text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1;
+  }
 }
 
 std::size_t LastLineEnd(std::string_view text, std::size_t from) {

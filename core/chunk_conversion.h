@@ -53,6 +53,7 @@ struct ConvertedChunk {
 struct ChunkPlace {
   std::size_t column = 1;       // above 1 if the first line goes on from an earlier chunk, there
   bool lastLineGoesOn = false;  // the last line goes on in a later chunk, and is not counted
+  bool firstRowIsHeader = false;  // in a table whose field is named, the chunk starts the file
 };
 
 // Converts the lines of UTF-8 `text` (under LineHolds::Zone, the entries of a master file: see
@@ -68,16 +69,28 @@ struct ChunkPlace {
 // The text need not have been checked: a line with bytes that are not UTF-8 is found out when it
 // fails to convert, or before its text is copied, and ends the chunk with `badBytes`. Checking
 // only such lines saves a pass over every byte, as the codec reads every character it converts.
-ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options,
-                            NameConverter& names, ChunkPlace place = {},
-                            NameRecords* records = nullptr);
+ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, NameConverter& names,
+                            ChunkPlace place = {}, NameRecords* records = nullptr);
 
 // The same for lines the caller holds, each in UTF-8 and without its break, as a window's list
 // holds them: each line is converted where it stands, never joined to the others and split again;
 // in text, each comes out with "\n". A line with bytes that are not UTF-8 fails as a line, with
 // the reason "not UTF-8": there is no file whose offset could be named.
-ConvertedChunk ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                                NameConverter& names);
+
+// `line` without the white space at both ends, and a byte-order mark at its start, that a list's
+// lines are trimmed of.
+std::string_view TrimLine(std::string_view line);
+
+// Marks the chunk's first bytes that are not UTF-8 if `line`, at `lineStart`, holds some, and
+// returns true; `atEnd` if nothing follows the line, so a character may be cut off by the end
+// of the text.
+bool FoundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
+                   ConvertedChunk& chunk);
+
+// The line breaks in `text`, as ConvertLines counts lines: a CR LF is one.
+std::size_t CountLineBreaks(std::string_view text);
 
 // Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
 // the byte after it is known, since an LF there would belong to it.

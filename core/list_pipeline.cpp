@@ -8,12 +8,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
 
 #include "core/chunk_conversion.h"
 #include "core/names_in_text.h"
+#include "core/table_rows.h"
 #include "core/zone_scanner.h"
 #include "files/list_file_decoder.h"
 #include "files/system_encoding.h"
@@ -35,10 +37,10 @@ constexpr int IDLE_MILLISECONDS = 10;
 
 struct Job {
   std::string text;
-  std::span<const std::string> lines;  // or the caller's lines
-  std::uint64_t textOffset = 0;  // where in the decoded text of the file it starts
-  std::size_t firstLine = 1;     // the number of its first line, counted only for records
-  bool last = false;             // it ends where the file ends
+  std::span<const std::string_view> lines;  // or the caller's lines
+  std::uint64_t textOffset = 0;             // where in the decoded text of the file it starts
+  std::size_t firstLine = 1;  // the number of its first line, counted only for records
+  bool last = false;          // it ends where the file ends
   ChunkPlace place;
   ConvertedChunk result;
   std::exception_ptr failure;
@@ -56,17 +58,6 @@ struct Shared {
   std::mutex mutex;
   std::condition_variable finished;
 };
-
-// The lines `text` ends, as ConvertLines counts them: a CR LF ends one.
-std::size_t countLineBreaks(std::string_view text) {
-  std::size_t breaks = 0;
-  for (std::size_t j = 0;;) {
-    j += FindLineBreak(text.data() + j, text.size() - j);
-    if (j == text.size()) return breaks;
-    ++breaks;
-    j += text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1;
-  }
-}
 
 void convert(Job& job, const Shared& shared, NameConverter& names) {
   const ListOptions& options = shared.options;
@@ -97,7 +88,11 @@ class Pipeline {
         names(MakeNameConverter(options)),
         // One loop without hand-offs when there are no workers; else a chunk for each worker
         // and the reader, and one more being read: no more memory than that.
-        limit(pool.threads() == 0 ? 0 : pool.threads() + 2) {}
+        limit(pool.threads() == 0 ? 0 : pool.threads() + 2) {
+    if (options.lines == LineHolds::Field && options.field.table == FieldChoice::Table::Csv) {
+      tableRows.emplace(options.field);
+    }
+  }
 
   ~Pipeline() { shared->cancelled = true; }
 
@@ -108,11 +103,14 @@ class Pipeline {
   // were none. The first `checked` bytes of `text` are known to hold no line break.
   bool sendWholeLines(std::string& text, std::size_t checked) {
     // A master file's entry may go on over lines: its chunks end where an entry does.
+    // So may a quoted field of a CSV table's row.
     const bool zone = shared->options.lines == LineHolds::Zone;
-    const std::size_t end =
-        zone ? zoneEntries.lastEnd(text) : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
+    const std::size_t end = zone        ? zoneEntries.lastEnd(text)
+                            : tableRows ? tableRows->lastEnd(text)
+                                        : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
     if (end == 0) return false;
     if (zone) zoneEntries.drop(end);
+    if (tableRows) tableRows->drop(end);
     sendFront(text, end, false);
     return true;
   }
@@ -139,8 +137,9 @@ class Pipeline {
   void sendLast(std::string text) { send(std::move(text), true); }
 
   // Sends lines the caller holds, which must stay there until the pipeline is drained.
-  void sendLines(std::span<const std::string> lines) {
+  void sendLines(std::span<const std::string_view> lines) {
     if (stop || lines.empty()) return;
+    callerLines = true;
     auto job = std::make_shared<Job>();
     job->lines = lines;
     post(std::move(job));
@@ -157,6 +156,10 @@ class Pipeline {
         return false;
       }
       zoneEntries.drop(text.size());
+    }
+    if (tableRows) {
+      if (tableRows->lastEnd(text, true) != text.size()) return false;
+      tableRows->drop(text.size());
     }
     send(std::move(text));
     text = std::string();
@@ -195,7 +198,13 @@ class Pipeline {
   // Writes every chunk sent so far, in order.
   void drain() {
     while (!inFlight.empty() && !stop) writeFront();
-    inFlight.clear();
+    // Chunks after a line that stopped the conversion are dropped, but a worker may still be
+    // converting one: with the caller's lines, it must be done before they may go.
+    if (callerLines) {
+      abandon();
+    } else {
+      inFlight.clear();
+    }
   }
 
   // Writes the chunks at the front that are converted already, without waiting for any.
@@ -215,14 +224,32 @@ class Pipeline {
     job->textOffset = textSent;
     job->last = last;
     job->place = ChunkPlace{column, goesOn};
+    if (textSent == 0 && shared->options.lines == LineHolds::Field &&
+        shared->options.field.number == 0) {
+      job->place.firstRowIsHeader = true;
+      nameTheField(text);
+    }
     column = goesOn ? column + CountCharacters(text) : 1;
     textSent += text.size();
     if (shared->records) {
       job->firstLine = linesSent + 1;
-      linesSent += countLineBreaks(text);
+      linesSent += CountLineBreaks(text);
     }
     job->text = std::move(text);
     post(std::move(job));
+  }
+
+  // Finds the field a table's first row names, before any chunk is converted. Throws
+  // ListFileError if there is none.
+  void nameTheField(std::string_view text) {
+    ListOptions options = shared->options;
+    options.field.number = FieldNamed(text, options.field, options.field.name);
+    if (options.field.number == 0) {
+      stop = true;
+      throw ListFileError(fileName + ":1: no field is named \"" + options.field.name +
+                          "\" in the first row");
+    }
+    shared = std::make_shared<Shared>(options, shared->records);
   }
 
   void post(std::shared_ptr<Job> job) {
@@ -297,7 +324,8 @@ class Pipeline {
     if (chunk.badBytes) {
       stop = true;
       throw decoder.uncheckedFault(job.textOffset + chunk.badBytes->at,
-                                   chunk.badBytes->cutOff && job.last);
+                                   chunk.badBytes->cutOff && job.last,
+                                   written.lines + chunk.counts.lines);
     }
     if (chunk.outOfMemory) {
       stop = true;
@@ -316,11 +344,13 @@ class Pipeline {
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
   ZoneEntryEnds zoneEntries;
-  ListCounts written;  // of the chunks handed to the sink
+  std::optional<TableRowEnds> tableRows;  // for a CSV table
+  ListCounts written;                     // of the chunks handed to the sink
   std::uint64_t textSent = 0;
   std::size_t linesSent = 0;  // for records, whose workers number lines as they write them
   std::size_t column = 1;     // where the text sent next starts in its line
   bool stop = false;
+  bool callerLines = false;  // chunks point into lines the caller holds
 };
 
 }  // namespace
@@ -413,7 +443,7 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
   return pipeline.counts();
 }
 
-ListCounts ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+ListCounts ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                            WorkerPool& pool, ListSink& sink, const std::string& listName) {
   const ListFileDecoder decoder(listName, "UTF-8");
   Pipeline pipeline(listName, decoder, options, pool, sink);

@@ -55,7 +55,7 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
 // where it stands and never joined to the others. `sink` gets what it gets from a file; a line
 // with bytes that are not UTF-8 fails as a line does ("not UTF-8"). Throws ListFileError
 // "LISTNAME:LINE: out of memory" when memory runs out.
-ListCounts ConvertLineList(std::span<const std::string> lines, const ListOptions& options,
+ListCounts ConvertLineList(std::span<const std::string_view> lines, const ListOptions& options,
                            WorkerPool& pool, ListSink& sink, const std::string& listName);
 
 }  // namespace idn

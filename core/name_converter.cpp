@@ -52,7 +52,12 @@ class PunycodeNames final : public NameConverter {
 }  // namespace
 
 std::unique_ptr<NameConverter> MakeNameConverter(const ListOptions& options) {
-  if (options.work == Work::CheckLookalikes) return MakeLookalikeNames(options.rules);
+  if (options.work == Work::CheckLookalikes) {
+    return MakeLookalikeNames(options.rules, options.watch);
+  }
+  if (options.direction == Direction::Decode && options.display == Display::Safe) {
+    return MakeSafeDisplayNames(options.rules);
+  }
   if (options.rules.standard()) return MakeStandardNames(options.direction, options.rules);
   return std::make_unique<PunycodeNames>(options.direction);
 }

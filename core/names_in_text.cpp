@@ -393,6 +393,14 @@ bool ConvertTextLine(std::string_view line, std::size_t number, const ListOption
     chunk.counts.converted -= conversion.names;
     errors.resize(1);
     chunk.stopped = true;
+  } else if (options.inPlaceOfFailure == InPlaceOfFailure::EmptyLine ||
+             options.inPlaceOfFailure == InPlaceOfFailure::Nothing) {
+    chunk.output.resize(start);
+    if (options.inPlaceOfFailure == InPlaceOfFailure::EmptyLine) {
+      // The line's own break, CR LF staying CR LF.
+      const std::size_t text = line.find_last_not_of("\r\n");
+      chunk.output.append(line.substr(text == std::string_view::npos ? 0 : text + 1));
+    }
   }
   chunk.counts.failed += errors.size();
   for (NameError& error : errors) chunk.events.push_back({asLineError(error, number), start});

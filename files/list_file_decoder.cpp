@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "files/byte_order_mark.h"
@@ -41,6 +43,61 @@ class ListFileDecoder::State {
 
   template <typename Text>
   void feed(std::string_view bytes, Text& out) {
+    counted(out, [&] { feedText(bytes, out); });
+  }
+
+  template <typename Text>
+  void finish(Text& out) {
+    counted(out, [&] { finishText(out); });
+  }
+
+  // A UTF-8 file's text is its bytes after the byte-order mark.
+  ListFileError uncheckedFault(std::uint64_t position, bool fileEnds, std::uint64_t line) const {
+    return fileEnds ? cutOffAt(markSize + position, line)
+                    : invalidBytesAt(markSize + position, line);
+  }
+
+ private:
+  // Runs `step`, which gives out text, counting the line breaks in that text (a CR LF is one),
+  // so an error can name its line. Text that passes as it is goes uncounted: whoever finds a
+  // fault in it knows the line.
+  template <typename Text, typename Step>
+  void counted(Text& out, Step step) {
+    const std::size_t start = out.size();
+    // Text kept in UTF-8 that had to be decoded is in `wide` until the piece is done.
+    faultLine = [this, &out, start] {
+      bool cr = afterCr;
+      std::uint64_t breaks = breaksIn(out, start, cr);
+      if constexpr (std::is_same_v<Text, std::string>) breaks += breaksIn(wide, 0, cr);
+      return lines + breaks + 1;
+    };
+    step();
+    faultLine = nullptr;
+    if (!passesAsItIs(out)) lines += breaksIn(out, start, afterCr);
+  }
+
+  template <typename Text>
+  bool passesAsItIs(const Text&) const {
+    return std::is_same_v<Text, std::string> && !system && form == UnicodeForm::Utf8;
+  }
+
+  template <typename Text>
+  static std::uint64_t breaksIn(const Text& out, std::size_t start, bool& cr) {
+    std::uint64_t breaks = 0;
+    for (std::size_t i = start; i < out.size(); ++i) {
+      const auto c = out[i];
+      if (c == '\n') {
+        breaks += cr ? 0 : 1;
+      } else if (c == '\r') {
+        ++breaks;
+      }
+      cr = c == '\r';
+    }
+    return breaks;
+  }
+
+  template <typename Text>
+  void feedText(std::string_view bytes, Text& out) {
     if (!detected) {
       const std::size_t take = std::min(bytes.size(), 4 - pending.size());
       pending.append(bytes.substr(0, take));
@@ -52,7 +109,7 @@ class ListFileDecoder::State {
   }
 
   template <typename Text>
-  void finish(Text& out) {
+  void finishText(Text& out) {
     if (!detected) {
       detect(true);
       if (sniffing) {
@@ -63,16 +120,12 @@ class ListFileDecoder::State {
     }
     if (sniffing && !held.empty()) decide(Utf8Input::Whole, out);
     sniffing = false;
-    if (!pending.empty()) throw cutOffAt(offset);
+    if (!pending.empty()) throw cutOffAt(offset, lineOfFault());
     if (system) finishSystem(out);
   }
 
-  // A UTF-8 file's text is its bytes after the byte-order mark.
-  ListFileError uncheckedFault(std::uint64_t position, bool fileEnds) const {
-    return fileEnds ? cutOffAt(markSize + position) : invalidBytesAt(markSize + position);
-  }
+  std::uint64_t lineOfFault() const { return faultLine ? faultLine() : lines + 1; }
 
- private:
   // A file without a mark may still be UTF-8 where the system's encoding is not: most editors
   // save it so. ASCII reads alike in both, so it goes on as the system's text up to the first
   // byte over 0x7F; the line that byte opens then decides. A file in a single-byte encoding is
@@ -135,20 +188,26 @@ class ListFileDecoder::State {
     pending.assign(bytes.substr(consumed));
   }
 
-  ListFileError invalidBytesAt(std::uint64_t at, const char* why = nullptr) const {
+  ListFileError invalidBytesAt(std::uint64_t at, std::uint64_t line,
+                               const char* why = nullptr) const {
     // Without a mark, the reader needs to know why the file was not read as the system's text.
     if (readAsUtf8) why = "read as UTF-8, which its first line outside ASCII is";
-    return ListFileError(fileName + ": invalid " + encodingName() + " at byte " +
-                         std::to_string(at) + (why ? std::string(" (") + why + ")" : ""));
+    return ListFileError(fileName + ": invalid " + encodingName() + " at " + place(line, at) +
+                         (why ? std::string(" (") + why + ")" : ""));
   }
 
-  ListFileError cutOffAt(std::uint64_t at) const {
+  ListFileError cutOffAt(std::uint64_t at, std::uint64_t line) const {
     return ListFileError(fileName + ": file ends inside " + withArticle(encodingName()) +
-                         " character (byte " + std::to_string(at) + ")");
+                         " character (" + place(line, at) + ")");
+  }
+
+  // "line 3, byte 41": the line for the reader, the byte for a tool that seeks to it.
+  static std::string place(std::uint64_t line, std::uint64_t byte) {
+    return "line " + std::to_string(line) + ", byte " + std::to_string(byte);
   }
 
   [[noreturn]] void invalidAt(std::size_t position, const char* why = nullptr) const {
-    throw invalidBytesAt(offset + position, why);
+    throw invalidBytesAt(offset + position, lineOfFault(), why);
   }
 
   std::string encodingName() const { return system ? encoding : UnicodeFormName(form); }
@@ -229,14 +288,17 @@ class ListFileDecoder::State {
   bool detected = false;
   UnicodeForm form = UnicodeForm::Utf8;  // unless the system decodes
   std::unique_ptr<SystemDecoder> system;
-  bool sniffing = false;   // no mark, and no byte over 0x7F judged yet
-  std::string held;        // from the first byte over 0x7F, while its line goes on
+  bool sniffing = false;    // no mark, and no byte over 0x7F judged yet
+  std::string held;         // from the first byte over 0x7F, while its line goes on
   bool readAsUtf8 = false;  // no mark, but UTF-8 all the same
   // Bytes of a byte-order mark or character that the next piece may complete.
   std::string pending;
   std::uint64_t offset = 0;  // where in the file pending[0], or the next byte, stands
   std::uint64_t markSize = 0;
-  std::u16string wide;  // text on its way to UTF-8
+  std::u16string wide;                       // text on its way to UTF-8
+  std::uint64_t lines = 0;                   // line breaks in the text given out and counted so far
+  bool afterCr = false;                      // that text ends in CR, which an LF may complete
+  std::function<std::uint64_t()> faultLine;  // while text is given out: the line it has reached
 };
 
 ListFileDecoder::ListFileDecoder(std::string fileName)
@@ -255,8 +317,9 @@ void ListFileDecoder::feed(std::string_view bytes, std::string& out) { state->fe
 
 void ListFileDecoder::finish(std::string& out) { state->finish(out); }
 
-ListFileError ListFileDecoder::uncheckedFault(std::uint64_t position, bool fileEnds) const {
-  return state->uncheckedFault(position, fileEnds);
+ListFileError ListFileDecoder::uncheckedFault(std::uint64_t position, bool fileEnds,
+                                              std::uint64_t line) const {
+  return state->uncheckedFault(position, fileEnds, line);
 }
 
 }  // namespace idn

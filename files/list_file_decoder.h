@@ -23,8 +23,9 @@ class ListFileDecoder {
   ListFileDecoder(const ListFileDecoder&) = delete;
   ListFileDecoder& operator=(const ListFileDecoder&) = delete;
 
-  // Appends the text of the next bytes to `out`. Throws ListFileError at invalid bytes; its byte
-  // offset counts from 0 at the file's first byte, byte-order mark included.
+  // Appends the text of the next bytes to `out`. Throws ListFileError at invalid bytes, naming
+  // their line (from 1) and byte offset (from 0 at the file's first byte, byte-order mark
+  // included): "line 3, byte 41".
   void feed(std::string_view bytes, std::u16string& out);
   // Throws ListFileError if the file ended inside a character.
   void finish(std::u16string& out);
@@ -33,8 +34,8 @@ class ListFileDecoder {
   void feed(std::string_view bytes, std::string& out);
   void finish(std::string& out);
   // The error for bytes of that unchecked text that are not UTF-8 at `position` (counted from
-  // the first byte given out), or for a character cut off there by the end of the file.
-  ListFileError uncheckedFault(std::uint64_t position, bool fileEnds) const;
+  // the first byte given out) on `line`, or for a character cut off there by the end of the file.
+  ListFileError uncheckedFault(std::uint64_t position, bool fileEnds, std::uint64_t line) const;
 
  private:
   class State;

@@ -258,9 +258,15 @@ LookalikeReport CheckLookalikes(std::u16string_view name, const NameRules& rules
   std::size_t count = labels.size();
   if (count > 1 && labels.back().unicode.empty()) --count;
   const TopLevel tld{labels[count - 1].unicode, topLevelReading(labels[count - 1].unicode)};
+  // A label not looked at is not known to be clean; the root's is.
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    report.labels.push_back({labels[k].unicode, labels[k].ace, k < count});
+  }
   std::size_t i = 0;
   for (; i < count && report.findings.size() < MAX_FINDINGS; ++i) {
+    const std::size_t before = report.findings.size();
     checkLabel(i + 1, labels[i], tld, i + 1 == count, report);
+    report.labels[i].flagged = report.findings.size() > before;
   }
   if (i < count) {
     report.findings.push_back(u"labels " + ascii(std::to_string(i + 1)) +
@@ -268,6 +274,18 @@ LookalikeReport CheckLookalikes(std::u16string_view name, const NameRules& rules
                               u"warning can hold");
   }
   return report;
+}
+
+SafeDisplay DisplaySafely(std::u16string_view name, const NameRules& rules) {
+  LookalikeReport report = CheckLookalikes(name, rules);
+  SafeDisplay display;
+  for (const LookalikeReport::LabelForms& label : report.labels) {
+    if (&label != report.labels.data()) display.shown.push_back(u'.');
+    display.shown.append(label.flagged ? label.ace : label.unicode);
+  }
+  display.findings = std::move(report.findings);
+  display.hidden = std::move(report.hidden);
+  return display;
 }
 
 bool IsPlainAsciiName(std::string_view name) {

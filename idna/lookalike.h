@@ -16,6 +16,12 @@ struct LookalikeReport {
   // The characters the findings name that show as nothing or as a gap: a message shows them
   // escaped in the name.
   std::u32string hidden;
+  // Each label in both forms, and whether a finding is about it.
+  struct LabelForms {
+    std::u16string unicode, ace;
+    bool flagged;
+  };
+  std::vector<LabelForms> labels;
 };
 
 // Looks for what makes a name pass for another: scripts mixed in one label that a reader would
@@ -28,6 +34,17 @@ struct LookalikeReport {
 // label for plain ASCII, in the old 16-bit form, or of text that is not normalised). Takes
 // Unicode or ACE form. Throws PunycodeError or Uts46Error when the name cannot be read at all.
 LookalikeReport CheckLookalikes(std::u16string_view name, const NameRules& rules);
+
+// A name as it is safe to show, as browsers show names: each label decoded unless a look-alike
+// finding is about it, which then stays in ACE form; and the findings that say why.
+struct SafeDisplay {
+  std::u16string shown;
+  std::vector<std::u16string> findings;
+  std::u32string hidden;
+};
+
+// Throws as CheckLookalikes does.
+SafeDisplay DisplaySafely(std::u16string_view name, const NameRules& rules);
 
 // True if the UTF-8 `name` holds only ASCII letters, digits, hyphens, underscores and full stops,
 // and no label in ACE form: under plain rules such a name passes for no other, and need not be

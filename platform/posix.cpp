@@ -288,6 +288,12 @@ void ShareOneAllocatorArena() {
 #endif
 }
 
+void ReturnFreeMemory() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
+}
+
 struct SystemDecoder::Converter : Iconv {
   Converter(const std::string& encoding, const std::string& fileName)
       : Iconv(HOST_UTF16, encoding.c_str()), fileName(fileName) {}

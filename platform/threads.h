@@ -33,4 +33,9 @@ bool MemoryAvailable(std::size_t bytes);
 // arena of 64 MB of address space, and a pool per CPU would not fit a limit of a few hundred MB.
 void ShareOneAllocatorArena();
 
+// Gives the system back the free memory between what is still held, where the C library keeps it
+// (glibc returns only the free memory at the end of its heap on its own): after a command freed a
+// list of a million lines, holes between the lines kept are most of what the process holds.
+void ReturnFreeMemory();
+
 }  // namespace idn

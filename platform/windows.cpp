@@ -373,4 +373,6 @@ bool MemoryAvailable(std::size_t bytes) {
 
 void ShareOneAllocatorArena() {}
 
+void ReturnFreeMemory() {}
+
 }  // namespace idn

@@ -74,9 +74,11 @@ py::str strFromUtf8(std::string_view bytes) {
   return py::reinterpret_steal<py::str>(text);
 }
 
-// None, and the NaN pandas holds for a missing value in a column of objects.
-bool isMissing(PyObject* item) {
-  return item == Py_None || (PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item)));
+// None, the NaN pandas holds for a missing value in a column of objects, and pandas.NA, which
+// it holds in a column of its "string" type (`na`, or None when pandas is not loaded).
+bool isMissing(PyObject* item, PyObject* na) {
+  return item == Py_None || item == na ||
+         (PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item)));
 }
 
 struct Failure {
@@ -91,6 +93,7 @@ enum class Answer { Names, Findings };
 struct Given {
   py::object items;   // a list or tuple
   py::object series;  // the Series, or None
+  py::object na;      // pandas.NA, or None
   py::object label(std::size_t i) const {
     if (series.is_none()) return py::int_(i);
     return series.attr("index")[py::int_(i)];
@@ -98,10 +101,11 @@ struct Given {
 };
 
 Given given(py::handle names) {
-  Given result{py::none(), py::none()};
+  Given result{py::none(), py::none(), py::none()};
   // A str is iterable too, but its characters are no list of names.
   if (PyUnicode_Check(names.ptr())) throw py::type_error("names must be a list of str, not a str");
   const py::dict modules = py::module_::import("sys").attr("modules");
+  if (modules.contains("pandas")) result.na = modules["pandas"].attr("NA");
   if (modules.contains("pandas") && py::isinstance(names, modules["pandas"].attr("Series"))) {
     result.series = py::reinterpret_borrow<py::object>(names);
     result.items = names.attr("tolist")();
@@ -138,7 +142,7 @@ py::object run(py::handle names, ListOptions options, bool keepGoing, Answer ans
         failures.push_back(
             {i, std::string("holds the lone surrogate U+") + code + ", which no domain name can"});
       }
-    } else if (isMissing(item)) {
+    } else if (isMissing(item, input.na.ptr())) {
       missing[i] = true;
     } else {
       throw py::type_error("element " + py::repr(input.label(i)).cast<std::string>() + " is " +

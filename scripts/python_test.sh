@@ -33,6 +33,6 @@ case $where in
 esac
 # The Dask test skips where Dask is missing; here it must run.
 "$build/venv/bin/python" -c 'import dask.dataframe, dask.distributed, pandas'
-"$build/venv/bin/python" "$root/tests/python_module_test.py" -v 2>&1 | tail -n 3
+"$build/venv/bin/python" "$root/tests/python_module_test.py"
 echo "== a Dask column on a LocalCluster of two worker processes"
 "$build/venv/bin/python" "$root/tests/python_dask_test.py" -v

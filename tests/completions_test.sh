@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and asks the installed completions what a user would
-# get on pressing Tab: bash's for partial commands and flags, fish's likewise; zsh's script must
-# parse. Every flag offered must be one idnlist takes, and every option --help lists offered.
+# get on pressing Tab: bash's, fish's and zsh's (on a terminal of its own) for partial commands,
+# flags and their values. Every flag offered must be one idnlist takes, and every option --help
+# lists offered.
 #
 #   tests/completions_test.sh BUILD_DIR
 set -euo pipefail
@@ -35,9 +36,19 @@ expect_bash() {
 }
 
 expect_bash "--keep-going" idnlist encode --ke
-expect_bash "--text --transitional" idnlist decode -k --t
+expect_bash "--text" idnlist decode -k --te
 expect_bash "decode" idnlist --uts46 de
 expect_bash "encode decode check unique" idnlist ""
+# A flag's value is offered from its choices, and is no command; bash makes a word of its own of
+# the '=' in --format=tsv, so each case stands both ways. Once the value was taken for the
+# command, and files were offered where a format was wanted.
+expect_bash "tsv" idnlist encode --format ts
+expect_bash "--format=tsv" idnlist encode --format=ts
+expect_bash "tsv" idnlist encode --format = ts
+expect_bash "plain lookup registration transitional whatwg" idnlist --profile = ""
+expect_bash "encode" idnlist --format tsv en
+expect_bash "encode" idnlist --format = tsv en
+expect_bash "decode" idnlist --profile=lookup -k de
 # After the command, and after --, the words are files: bash's own completion offers them.
 expect_bash "" idnlist encode ""
 expect_bash "" idnlist encode -- --ke
@@ -57,14 +68,31 @@ for option in $("$idnlist" --help | grep -oE '(^|[ ,])-(-[a-z][a-z0-9-]*|[a-z])'
 done
 
 if command -v fish >/dev/null; then
-  got=$(HOME=$prefix fish --no-config -c "source '$share/fish/vendor_completions.d/idnlist.fish'
-    complete -C 'idnlist encode --ke'; complete -C 'idnlist de'" | cut -f1 | tr '\n' ' ')
-  [ "$got" = "--keep-going decode " ] || fail "fish: got '$got', want '--keep-going decode '"
+  expect_fish() {
+    local got
+    got=$(HOME=$prefix fish --no-config -c "source '$share/fish/vendor_completions.d/idnlist.fish'
+      complete -C '$1'" | cut -f1 | tr '\n' ' ' | sed 's/ $//')
+    [ "$got" = "$2" ] || fail "fish on '$1': got '$got', want '$2'"
+  }
+  expect_fish "idnlist encode --ke" "--keep-going"
+  expect_fish "idnlist de" "decode"
+  expect_fish "idnlist encode --format=t" "--format=text --format=tsv"
+  expect_fish "idnlist --profile lookup en" "encode"
 else
   echo "fish is not installed: its completions are not tried"
 fi
 if command -v zsh >/dev/null; then
   zsh -n "$share/zsh/vendor-completions/_idnlist" || fail "zsh cannot parse its completions"
+  # zsh's own completion system, on a terminal of its own (zpty), pressing Tab.
+  expect_zsh() {
+    local got
+    got=$(zsh -f "$(dirname "$0")/zsh_complete.zsh" "$share/zsh/vendor-completions" "$1")
+    [ "$got" = "$2" ] || fail "zsh on '$1': got '$got', want '$2'"
+  }
+  expect_zsh "idnlist encode --ke" "--keep-going"
+  expect_zsh "idnlist de" "decode"
+  expect_zsh "idnlist encode --format=t" "text tsv"
+  expect_zsh "idnlist --profile lookup en" "encode"
 else
   echo "zsh is not installed: its completions are not tried"
 fi

@@ -189,8 +189,9 @@ struct BadFileCase {
   const char* where;                // the report says where the file is at fault
 };
 const BadFileCase BAD_FILES[] = {
-    {"InvalidUtf8", QByteArray("\xEF\xBB\xBFok.de\n\xC3(.de"), "byte 9"},
-    {"TruncatedUtf16", QByteArray("\xFF\xFEx\0y", 5), "byte"},
+    // The line for the reader, the byte as before.
+    {"InvalidUtf8", QByteArray("\xEF\xBB\xBFok.de\n\xC3(.de"), "line 2, byte 9"},
+    {"TruncatedUtf16", QByteArray("\xFF\xFEx\0\n\0y", 7), "line 2, byte 6"},
     {"Missing", std::nullopt, ""},
 };
 class Form1BadFile : public Form1Test, public testing::WithParamInterface<BadFileCase> {};
@@ -275,6 +276,32 @@ TEST_F(Form1Test, SaveRightWritesRightPaneWithItsOwnFilter) {
   EXPECT_TRUE(dialogs.saveFilters.value(0).contains(QStringLiteral("ACE")));
   EXPECT_EQ(readBytes(file("ace.txt")), QByteArray("xn--fa-hia.de\n"));
   EXPECT_EQ(dialogs.informations.size(), 1);
+}
+
+// Either Save writes both panes as one CSV file when the user picks that type: the n-th name of
+// one pane beside the n-th of the other, blank lines skipped, a comma or quote in a name quoted.
+TEST_F(Form1Test, SaveAsCsvWritesBothPanesSideBySide) {
+  left()->setPlainText(QStringLiteral("bücher.de\n\n  例子.com  \na,\"b\".de\n"));
+  right()->setPlainText(QStringLiteral("xn--bcher-kva.de\r\nxn--fsqu00a.com\na,\"b\".de"));
+  dialogs.saveAnswer = file("both.CSV");
+  click("button4");
+  EXPECT_TRUE(dialogs.saveFilters.value(0).contains(QStringLiteral("(*.csv)")));
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+  EXPECT_EQ(readBytes(file("both.CSV")),
+            QStringLiteral("unicode,ascii\r\nbücher.de,xn--bcher-kva.de\r\n例子.com,xn--fsqu00a.com\r\n"
+                           "\"a,\"\"b\"\".de\",\"a,\"\"b\"\".de\"\r\n")
+                .toUtf8());
+  EXPECT_EQ(dialogs.informations,
+            QStringList{QStringLiteral("The list was saved to ") + file("both.CSV")});
+
+  // Panes of different lengths have no rows to pair: nothing is written.
+  dialogs.informations.clear();
+  right()->setPlainText(QStringLiteral("xn--bcher-kva.de"));
+  dialogs.saveAnswer = file("uneven.csv");
+  click("button3");
+  EXPECT_FALSE(QFile::exists(file("uneven.csv")));
+  EXPECT_THAT(dialogs.informations.value(0).toStdString(),
+              testing::HasSubstr("The left pane holds 3 names and the right one 1"));
 }
 
 TEST_F(Form1Test, SavePathIsReportedInFull) {

@@ -221,7 +221,7 @@ TEST_F(IdnlistCheckCommand, LongLineCutOffByABadByteIsLookedAtOnce) {
       "{ ulimit -t 10 && IDNLIST check; }");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "idnlist: (standard input): invalid UTF-8 at byte 67108864\n");
+  EXPECT_EQ(r.err, "idnlist: (standard input): invalid UTF-8 at line 1, byte 67108864\n");
 }
 
 }  // namespace

@@ -75,16 +75,16 @@ const FileCase FILES[] = {
     {"Utf32BeByteOrderMarkOnly", "decode", "\0\0\xFE\xFF"s, 0, "", ""},
     // The whole line before the cut-off unit is converted; the half unit is named.
     {"Utf16OddNumberOfBytes", "encode", "\xFF\xFE\xFC\0\n\0b"s, 2, "xn--tda\n",
-     ": file ends inside a UTF-16 character (byte 6)\n"},
+     ": file ends inside a UTF-16 character (line 2, byte 6)\n"},
     {"Utf16LoneSurrogate", "encode", "\xFF\xFE\xFC\0\n\0\x00\xDCz\0"s, 2, "xn--tda\n",
-     ": invalid UTF-16 at byte 6 (lone surrogate)\n"},
+     ": invalid UTF-16 at line 2, byte 6 (lone surrogate)\n"},
     {"Utf32BeyondUnicode", "encode", "\0\0\xFE\xFF\0\0\0a\0\0\0\n\0\x11\0\0"s, 2, "a\n",
-     ": invalid UTF-32 at byte 12 (beyond U+10FFFF)\n"},
+     ": invalid UTF-32 at line 2, byte 12 (beyond U+10FFFF)\n"},
     {"Utf8CutOffAtTheEnd", "encode", "b\xC3\xBC\n\xC3", 2, "xn--b-eha\n",
-     ": file ends inside a UTF-8 character (byte 4)\n"},
-    {"Utf8Overlong", "encode", "a\n\xC0\xAF\n", 2, "a\n", ": invalid UTF-8 at byte 2\n"},
+     ": file ends inside a UTF-8 character (line 2, byte 4)\n"},
+    {"Utf8Overlong", "encode", "a\n\xC0\xAF\n", 2, "a\n", ": invalid UTF-8 at line 2, byte 2\n"},
     {"Utf8EncodedSurrogate", "decode", "a\n\xED\xA0\x80\n", 2, "a\n",
-     ": invalid UTF-8 at byte 2\n"},
+     ": invalid UTF-8 at line 2, byte 2\n"},
     // NUL is a character like any other: it stays where it was, in a label left as it is.
     {"NulBytesPassThrough", "encode", "a\0b.d\xC3\xBC\n\0\n"s, 0, "a\0b.xn--d-eha\n\0\n"s, ""},
     {"NulAmongDigitsIsABadDigit", "decode", "xn--a\0b\n"s, 1, "",
@@ -122,7 +122,7 @@ TEST_F(IdnlistHostile, BinaryFileStopsAtItsFirstInvalidByte) {
   const Outcome r = run("encode", IDNLIST_PATH);
   EXPECT_EQ(r.status, 2);
   EXPECT_THAT(r.err,
-              StartsWith("idnlist: " + std::string(IDNLIST_PATH) + ": invalid UTF-8 at byte "));
+              StartsWith("idnlist: " + std::string(IDNLIST_PATH) + ": invalid UTF-8 at line "));
   EXPECT_LT(out().size(), 4096u);
 }
 

@@ -293,18 +293,20 @@ struct BadBytesCase {
 };
 
 const BadBytesCase BAD_BYTES[] = {
-    {"InAName", "encode", "b\xC3\xBC.de\nx\xFFy\n", "xn--b-eha.de\n", ": invalid UTF-8 at byte 8"},
+    {"InAName", "encode", "b\xC3\xBC.de\nx\xFFy\n", "xn--b-eha.de\n",
+     ": invalid UTF-8 at line 2, byte 8"},
     {"InALabelDecodingCopies", "decode", "xn--b-eha.de\nx\xC0\xAF.de\n", "b\xC3\xBC.de\n",
-     ": invalid UTF-8 at byte 14"},
+     ": invalid UTF-8 at line 2, byte 14"},
     {"CutOffByTheEnd", "decode", "a\n\xE2\x82", "a\n",
-     ": file ends inside a UTF-8 character (byte 2)"},
+     ": file ends inside a UTF-8 character (line 2, byte 2)"},
     {"AfterAByteOrderMark", "encode",
      "\xEF\xBB\xBF"
      "a\n\xED\xA0\x80\n",
-     "a\n", ": invalid UTF-8 at byte 5"},
+     "a\n", ": invalid UTF-8 at line 2, byte 5"},
     {"BetweenNamesInText", "encode --text", "see a.de\nand \xFF b.de\n", "see a.de\n",
-     ": invalid UTF-8 at byte 13"},
-    {"InAStandardName", "encode --uts46", "a.de\n\xF5\n", "a.de\n", ": invalid UTF-8 at byte 5"},
+     ": invalid UTF-8 at line 2, byte 13"},
+    {"InAStandardName", "encode --uts46", "a.de\n\xF5\n", "a.de\n",
+     ": invalid UTF-8 at line 2, byte 5"},
 };
 
 class IdnlistBadBytes : public IdnlistPipeline, public testing::WithParamInterface<BadBytesCase> {};

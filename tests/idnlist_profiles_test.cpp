@@ -4,31 +4,16 @@
 
 #include <string>
 
+#include "tests/idnlist_run.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
-#include "tests/shell_command.h"
 
 namespace {
 
 using idn::test::PrintTo;
 using testing::HasSubstr;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-class IdnlistProfiles : public idn::test::ScratchFolderTest {
- protected:
-  // `idnlist ARGS` in a UTF-8 locale with `input` on standard input.
-  Outcome run(const std::string& args, const std::string& input) {
-    const std::string in = file("stdin", input);
-    const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-    const std::string command = "LC_ALL=C.UTF-8 '" + std::string(IDNLIST_PATH) + "' " + args +
-                                " < '" + in + "' > '" + out + "' 2> '" + err + "'";
-    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
-  }
-};
+using Outcome = idn::test::IdnlistOutcome;
+using IdnlistProfiles = idn::test::IdnlistRunTest;
 
 struct ProfileCase {
   const char* name;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """idnlist --format=tsv|csv|jsonl through the real program, its records read back by Python's csv
-and json modules; and idnlist unique.
+and json modules; idnlist unique; and one field of a CSV or TSV table (--field).
 
     tests/idnlist_records_test.py IDNLIST
 """
@@ -271,6 +271,99 @@ class Unique(unittest.TestCase):
                 status, out, err = run(["unique"] + args)
                 self.assertEqual(status, 2)
                 self.assertIn("unique takes one name a line", err)
+
+
+TABLE = ('id,host,note\r\n'
+         '1,bücher.de,"a, b. c. 例子.com"\r\n'
+         '2,"  münchen.de ","say ""hi"",\nover two lines"\r\n'
+         '3\r\n'
+         '4,,empty\r\n'
+         '5,"a""b.例子",x\r\n')
+
+
+class Field(unittest.TestCase):
+    def test_converts_one_field_and_keeps_every_other_byte(self):
+        CASES = [
+            (["encode", "--csv", "--field=host"], TABLE,
+             'id,host,note\r\n'
+             '1,xn--bcher-kva.de,"a, b. c. 例子.com"\r\n'
+             '2,"  xn--mnchen-3ya.de ","say ""hi"",\nover two lines"\r\n'
+             '3\r\n'
+             '4,,empty\r\n'
+             '5,"a""b.xn--fsqu00a",x\r\n'),
+            # By number the first row is a row like the others: "host" encodes to itself.
+            (["encode", "--csv", "--field=2"], TABLE.replace("id,host", "id,bücher.de"),
+             None),
+            (["decode", "--csv", "--field", "1", "--separator=;"],
+             "xn--bcher-kva.de;xn--fsqu00a.com\n\"xn--mnchen-3ya.de;\";x\n",
+             "bücher.de;xn--fsqu00a.com\n\"münchen.de;\";x\n"),
+            # TSV has no quotes: a row is a line.
+            (["encode", "--tsv", "--field=name"], "n\tname\tnote\n1\tbücher.de\t\"q\n2\t例子.com\tq\"\n",
+             "n\tname\tnote\n1\txn--bcher-kva.de\t\"q\n2\txn--fsqu00a.com\tq\"\n"),
+        ]
+        for args, text, want in CASES:
+            with self.subTest(args=args):
+                status, out, err = run(args, text.encode())
+                self.assertEqual((status, err), (0, ""))
+                if want is None:
+                    self.assertTrue(out.decode().startswith("id,xn--bcher-kva.de,note\r\n"))
+                    continue
+                self.assertEqual(out.decode(), want)
+                if "--csv" in args and "--separator=;" not in args:
+                    # What Python's csv reader reads is the table it read before, one field apart.
+                    before = list(csv.reader(io.StringIO(text, newline="")))
+                    after = list(csv.reader(io.StringIO(out.decode(), newline="")))
+                    self.assertEqual([row[:1] + row[2:] for row in before],
+                                     [row[:1] + row[2:] for row in after])
+
+    def test_failing_fields(self):
+        text = 'id,host\n1,xn--bcher-kva.de\n2,"xn--zz!.de"\n3,"bad"x,\n4,xn--fsqu00a.com\n'
+        status, out, err = run(["decode", "--csv", "--field=host"], text.encode())
+        self.assertEqual((status, out.decode()), (1, "id,host\n1,bücher.de\n"))
+        self.assertEqual(err, "idnlist: (standard input):3: field 2: invalid digit character '!' "
+                              "in \"xn--zz!.de\"\n")
+        status, out, err = run(["decode", "-k", "--csv", "--field=host"], text.encode())
+        self.assertEqual((status, out.decode()),
+                         (1, 'id,host\n1,bücher.de\n2,"xn--zz!.de"\n3,"bad"x,\n4,例子.com\n'))
+        self.assertIn(":4: field 2: the field goes on after its closing quote", err)
+
+    def test_records_say_where_the_field_stands(self):
+        status, out, err = run(["encode", "--csv", "--field=host", "--format=jsonl"],
+                               TABLE.encode())
+        self.assertEqual(status, 0)
+        self.assertEqual([(r["line"], r["column"], r["input"], r["ascii"]) for r in read_jsonl(out)], [
+            (2, 3, "bücher.de", "xn--bcher-kva.de"),
+            (3, 6, "münchen.de", "xn--mnchen-3ya.de"),
+            (7, 4, 'a"b.例子', 'a"b.xn--fsqu00a'),
+        ])
+
+    def test_rows_hold_across_chunks(self):
+        # Quoted fields with line breaks in them across many chunks: rows are never cut.
+        rows = [f'{j},"n{j}.bücher.de","line\nbreak, {j}"' for j in range(60000)]
+        text = "\r\n".join(rows) + "\r\n"
+        status, out, err = run(["encode", "--csv", "--field=2"], text.encode())
+        self.assertEqual((status, err), (0, ""))
+        got = list(csv.reader(io.StringIO(out.decode(), newline="")))
+        self.assertEqual(got, [[str(j), f"n{j}.xn--bcher-kva.de", f"line\nbreak, {j}"]
+                               for j in range(60000)])
+
+    def test_bad_arguments(self):
+        for args, said in [
+            (["--field=2"], "--field needs --csv or --tsv"),
+            (["--csv"], "--csv and --tsv need --field"),
+            (["--field=2", "--csv", "--tsv"], "--csv and --tsv exclude each other"),
+            (["--field=0", "--csv"], "--field counts fields from 1"),
+            (["--field=2", "--tsv", "--separator=;"], "--separator is for --csv"),
+            (["--field=2", "--csv", "--separator=;;"], "--separator takes one byte"),
+            (["--field=2", "--csv", "-t"], "--field excludes --text and --zone"),
+        ]:
+            with self.subTest(args=args):
+                status, out, err = run(["encode"] + args)
+                self.assertEqual(status, 2)
+                self.assertIn(said, err)
+        status, out, err = run(["encode", "--csv", "--field=nope"], b"a,b\n")
+        self.assertEqual((status, out), (2, b""))
+        self.assertIn("(standard input):1: no field is named \"nope\" in the first row", err)
 
 
 if __name__ == "__main__":

@@ -377,8 +377,9 @@ TEST_F(IdnlistInLocale, ListsWithoutMarkAreUtf8WhereTheyAreAndLatin1Elsewhere) {
   const Outcome r = run("encode '" + mixed + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "xn--mnchen-3ya.de\n");
-  EXPECT_THAT(r.err, HasSubstr(mixed + ": invalid UTF-8 at byte 13 (read as UTF-8, which its first "
-                                       "line outside ASCII is)"));
+  EXPECT_THAT(
+      r.err, HasSubstr(mixed + ": invalid UTF-8 at line 2, byte 13 (read as UTF-8, which its first "
+                               "line outside ASCII is)"));
 }
 
 TEST_F(IdnlistInLocale, EveryMessageIsInTheLocalesLanguage) {

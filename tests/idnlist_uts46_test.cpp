@@ -277,7 +277,7 @@ TEST_F(IdnlistUts46, CheckStopsAtBytesThatAreNotUtf8) {
     const Outcome r = run(args, "a.com\nb\xFF.com\nc.com\n");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out, "a.com\n") << args;
-    EXPECT_EQ(r.err, "idnlist: (standard input): invalid UTF-8 at byte 7\n") << args;
+    EXPECT_EQ(r.err, "idnlist: (standard input): invalid UTF-8 at line 2, byte 7\n") << args;
   }
 }
 

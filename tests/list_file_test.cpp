@@ -101,27 +101,32 @@ struct ErrorCase {
   std::string message;
 };
 const ErrorCase ERRORS[] = {
-    {"Utf8Invalid", "ab\nc\xFF", "names.txt: invalid UTF-8 at byte 4"},
-    {"Utf8OffsetCountsBom", "\xEF\xBB\xBFz\xC0\xAF", "names.txt: invalid UTF-8 at byte 4"},
-    {"Utf8Surrogate", "ok\xED\xA0\x80", "names.txt: invalid UTF-8 at byte 2"},
-    {"Utf8Cut", "a\xE2\x82", "names.txt: file ends inside a UTF-8 character (byte 1)"},
-    {"HalfAUtf8Bom", "\xEF\xBB", "names.txt: file ends inside a UTF-8 character (byte 0)"},
-    {"Utf16OddLength", "\xFF\xFEz\0y"s, "names.txt: file ends inside a UTF-16 character (byte 4)"},
+    {"Utf8Invalid", "ab\nc\xFF", "names.txt: invalid UTF-8 at line 2, byte 4"},
+    {"LinesCountACrLfOnce", "a\r\nb\rc\xFF", "names.txt: invalid UTF-8 at line 3, byte 6"},
+    {"Utf8OffsetCountsBom", "\xEF\xBB\xBFz\xC0\xAF", "names.txt: invalid UTF-8 at line 1, byte 4"},
+    {"Utf8Surrogate", "ok\xED\xA0\x80", "names.txt: invalid UTF-8 at line 1, byte 2"},
+    {"Utf8Cut", "a\xE2\x82", "names.txt: file ends inside a UTF-8 character (line 1, byte 1)"},
+    {"HalfAUtf8Bom", "\xEF\xBB", "names.txt: file ends inside a UTF-8 character (line 1, byte 0)"},
+    {"Utf16OddLength", "\xFF\xFEz\0y"s,
+     "names.txt: file ends inside a UTF-16 character (line 1, byte 4)"},
     {"Utf16LeBomThenOneByte", "\xFF\xFE\0"s,
-     "names.txt: file ends inside a UTF-16 character (byte 2)"},
-    {"Utf16LoneLow", "\xFF\xFEz\0\0\xDC"s, "names.txt: invalid UTF-16 at byte 4 (lone surrogate)"},
+     "names.txt: file ends inside a UTF-16 character (line 1, byte 2)"},
+    {"Utf16LoneLow", "\xFF\xFEz\0\0\xDC"s,
+     "names.txt: invalid UTF-16 at line 1, byte 4 (lone surrogate)"},
     {"Utf16HighThenLetter", "\xFE\xFF\xD8\0\0a"s,
-     "names.txt: invalid UTF-16 at byte 2 (lone surrogate)"},
+     "names.txt: invalid UTF-16 at line 1, byte 2 (lone surrogate)"},
     {"Utf16HighThenHigh", "\xFE\xFF\xD8\0\xD8\0\xDC\0"s,
-     "names.txt: invalid UTF-16 at byte 2 (lone surrogate)"},
-    {"Utf16HighAtEnd", "\xFF\xFE=\xD8"s, "names.txt: file ends inside a UTF-16 character (byte 2)"},
+     "names.txt: invalid UTF-16 at line 1, byte 2 (lone surrogate)"},
+    {"Utf16HighAtEnd", "\xFF\xFE=\xD8"s,
+     "names.txt: file ends inside a UTF-16 character (line 1, byte 2)"},
     {"Utf32Surrogate", "\xFF\xFE\0\0a\0\0\0\0\xD8\0\0"s,
-     "names.txt: invalid UTF-32 at byte 8 (surrogate)"},
+     "names.txt: invalid UTF-32 at line 1, byte 8 (surrogate)"},
     {"Utf32AboveMaximum", "\0\0\xFE\xFF\0\x11\0\0"s,
-     "names.txt: invalid UTF-32 at byte 4 (beyond U+10FFFF)"},
+     "names.txt: invalid UTF-32 at line 1, byte 4 (beyond U+10FFFF)"},
     {"Utf32Huge", "\0\0\xFE\xFF\xFF\xFF\xFF\xFF"s,
-     "names.txt: invalid UTF-32 at byte 4 (beyond U+10FFFF)"},
-    {"Utf32Cut", "\xFF\xFE\0\0a\0\0"s, "names.txt: file ends inside a UTF-32 character (byte 4)"},
+     "names.txt: invalid UTF-32 at line 1, byte 4 (beyond U+10FFFF)"},
+    {"Utf32Cut", "\xFF\xFE\0\0a\0\0"s,
+     "names.txt: file ends inside a UTF-32 character (line 1, byte 4)"},
 };
 class DecodingError : public testing::TestWithParam<ErrorCase> {};
 
@@ -196,13 +201,15 @@ INSTANTIATE_TEST_SUITE_P(Known, DecodingWithoutMark, testing::ValuesIn(UNMARKED)
 // error that says why the file was read as UTF-8.
 TEST(DecodingWithoutMark, LaterBytesThatAreNotUtf8AreAnError) {
   for (std::size_t pieceSize : {0, 1, 4}) {
-    EXPECT_EQ(decodeError("\xC3\xBC\n\xFC\n", pieceSize, "ISO-8859-1"),
-              "names.txt: invalid UTF-8 at byte 3 (read as UTF-8, which its first line outside "
-              "ASCII is)");
+    EXPECT_EQ(
+        decodeError("\xC3\xBC\n\xFC\n", pieceSize, "ISO-8859-1"),
+        "names.txt: invalid UTF-8 at line 2, byte 3 (read as UTF-8, which its first line outside "
+        "ASCII is)");
   }
-  EXPECT_EQ(decodeError("\xC3\xBC\r\xFC", 0, "ISO-8859-1"),
-            "names.txt: invalid UTF-8 at byte 3 (read as UTF-8, which its first line outside "
-            "ASCII is)");
+  EXPECT_EQ(
+      decodeError("\xC3\xBC\r\xFC", 0, "ISO-8859-1"),
+      "names.txt: invalid UTF-8 at line 2, byte 3 (read as UTF-8, which its first line outside "
+      "ASCII is)");
 }
 
 // Only the start of a very long line is held: its first 64 KB end inside a character here.
@@ -237,9 +244,9 @@ TEST(DecodingInASystemEncoding, JoinsMultiByteCharactersSplitBetweenPieces) {
 }
 
 TEST(DecodingInASystemEncoding, ReportsInvalidAndCutCharacters) {
-  EXPECT_EQ(decodeError("ab\xC6 ", 1, "EUC-JP"), "names.txt: invalid EUC-JP at byte 2");
+  EXPECT_EQ(decodeError("ab\xC6 ", 1, "EUC-JP"), "names.txt: invalid EUC-JP at line 1, byte 2");
   EXPECT_EQ(decodeError("ab\xC6\xFC\xCB", 2, "EUC-JP"),
-            "names.txt: file ends inside an EUC-JP character (byte 4)");
+            "names.txt: file ends inside an EUC-JP character (line 1, byte 4)");
 }
 
 TEST(DecodingInASystemEncoding, UnknownEncodingIsAnError) {
@@ -285,7 +292,7 @@ TEST_F(ListFileTest, ReadErrorsNameTheFile) {
   EXPECT_EQ(errorOf([&] { ReadListFile(dir.string()); }), dir.string() + ": Is a directory");
   file("bad.txt", "\xEF\xBB\xBFok\n\xC3(");
   EXPECT_EQ(errorOf([&] { ReadListFile(path("bad.txt")); }),
-            path("bad.txt") + ": invalid UTF-8 at byte 6");
+            path("bad.txt") + ": invalid UTF-8 at line 2, byte 6");
 }
 
 // On Windows the name goes to the system as UTF-16, so it need not fit the ANSI code page.

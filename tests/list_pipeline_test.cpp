@@ -43,6 +43,11 @@ std::vector<std::string> manyLines() {
   return lines;
 }
 
+// The window hands the core views of the lines it holds.
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& lines) {
+  return {lines.begin(), lines.end()};
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text.append(line).push_back('\n');
@@ -56,7 +61,7 @@ TEST(LineListPipeline, GivesWhatTheLinesAsTextGive) {
     for (const LineHolds holds : {LineHolds::OneName, LineHolds::Text}) {
       const ListOptions options{Direction::Decode, onError, holds};
       RecordingSink fromLines;
-      const ListCounts counts = ConvertLineList(lines, options, pool, fromLines, "pane");
+      const ListCounts counts = ConvertLineList(viewsOf(lines), options, pool, fromLines, "pane");
 
       const ConvertedChunk whole =
           ConvertLines(joined(lines), options, *MakeNameConverter(options));
@@ -77,7 +82,7 @@ TEST(LineListPipeline, GivesWhatTheLinesAsTextGive) {
 
 // A window's text is no file: bytes that are not UTF-8 fail their line, with no offset to name.
 TEST(LineListPipeline, BytesThatAreNotUtf8FailTheirLine) {
-  const std::vector<std::string> lines = {"a.de", "b\xFF.de", "c.de"};
+  const std::vector<std::string_view> lines = {"a.de", "b\xFF.de", "c.de"};
   WorkerPool pool(0);
   for (const LineHolds holds : {LineHolds::OneName, LineHolds::Text}) {
     RecordingSink sink;
@@ -106,7 +111,8 @@ TEST(LineListPipeline, ASinkThatThrowsLeavesNoWorkerOnTheLines) {
     auto lines = std::make_unique<std::vector<std::string>>(manyLines());
     for (std::string& line : *lines) line += std::string(40, 'a');  // out of the string itself
     StoppingSink sink;
-    EXPECT_THROW(ConvertLineList(*lines, {Direction::Encode}, pool, sink, "pane"), Stopped);
+    EXPECT_THROW(ConvertLineList(viewsOf(*lines), {Direction::Encode}, pool, sink, "pane"),
+                 Stopped);
     lines.reset();
   }
 }

@@ -108,6 +108,12 @@ class Series(unittest.TestCase):
         self.assertEqual(encoded.name, "host")
         self.assertEqual(encoded.tolist(), ["xn--mnchen-3ya.de", None, "xn--fsqu00a.xn--0zwm56d"])
 
+    # A column of pandas' "string" type holds pandas.NA for a missing value, not None or NaN;
+    # it was once refused as "element 1 is NAType, not str".
+    def test_a_string_column_keeps_its_missing_values(self):
+        names = pandas.Series(["münchen.de", None], dtype="string")
+        self.assertEqual(idnlist.encode(names).tolist(), ["xn--mnchen-3ya.de", None])
+
     def test_failures_name_the_label(self):
         names = pandas.Series(["a.de", "xn--a!.com"], index=["x", "y"])
         with self.assertRaisesRegex(idnlist.Error, r"^element 'y' \('xn--a!\.com'\)"):

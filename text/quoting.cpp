@@ -44,4 +44,17 @@ std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,
   return cut < text.size() ? shown + "..." : shown;
 }
 
+void AppendCsvField(std::string_view field, std::string& out) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(field);
+    return;
+  }
+  out.push_back('"');
+  for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos;) {
+    out.append(field.substr(0, quote + 1)).push_back('"');
+    field.remove_prefix(quote + 1);
+  }
+  out.append(field).push_back('"');
+}
+
 }  // namespace idn

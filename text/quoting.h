@@ -15,4 +15,8 @@ namespace idn {
 std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,
                             std::u32string_view alsoEscaped = {});
 
+// Appends `field` to `out` as a field of a CSV file (RFC 4180): in double quotes, a quote in it
+// doubled, if it holds a comma, a double quote, CR or LF; else as it is.
+void AppendCsvField(std::string_view field, std::string& out);
+
 }  // namespace idn

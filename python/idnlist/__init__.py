@@ -1,9 +1,9 @@
 """Converts domain names between their Unicode and ACE (xn--) forms, many at a time.
 
 Each function takes a list of str (or any iterable of them) or a pandas Series, and gives a
-list, or a Series with the same index and name. None, and NaN in a Series, stays None. The
-names are converted on a pool of threads, one per CPU the process may run on, with the
-interpreter's lock released.
+list, or a Series with the same index and name. None, and NaN or pandas.NA in a Series, stays
+None. The names are converted on a pool of threads, one per CPU the process may run on, with
+the interpreter's lock released.
 
 A name that cannot be converted raises idnlist.Error (a ValueError), which says which element
 and why. With keep_going=True the function returns (results, failures) instead: None in results

@@ -1,0 +1,178 @@
+#include "core/field_conversion.h"
+
+#include <new>
+
+#include "core/table_rows.h"
+#include "text/byte_scan.h"
+#include "text/utf8.h"
+
+namespace idn {
+
+namespace {
+
+// Where in a row the name at row[at] stands: its line within the row (from 0) and its column.
+void placeOf(std::string_view row, std::size_t at, std::size_t& line, std::size_t& column) {
+  const std::string_view before = row.substr(0, at);
+  line = CountLineBreaks(before);
+  const std::size_t lineStart = before.find_last_of("\r\n");
+  column = CountCharacters(lineStart == std::string_view::npos ? before
+                                                               : before.substr(lineStart + 1)) +
+           1;
+}
+
+void appendQuoted(std::string_view text, std::string& out) {
+  for (const char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+}
+
+// Whether a quoted field goes on after its closing quote, which RFC 4180 does not allow.
+bool goesOnAfterQuote(std::string_view field) {
+  for (std::size_t j = 1; j < field.size(); ++j) {
+    if (field[j] != '"') continue;
+    if (j + 1 < field.size() && field[j + 1] == '"') {
+      ++j;
+      continue;
+    }
+    return j + 1 != field.size();
+  }
+  return false;
+}
+
+class RowConverter {
+ public:
+  RowConverter(std::string_view text, const ListOptions& options, NameConverter& names,
+               NameRecords* records, ConvertedChunk& chunk)
+      : text(text), options(options), names(names), records(records), chunk(chunk) {}
+
+  // Converts field `span` of the row text[begin, end), which starts on the chunk's line
+  // `number`. Returns false if it ends the chunk.
+  bool convert(std::size_t begin, std::size_t end, const FieldSpan& span, std::size_t number) {
+    const std::string_view row = text.substr(begin, end - begin);
+    const std::string_view field = text.substr(span.begin, span.end - span.begin);
+    const bool quoted =
+        options.field.table == FieldChoice::Table::Csv && field.starts_with('"');
+    unquoted = quoted ? Unquoted(field) : std::string();
+    const std::string_view content = quoted ? std::string_view(unquoted) : field;
+    std::string_view name = TrimLine(content);
+    if (name.empty()) {
+      keep(row);
+      return true;
+    }
+    const std::size_t lead = static_cast<std::size_t>(name.data() - content.data());
+    std::size_t at = span.begin - begin + lead + (quoted ? 1 : 0);  // where the name stands
+    NameOutcome outcome;
+    converted.clear();
+    if (quoted && goesOnAfterQuote(field)) {
+      name = field;
+      at = span.begin - begin;
+      outcome = NameOutcome::Failed("the field goes on after its closing quote");
+    } else if (name.find_first_of("\r\n") != std::string_view::npos) {
+      // A quoted field may hold a line break, which no name does.
+      outcome = NameOutcome::Failed("the name holds a line break");
+    } else {
+      outcome = records ? records->convert(name, names) : names.convert(name, converted);
+    }
+    if (records) {
+      std::size_t line = 0, column = 0;
+      placeOf(row, at, line, column);
+      records->append(number + line, column, name, outcome, chunk.output);
+    }
+    if (outcome.status == NameOutcome::Status::Failed) {
+      return fail(row, number, name, outcome.reason);
+    }
+    ++chunk.counts.converted;
+    if (records) return true;
+    chunk.output.append(text, begin, span.begin - begin);
+    if (quoted) {
+      chunk.output.push_back('"');
+      appendQuoted(content.substr(0, lead), chunk.output);
+      appendQuoted(converted, chunk.output);
+      appendQuoted(content.substr(lead + name.size()), chunk.output);
+      chunk.output.push_back('"');
+    } else {
+      chunk.output.append(content.substr(0, lead)).append(converted);
+      chunk.output.append(content.substr(lead + name.size()));
+    }
+    chunk.output.append(text, span.end, end - span.end);
+    return true;
+  }
+
+  // A row that holds no name to convert.
+  void keep(std::string_view row) {
+    if (!records) chunk.output.append(row);
+  }
+
+ private:
+  bool fail(std::string_view row, std::size_t number, std::string_view name,
+            std::string reason) {
+    std::u16string shown;
+    AppendUtf16FromUtf8(name, shown, Utf8Input::Whole);
+    ++chunk.counts.failed;
+    const bool stop = options.onError == OnError::Stop;
+    if (!stop && !records) {
+      switch (options.inPlaceOfFailure) {
+        case InPlaceOfFailure::ModeDefault:
+        case InPlaceOfFailure::Unchanged:
+          chunk.output.append(row);
+          break;
+        case InPlaceOfFailure::EmptyLine:
+          chunk.output.append(row.ends_with("\r\n") ? "\r\n" : "\n");
+          break;
+        case InPlaceOfFailure::Nothing:
+          break;
+      }
+    }
+    chunk.events.push_back(
+        {LineError{number, std::move(shown),
+                   "field " + std::to_string(options.field.number) + ": " + reason},
+         chunk.output.size()});
+    chunk.stopped = stop;
+    return !stop;
+  }
+
+  std::string_view text;
+  const ListOptions& options;
+  NameConverter& names;
+  NameRecords* records;
+  ConvertedChunk& chunk;
+  std::string unquoted, converted;
+};
+
+}  // namespace
+
+ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& options,
+                                NameConverter& names, bool firstRowIsHeader,
+                                NameRecords* records) {
+  ConvertedChunk chunk;
+  chunk.output.reserve(text.size() + text.size() / 4);
+  RowConverter rows(text, options, names, records, chunk);
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    FieldSpan span;
+    bool found = false;
+    const std::size_t end = ReadRow(text, begin, options.field, options.field.number, span, found);
+    const std::string_view row = text.substr(begin, end - begin);
+    const std::size_t number = chunk.counts.lines + 1;
+    const std::size_t breaks = CountLineBreaks(row);
+    const bool atEnd = end == text.size();
+    try {
+      // Bytes that are not UTF-8 end the chunk before their row is written.
+      if (FoundBadBytes(row, begin, atEnd, chunk)) return chunk;
+      chunk.counts.lines += breaks + (atEnd && !row.ends_with('\n') && !row.ends_with('\r'));
+      if (!found || (firstRowIsHeader && begin == 0)) {
+        rows.keep(row);
+      } else if (!rows.convert(begin, end, span, number)) {
+        return chunk;
+      }
+    } catch (const std::bad_alloc&) {
+      chunk.outOfMemory = OutOfMemoryAt{number, row.size()};
+      return chunk;
+    }
+    begin = end;
+  }
+  return chunk;
+}
+
+}  // namespace idn

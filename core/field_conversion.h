@@ -1,0 +1,22 @@
+#pragma once
+#include <string_view>
+
+#include "core/chunk_conversion.h"
+#include "core/list_options.h"
+#include "core/name_converter.h"
+#include "core/name_records.h"
+
+namespace idn {
+
+// Converts one field of each row of a CSV or TSV table's text (options.field, whose number is
+// known), which starts where a row does: the field is one name, trimmed like a line, and every
+// other byte is written as it was, quotes included. A header row, and a row too short to have
+// the field or whose field is blank, is written as it stands. A failing field is a LineError on
+// the row's first line whose message names the field; under OnError::Stop the output ends before
+// its row, else the row is written as it was. With `records`, each name gives its record and
+// the rows give nothing else.
+ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& options,
+                                NameConverter& names, bool firstRowIsHeader,
+                                NameRecords* records);
+
+}  // namespace idn

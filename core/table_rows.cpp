@@ -1,0 +1,163 @@
+#include "core/table_rows.h"
+
+#include "text/byte_scan.h"
+
+namespace idn {
+
+namespace {
+
+bool isBreak(char c) { return c == '\n' || c == '\r'; }
+
+std::string_view trimmed(std::string_view field) {
+  while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+  while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+  return field;
+}
+
+// Where a field that the reader read up to `at` ends: before what stopped it.
+std::size_t fieldEnd(std::string_view text, std::size_t begin, std::size_t at,
+                     TableReader::Stop stop) {
+  if (stop == TableReader::Stop::Separator) return at - 1;
+  if (stop == TableReader::Stop::TextEnd) return at;
+  --at;
+  if (text[at] == '\n' && at > begin && text[at - 1] == '\r') --at;
+  return at;
+}
+
+}  // namespace
+
+TableReader::Stop TableReader::next(std::string_view text, std::size_t limit, std::size_t& at) {
+  const char sep = separator;
+  while (at < limit) {
+    const char* const rest = text.data() + at;
+    if (inQuote) {
+      at += scan::find(rest, limit - at, [](auto bytes) { return scan::equal(bytes, '"'); });
+      if (at == limit) break;
+      ++at;
+      inQuote = false;
+      justClosed = true;
+      continue;
+    }
+    const char c = *rest;
+    if (quotes && c == '"' && (fieldStart || justClosed)) {
+      // A field's opening quote, or the second of a doubled one inside it.
+      ++at;
+      inQuote = true;
+      fieldStart = justClosed = false;
+      continue;
+    }
+    if (!fieldStart && !justClosed && c != sep && !isBreak(c)) {
+      // Inside a field without quotes: nothing but a separator or a break can matter.
+      at += scan::find(rest, limit - at, [sep](auto bytes) {
+        return scan::equal(bytes, sep) | scan::equal(bytes, '\n') | scan::equal(bytes, '\r');
+      });
+      continue;
+    }
+    ++at;
+    justClosed = false;
+    fieldStart = true;
+    if (c == sep) return Stop::Separator;
+    if (isBreak(c)) {
+      if (c == '\r' && at < text.size() && text[at] == '\n') ++at;
+      return Stop::RowEnd;
+    }
+    fieldStart = false;
+  }
+  return Stop::TextEnd;
+}
+
+std::size_t TableRowEnds::lastEnd(std::string_view text, bool crEndsRow) {
+  std::size_t limit = text.size();
+  if (!crEndsRow && limit > scanned && text[limit - 1] == '\r') --limit;
+  // The reader runs this over every byte before any worker sees them, so it skips separators:
+  // a quote opens a field where the byte before it is a separator or a break, or the text's
+  // start, which is a row's (TableReader decides the same, field by field).
+  std::size_t i = scanned;
+  while (i < limit) {
+    const char* const rest = text.data() + i;
+    if (inQuote) {
+      i += scan::find(rest, limit - i, [](auto bytes) { return scan::equal(bytes, '"'); });
+      if (i == limit) break;
+      ++i;
+      inQuote = false;
+      justClosed = true;
+      continue;
+    }
+    if (justClosed) {
+      justClosed = false;
+      // A doubled quote goes on inside the field.
+      if (text[i] == '"') {
+        ++i;
+        inQuote = true;
+        continue;
+      }
+    }
+    i += scan::find(rest, limit - i, [](auto bytes) {
+      return scan::equal(bytes, '"') | scan::equal(bytes, '\n') | scan::equal(bytes, '\r');
+    });
+    if (i == limit) break;
+    const char c = text[i++];
+    if (c == '"') {
+      const char before = i >= 2 ? text[i - 2] : '\n';
+      inQuote = before == separator || isBreak(before);
+    } else {
+      end = i;
+    }
+  }
+  scanned = i;
+  return end;
+}
+
+void TableRowEnds::drop(std::size_t bytes) {
+  scanned -= bytes;
+  end -= bytes;
+}
+
+std::size_t ReadRow(std::string_view text, std::size_t at, const FieldChoice& table,
+                    std::size_t number, FieldSpan& field, bool& found) {
+  TableReader reader(table);
+  found = false;
+  for (std::size_t j = 1;; ++j) {
+    const std::size_t begin = at;
+    const TableReader::Stop stop = reader.next(text, text.size(), at);
+    if (j == number) {
+      field = FieldSpan{begin, fieldEnd(text, begin, at, stop)};
+      found = true;
+    }
+    if (stop != TableReader::Stop::Separator) return at;
+  }
+}
+
+std::size_t FieldNamed(std::string_view text, const FieldChoice& table, std::string_view name) {
+  TableReader reader(table);
+  std::size_t at = 0;
+  for (std::size_t j = 1;; ++j) {
+    const std::size_t begin = at;
+    const TableReader::Stop stop = reader.next(text, text.size(), at);
+    const std::string_view field =
+        trimmed(text.substr(begin, fieldEnd(text, begin, at, stop) - begin));
+    const std::string unquoted =
+        table.table == FieldChoice::Table::Csv && field.starts_with('"') ? Unquoted(field)
+                                                                         : std::string(field);
+    if (trimmed(unquoted) == name) return j;
+    if (stop != TableReader::Stop::Separator) return 0;
+  }
+}
+
+std::string Unquoted(std::string_view field) {
+  std::string text;
+  for (std::size_t j = 1; j < field.size(); ++j) {
+    if (field[j] == '"') {
+      if (j + 1 < field.size() && field[j + 1] == '"') {
+        text.push_back('"');
+        ++j;
+        continue;
+      }
+      break;
+    }
+    text.push_back(field[j]);
+  }
+  return text;
+}
+
+}  // namespace idn
