@@ -177,6 +177,7 @@ void BM_ResidentAfterEncodes(benchmark::State& state) {
   if (loaded == 0) state.SkipWithError("no resident set size on this system");
   state.counters["loaded_x_list"] = loaded / static_cast<double>(size);
   state.counters["encoded_x_list"] = encoded / static_cast<double>(size);
+  state.counters["list_bytes"] = static_cast<double>(size);
 }
 // First and once, before other benchmarks leave their memory behind.
 BENCHMARK(BM_ResidentAfterEncodes)
