@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -176,6 +177,7 @@ void BM_ResidentAfterEncodes(benchmark::State& state) {
   if (loaded == 0) state.SkipWithError("no resident set size on this system");
   state.counters["loaded_x_list"] = loaded / static_cast<double>(size);
   state.counters["encoded_x_list"] = encoded / static_cast<double>(size);
+  state.counters["list_bytes"] = static_cast<double>(size);
 }
 // First and once, before other benchmarks leave their memory behind.
 BENCHMARK(BM_ResidentAfterEncodes)
@@ -261,6 +263,21 @@ void BM_FindInLongList(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_FindInLongList)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// With "Names inside text" the status line counts the names each pane's text holds, not its
+// lines: ticking the box recounts both panes.
+void BM_CountNamesInText(benchmark::State& state) {
+  QCheckBox* namesInText = nullptr;
+  inWindow(
+      state,
+      [&](idn::Form1& form, SilentDialogs&) {
+        pane(form, "textBox1")
+            ->setPlainText(lists(static_cast<std::size_t>(state.range(0))).unicode);
+        namesInText = form.findChild<QCheckBox*>(QStringLiteral("checkBox2"));
+      },
+      [&](idn::Form1&) { namesInText->toggle(); });
+}
+BENCHMARK(BM_CountNamesInText)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define WINDOW_BENCHMARK(name) \
   BENCHMARK(name)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()

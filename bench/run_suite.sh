@@ -532,6 +532,16 @@ if [ -x "$build/bench/form1_bench" ]; then
     window+=("$name $(median_ms "$work/form1_bench.csv" "$name")")
   done < <(awk -F, '$1 ~ /_median"$/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); print $1 }' \
     "$work/form1_bench.csv")
+  resident=BM_ResidentAfterEncodes/1000000/iterations:1/real_time
+  window_x=$(csv_counter "$work/form1_bench.csv" "$resident" encoded_x_list)
+  window_list_bytes=$(csv_counter "$work/form1_bench.csv" "$resident" list_bytes)
+  # From outside too: the peak, transient copies included, of a process that does only that.
+  window_peak_kb=n/a
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f %M -o "$work/form1_rss" env QT_QPA_PLATFORM=offscreen \
+      "$build/bench/form1_bench" --benchmark_filter='^BM_ResidentAfterEncodes' >/dev/null 2>&1 &&
+      window_peak_kb=$(cat "$work/form1_rss")
+  fi
 fi
 
 met() {  # VALUE LIMIT: "met" when VALUE <= LIMIT
@@ -701,7 +711,13 @@ if ((${#window[@]})); then
     [[ $name == */1000000* ]] && limit=2000
     [[ $name == BM_Type* ]] && limit=200
     row "window $name <= $limit ms" "$(one "$ms") ms" "$(met "$ms" "$limit")"
+    [[ $name == BM_EncodeAll/1000000* ]] &&
+      row "window Encode all, 1,000,000 < 600 ms" "$(one "$ms") ms" "$(met "$ms" 599.9)"
   done
+  peak_x=$(awk -v k="$window_peak_kb" -v b="$window_list_bytes" \
+    'BEGIN { if (k == "n/a" || b + 0 == 0) print "n/a"; else printf "%.1f", k * 1024 / b }')
+  row "window load + 5 Encode all <= 10 x list" \
+    "$(one "$window_x") x resident, peak $window_peak_kb KB = $peak_x x" "$(met "$window_x" 10)"
 else
   row "window, 100,000 names <= 0.3 s" "not measured (no form1_bench results)" "-"
 fi

@@ -13,7 +13,7 @@ const std::string_view USAGE =
     "                      [-t | --zone [--escape] | --field=F (--csv | --tsv)]\n"
     "                      [--format=FORMAT] [FILE...]\n"
     "       idnlist check [--profile=PROFILE] [SWITCH...] [-k | --on-error=WHAT]\n"
-    "                     [--format=FORMAT] [FILE...]\n"
+    "                     [--watch=FILE] [--format=FORMAT] [FILE...]\n"
     "       idnlist unique [--profile=PROFILE] [SWITCH...] [-k] [FILE...]\n";
 
 const std::string_view HELP =
@@ -49,6 +49,9 @@ const std::string_view HELP =
     "                    findings of check) stays in ACE form, as browsers show it;\n"
     "                    --display=all (the default) decodes every label\n"
     "  -v, --verbose     with --display=safe: a warning saying why for each name\n"
+    "      --watch=FILE  with check: flag each name that reads as one of the names\n"
+    "                    of FILE (one a line, either form): the same confusable\n"
+    "                    skeleton, label by label and below the top-level label\n"
     "      --no-std3, --no-check-hyphens, --no-bidi, --no-joiners, --no-dns-length\n"
     "                    turn that rule of the profile off\n"
     "      --transitional  the old mapping on top of the profile\n"
@@ -219,6 +222,11 @@ constexpr Flag FLAG_TABLE[] = {
      applyDisplay},
     {"-v", "--verbose", "say why a label stays in ACE form (--display=safe)", {}, {},
      [](Request& request, std::string_view) { request.options.verbose = true; }},
+    {"", "--watch", "with check: flag the names that read as one of FILE's", "FILE", {},
+     [](Request& request, std::string_view value) {
+       request.options.watchFile = value;
+       if (value.empty()) refuse(request, "--watch needs a file (--watch=FILE)");
+     }},
     {"", "--profile", "the rules a name is converted by", "PROFILE", PROFILES, applyProfile},
     {"", "--no-std3", "allow what the STD3 rules refuse (_ and other ASCII)", {}, {},
      switchOff<Rule::Std3>},
@@ -354,6 +362,9 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
       (options.lines != LineHolds::OneName || options.format != OutputFormat::Text)) {
     return refusal("unique takes one name a line and writes the names; it takes no --text, "
                    "--zone, --field or --format");
+  }
+  if (!options.watchFile.empty() && options.work != Options::Work::CheckLookalikes) {
+    return refusal("--watch is for check");
   }
   if (request.displayAsked &&
       (options.direction != Direction::Decode || options.work != Options::Work::Convert ||

@@ -20,6 +20,8 @@ struct Options {
   InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // when keepGoing
   Display display = Display::Decoded;
   bool verbose = false;
+  std::string watchFile;                   // check --watch=FILE; empty for none
+  std::shared_ptr<const WatchList> watch = nullptr;  // read from watchFile by main
   LineHolds lines = LineHolds::OneName;
   ZoneOutput zoneOutput = ZoneOutput::Utf8;
   OutputFormat format = OutputFormat::Text;

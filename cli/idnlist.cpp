@@ -8,6 +8,7 @@
 #include "cli/file_conversion.h"
 #include "cli/input_file.h"
 #include "cli/messages.h"
+#include "core/standard_names.h"
 #include "files/list_file.h"
 #include "platform/input_file.h"
 #include "platform/output.h"
@@ -42,7 +43,7 @@ FileResult convertPath(const std::string& path, const Options& options,
       options.work == Options::Work::CheckLookalikes ? idn::Work::CheckLookalikes
                                                      : idn::Work::Convert,
       options.zoneOutput, options.inPlaceOfFailure, options.field, options.display,
-      options.verbose};
+      options.verbose, options.watch};
   const idn::ListCounts counts = unique ? unique->convertFile(input, list, pool)
                                         : idn::cli::ConvertFile(input, list, options.format, pool);
   return counts.failed > 0    ? FileResult::LineFailed
@@ -84,6 +85,44 @@ int convertAll(const Options& options, const idn::StandardStreams& streams) {
   return status;
 }
 
+// The watched names of `path`, one a line in either form, blank lines and white space at either
+// end left out; false, with a message, if the file cannot be read or a name in it decoded.
+bool readWatchList(Options& options) {
+  const std::string& path = options.watchFile;
+  std::vector<std::u16string> names;
+  std::vector<std::size_t> lines;
+  try {
+    const std::u16string text = idn::ReadListFile(path);
+    std::size_t number = 0;
+    for (std::size_t begin = 0; begin <= text.size();) {
+      std::size_t end = text.find_first_of(u"\r\n", begin);
+      if (end == std::u16string::npos) end = text.size();
+      ++number;
+      std::u16string_view line = std::u16string_view(text).substr(begin, end - begin);
+      while (!line.empty() && (line.front() == u' ' || line.front() == u'\t')) line.remove_prefix(1);
+      while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.remove_suffix(1);
+      if (!line.empty()) {
+        names.emplace_back(line);
+        lines.push_back(number);
+      }
+      begin = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
+    }
+  } catch (const idn::ListFileError& error) {
+    SayError(error.what());
+    return false;
+  }
+  std::size_t failedAt = 0;
+  std::string reason;
+  options.watch = idn::MakeWatchList(names, failedAt, reason);
+  if (!options.watch) {
+    std::string message = idn::cli::QuoteArgument(path);
+    if (failedAt < lines.size()) message.append(":").append(std::to_string(lines[failedAt]));
+    SayError(message.append(": ").append(reason).append(" (a watched name)"));
+    return false;
+  }
+  return true;
+}
+
 int show(std::string_view text) {
   try {
     idn::WriteStandardOutput(text);
@@ -119,5 +158,7 @@ int main(int argc, char** argv) {
     return EXIT_TROUBLE;
   }
 #endif
-  return convertAll(request.options, streams);
+  Options options = request.options;
+  if (!options.watchFile.empty() && !readWatchList(options)) return EXIT_TROUBLE;
+  return convertAll(options, streams);
 }

@@ -2,6 +2,7 @@
 #include "core/standard_names.h"
 #include "idna/lookalike.h"
 #include "idna/uts46.h"
+#include "idna/watch_list.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -68,12 +69,28 @@ void appendFindings(const std::vector<std::u16string>& findings, NameOutcome& ou
 
 class LookalikeNames final : public NameConverter {
  public:
-  explicit LookalikeNames(const NameRules& rules) : rules(rules) {}
+  LookalikeNames(const NameRules& rules, std::shared_ptr<const WatchList> watch)
+      : rules(rules), watch(std::move(watch)) {}
 
   NameOutcome convert(std::string_view name, std::string& out) override {
+    // A plain name passes for no other, unless it reads as a watched one.
+    if (watch && !rules.standard() && IsPlainAsciiName(name)) {
+      wide.assign(name.begin(), name.end());
+      const std::u16string* imitated = watch->imitated(wide);
+      if (!imitated) {
+        out.append(name);
+        return NameOutcome::Converted();
+      }
+      NameOutcome flagged;
+      flagged.status = NameOutcome::Status::Flagged;
+      flagged.unicode = flagged.ace = name;
+      readsAs(*imitated, flagged);
+      return flagged;
+    }
     return readAndCheck(rules, name, out, wide, [&](std::u16string_view text) {
       LookalikeReport report = CheckLookalikes(text, rules);
-      if (report.findings.empty()) {
+      const std::u16string* imitated = watch ? watch->imitated(report.unicode) : nullptr;
+      if (report.findings.empty() && !imitated) {
         out.append(name);
         return NameOutcome::Converted();
       }
@@ -83,12 +100,19 @@ class LookalikeNames final : public NameConverter {
       AppendUtf8FromUtf16(report.ace, flagged.ace);
       flagged.hidden = std::move(report.hidden);
       appendFindings(report.findings, flagged);
+      if (imitated) readsAs(*imitated, flagged);
       return flagged;
     });
   }
 
  private:
+  static void readsAs(const std::u16string& watched, NameOutcome& flagged) {
+    std::string& finding = flagged.findings.emplace_back("reads as the watched name ");
+    AppendUtf8FromUtf16(watched, finding);
+  }
+
   NameRules rules;
+  std::shared_ptr<const WatchList> watch;
   std::u16string wide;
 };
 
@@ -133,8 +157,24 @@ std::unique_ptr<NameConverter> MakeSafeDisplayNames(const NameRules& rules) {
   return std::make_unique<SafeDisplayNames>(rules);
 }
 
-std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules& rules) {
-  return std::make_unique<LookalikeNames>(rules);
+std::shared_ptr<const WatchList> MakeWatchList(const std::vector<std::u16string>& names,
+                                               std::size_t& failedAt, std::string& reason) {
+  auto list = std::make_shared<WatchList>();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    try {
+      list->add(names[i]);
+    } catch (const PunycodeError& error) {
+      failedAt = i;
+      reason = error.what();
+      return nullptr;
+    }
+  }
+  return list;
+}
+
+std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules& rules,
+                                                  std::shared_ptr<const WatchList> watch) {
+  return std::make_unique<LookalikeNames>(rules, std::move(watch));
 }
 
 }  // namespace idn

@@ -2,9 +2,13 @@
 #include <cstddef>
 #include <string>
 
+#include <memory>
+
 #include "idna/name_rules.h"
 
 namespace idn {
+
+class WatchList;
 
 enum class Direction { Encode, Decode };
 
@@ -56,7 +60,8 @@ struct ListOptions {
   InPlaceOfFailure inPlaceOfFailure = InPlaceOfFailure::ModeDefault;  // not for zone files
   FieldChoice field = {};
   Display display = Display::Decoded;  // for Decode
-  bool explainDisplay = false;         // a warning for each name shown partly in ACE form
+  bool explainDisplay = false;
+  std::shared_ptr<const WatchList> watch = nullptr;  // for CheckLookalikes: the names a name may imitate         // a warning for each name shown partly in ACE form
 };
 
 }  // namespace idn

@@ -52,7 +52,9 @@ class PunycodeNames final : public NameConverter {
 }  // namespace
 
 std::unique_ptr<NameConverter> MakeNameConverter(const ListOptions& options) {
-  if (options.work == Work::CheckLookalikes) return MakeLookalikeNames(options.rules);
+  if (options.work == Work::CheckLookalikes) {
+    return MakeLookalikeNames(options.rules, options.watch);
+  }
   if (options.direction == Direction::Decode && options.display == Display::Safe) {
     return MakeSafeDisplayNames(options.rules);
   }

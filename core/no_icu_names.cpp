@@ -26,7 +26,15 @@ std::unique_ptr<NameConverter> MakeStandardNames(Direction, const NameRules&) {
   return std::make_unique<WithoutIcu>();
 }
 
-std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules&) {
+std::shared_ptr<const WatchList> MakeWatchList(const std::vector<std::u16string>&,
+                                               std::size_t& failedAt, std::string& reason) {
+  failedAt = 0;
+  reason = WITHOUT_ICU;
+  return nullptr;
+}
+
+std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules&,
+                                                  std::shared_ptr<const WatchList>) {
   return std::make_unique<WithoutIcu>();
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/list_options.h"
 #include "core/name_converter.h"
@@ -21,7 +22,13 @@ std::unique_ptr<NameConverter> MakeStandardNames(Direction direction, const Name
 
 // Passes a clean name on as it stands; flags a name that could pass for another, with the
 // findings; fails a name that cannot be read at all.
-std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules& rules);
+std::unique_ptr<NameConverter> MakeLookalikeNames(const NameRules& rules,
+                                                  std::shared_ptr<const WatchList> watch);
+
+// The watch list of `names` (either form, one a line); or null, with `failedAt` (an index into
+// `names`) and `reason` saying which name cannot be read and why.
+std::shared_ptr<const WatchList> MakeWatchList(const std::vector<std::u16string>& names,
+                                               std::size_t& failedAt, std::string& reason);
 
 // Decodes each label that is safe to show and keeps the others in ACE form: converted, with the
 // findings that kept a label in ACE form.

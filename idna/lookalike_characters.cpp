@@ -188,6 +188,48 @@ std::u16string AsciiReading(std::u16string_view text) {
   return reading;
 }
 
+namespace {
+
+void appendFolded(std::u16string_view skeleton, std::u16string& key) {
+  for (char16_t s : skeleton) {
+    if (s >= 'A' && s <= 'Z') s = static_cast<char16_t>(s + ('a' - 'A'));
+    if (s == '-') continue;
+    key.push_back(s == '0' ? u'o' : s == '1' ? u'l' : s);
+  }
+}
+
+std::u16string skeletonOf(std::u16string_view character) {
+  std::array<UChar, 32> skeleton;
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length =
+      uspoof_getSkeleton(checker(), 0, character.data(), static_cast<int32_t>(character.size()),
+                         skeleton.data(), skeleton.size(), &status);
+  if (U_FAILURE(status) || length <= 0) return std::u16string(character);
+  return std::u16string(skeleton.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::u16string WatchSkeleton(std::u16string_view text) {
+  // Most of a list is ASCII: its skeletons are asked of ICU once.
+  static const std::array<std::u16string, 128> ASCII = [] {
+    std::array<std::u16string, 128> folded;
+    for (char16_t c = 0; c < 128; ++c) appendFolded(skeletonOf(std::u16string_view(&c, 1)), folded[c]);
+    return folded;
+  }();
+  std::u16string key;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t begin = i;
+    const char32_t c = NextCodePoint(text, i);
+    if (c < 0x80) {
+      key += ASCII[c];
+    } else {
+      appendFolded(skeletonOf(text.substr(begin, i - begin)), key);
+    }
+  }
+  return key;
+}
+
 std::u16string Capitals(std::u16string_view text) {
   return writtenByIcu(text.size(), "write a label in capitals",
                       [&](UChar* out, int32_t capacity, UErrorCode* status) {

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace idn {
+
+// The names a user protects (brands, their own domains), and which of them a name reads as: the
+// same confusable skeleton (ICU's, character by character), label by label and for the whole
+// name below its top-level label, with the top-level label, hyphens and the digit look-alikes
+// 0/o and 1/l left out of the comparison. A watched name, and a name below one, imitates none.
+// Built once and read from any thread.
+class WatchList {
+ public:
+  // Adds a watched name in either form; throws PunycodeError if an ACE label of it does not
+  // decode.
+  void add(std::u16string_view name);
+  std::size_t size() const { return written.size(); }
+
+  // The watched name, as it was added, that the name `unicode` (decoded, in any letter case)
+  // reads as; null if none.
+  const std::u16string* imitated(std::u16string_view unicode) const;
+
+ private:
+  std::vector<std::u16string> written;
+  std::unordered_map<std::u16string, std::size_t> bySkeleton;  // index into `written`
+  std::unordered_set<std::u16string> watched;                  // decoded, in small letters
+};
+
+}  // namespace idn
