@@ -234,60 +234,47 @@ bool comesOutAsWritten(const NameRules& rules, std::basic_string_view<Unit> name
 
 // A name that is not plain.
 void process(const NameRules& rules, Operation operation, std::u16string_view name,
-             std::u16string& out, Uts46::Shortcut shortcut) {
+             std::u16string& out) {
   const uts46::Processing processing = uts46::ProcessingFor(rules);
   const std::size_t start = out.size();
   // The labels kept on this thread are those of the Lookup rules.
-  if (shortcut == Uts46::Shortcut::Take && rules == NameRules::Uts46) {
-    if (operation == Operation::ToAscii) {
-      if (uts46::EncodeLabelByLabel(name, out)) return;
-      // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
-      // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
-      // pieces, which fails on its length or holds what the mapping drops: a second pass over it
-      // would cost more than ICU's encoder on what is left.
-      if (!goesInPieces(name)) {
-        thread_local std::u16string unicode;
-        unicode.clear();
-        try {
-          if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
-              appendAce(unicode, out)) {
-            return;
-          }
-        } catch (const PunycodeError&) {
-          // Too long for the codec: ICU says what is wrong with it.
+  if (rules == NameRules::Uts46 && operation == Operation::ToAscii) {
+    if (uts46::EncodeLabelByLabel(name, out)) return;
+    // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
+    // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
+    // pieces, which fails on its length or holds what the mapping drops: a second pass over it
+    // would cost more than ICU's encoder on what is left.
+    if (!goesInPieces(name)) {
+      thread_local std::u16string unicode;
+      unicode.clear();
+      try {
+        if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
+            appendAce(unicode, out)) {
+          return;
         }
-        out.resize(start);
+      } catch (const PunycodeError&) {
+        // Too long for the codec: ICU says what is wrong with it.
       }
+      out.resize(start);
     }
   }
-  const uint32_t errors = shortcut == Uts46::Shortcut::Take
-                              ? uts46::Process(processing, operation, name, out)
-                              : run(processing, icuFunction(operation), name, out);
-  if (errors != 0) {
-    out.resize(start);
-    throw Uts46Error(uts46::Reasons(processing, operation, name, errors));
-  }
-  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
-  const std::string reasons = uts46::ProfileReasons(rules, processing, operation, name,
-                                                    std::u16string_view(out).substr(start));
-  if (reasons.empty()) return;
-  out.resize(start);
-  throw Uts46Error(reasons);
+  const uint32_t errors = uts46::Process(processing, operation, name, out);
+  uts46::Vet(rules, processing, operation, name, out, start, errors);
 }
 
 void convert(const NameRules& rules, Operation operation, std::u16string_view name,
-             std::u16string& out, Uts46::Shortcut shortcut) {
-  if (shortcut == Uts46::Shortcut::Take && comesOutAsWritten(rules, name, operation)) {
+             std::u16string& out) {
+  if (comesOutAsWritten(rules, name, operation)) {
     out.append(name);
     return;
   }
-  process(rules, operation, name, out, shortcut);
+  process(rules, operation, name, out);
 }
 
 // ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost.
 void convert(const NameRules& rules, Operation operation, std::string_view name,
-             std::string& out, Uts46::Shortcut shortcut) {
-  if (shortcut == Uts46::Shortcut::Take && comesOutAsWritten(rules, name, operation)) {
+             std::string& out) {
+  if (comesOutAsWritten(rules, name, operation)) {
     out.append(name);
     return;
   }
@@ -301,7 +288,7 @@ void convert(const NameRules& rules, Operation operation, std::string_view name,
   check(status);
   wide.resize(static_cast<std::size_t>(length));
   converted.clear();
-  process(rules, operation, wide, converted, shortcut);
+  process(rules, operation, wide, converted);
   const std::size_t start = out.size();
   out.resize(start + converted.size() * 3);
   u_strToUTF8(out.data() + start, static_cast<int32_t>(out.size() - start), &length,
@@ -318,7 +305,26 @@ namespace uts46 {
 uint32_t Process(const Processing& processing, Operation operation, std::u16string_view name,
                  std::u16string& out) {
   if (goesInPieces(name)) return processInPieces(processing, operation, name, out);
+  return ProcessWhole(processing, operation, name, out);
+}
+
+uint32_t ProcessWhole(const Processing& processing, Operation operation, std::u16string_view name,
+                      std::u16string& out) {
   return run(processing, icuFunction(operation), name, out);
+}
+
+void Vet(const NameRules& rules, const Processing& processing, Operation operation,
+         std::u16string_view name, std::u16string& out, std::size_t start, uint32_t errors) {
+  if (errors != 0) {
+    out.resize(start);
+    throw Uts46Error(Reasons(processing, operation, name, errors));
+  }
+  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
+  const std::string reasons =
+      ProfileReasons(rules, processing, operation, name, std::u16string_view(out).substr(start));
+  if (reasons.empty()) return;
+  out.resize(start);
+  throw Uts46Error(reasons);
 }
 
 uint32_t ProcessLabel(const Processing& processing, Operation operation,
@@ -330,24 +336,20 @@ uint32_t ProcessLabel(const Processing& processing, Operation operation,
 
 }  // namespace uts46
 
-void Uts46::ToAscii(std::u16string_view name, std::u16string& out, const NameRules& rules,
-                    Shortcut shortcut) {
-  convert(rules, Operation::ToAscii, name, out, shortcut);
+void Uts46::ToAscii(std::u16string_view name, std::u16string& out, const NameRules& rules) {
+  convert(rules, Operation::ToAscii, name, out);
 }
 
-void Uts46::ToUnicode(std::u16string_view name, std::u16string& out, const NameRules& rules,
-                      Shortcut shortcut) {
-  convert(rules, Operation::ToUnicode, name, out, shortcut);
+void Uts46::ToUnicode(std::u16string_view name, std::u16string& out, const NameRules& rules) {
+  convert(rules, Operation::ToUnicode, name, out);
 }
 
-void Uts46::ToAscii(std::string_view name, std::string& out, const NameRules& rules,
-                    Shortcut shortcut) {
-  convert(rules, Operation::ToAscii, name, out, shortcut);
+void Uts46::ToAscii(std::string_view name, std::string& out, const NameRules& rules) {
+  convert(rules, Operation::ToAscii, name, out);
 }
 
-void Uts46::ToUnicode(std::string_view name, std::string& out, const NameRules& rules,
-                      Shortcut shortcut) {
-  convert(rules, Operation::ToUnicode, name, out, shortcut);
+void Uts46::ToUnicode(std::string_view name, std::string& out, const NameRules& rules) {
+  convert(rules, Operation::ToUnicode, name, out);
 }
 
 }  // namespace idn
