@@ -206,8 +206,8 @@ bool isPlainName(std::basic_string_view<Unit> name, Operation operation) {
 }
 
 // Appends the ACE form of `unicode`, which the processing found valid: labels outside ASCII go
-// through the codec. Returns false if the form breaks the DNS lengths.
-bool appendAce(std::u16string_view unicode, std::u16string& out) {
+// through the codec. Returns false if the form breaks the DNS lengths, and `lengths` are checked.
+bool appendAce(std::u16string_view unicode, std::u16string& out, bool lengths) {
   const std::size_t start = out.size();
   for (std::size_t begin = 0; begin <= unicode.size();) {
     std::size_t end = unicode.find(u'.', begin);
@@ -215,12 +215,12 @@ bool appendAce(std::u16string_view unicode, std::u16string& out) {
     const std::u16string_view label = unicode.substr(begin, end - begin);
     const std::size_t labelStart = out.size();
     uts46::AppendAceLabel(label, out);
-    if (out.size() - labelStart > MAX_LABEL_BYTES) return false;
+    if (lengths && out.size() - labelStart > MAX_LABEL_BYTES) return false;
     if (end < unicode.size()) out.push_back(u'.');
     begin = end + 1;
   }
   const bool rootDot = out.size() > start && out.back() == u'.';
-  return out.size() - start - (rootDot ? 1 : 0) <= MAX_NAME_BYTES;
+  return !lengths || out.size() - start - (rootDot ? 1 : 0) <= MAX_NAME_BYTES;
 }
 
 // A plain name comes out as it went in under every profile, and keeps every rule but the URL
@@ -233,31 +233,46 @@ bool comesOutAsWritten(const NameRules& rules, std::basic_string_view<Unit> name
 }
 
 // A name that is not plain.
+// What the profile asks beyond ICU of a name ICU took, whose Unicode form or ACE form is
+// `converted` (the rules it asks about read alike in both); throws if the name breaks one.
+void checkProfile(const NameRules& rules, const uts46::Processing& processing,
+                  Operation operation, std::u16string_view name, std::u16string_view converted) {
+  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
+  const std::string reasons = uts46::ProfileReasons(rules, processing, operation, name, converted);
+  if (!reasons.empty()) throw Uts46Error(reasons);
+}
+
+// A name that is not plain.
 void process(const NameRules& rules, Operation operation, std::u16string_view name,
              std::u16string& out, Uts46::Shortcut shortcut) {
   const uts46::Processing processing = uts46::ProcessingFor(rules);
   const std::size_t start = out.size();
-  // The labels kept on this thread are those of the Lookup rules.
-  if (shortcut == Uts46::Shortcut::Take && rules == NameRules::Uts46) {
-    if (operation == Operation::ToAscii) {
-      if (uts46::EncodeLabelByLabel(name, out)) return;
-      // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
-      // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
-      // pieces, which fails on its length or holds what the mapping drops: a second pass over it
-      // would cost more than ICU's encoder on what is left.
-      if (!goesInPieces(name)) {
-        thread_local std::u16string unicode;
-        unicode.clear();
-        try {
-          if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
-              appendAce(unicode, out)) {
-            return;
+  if (shortcut == Uts46::Shortcut::Take && operation == Operation::ToAscii) {
+    // The labels kept on this thread are those of the Lookup rules.
+    if (rules == NameRules::Uts46 && uts46::EncodeLabelByLabel(name, out)) return;
+    // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
+    // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
+    // pieces, which fails on its length or holds what the mapping drops: a second pass over it
+    // would cost more than ICU's encoder on what is left.
+    if (!goesInPieces(name)) {
+      thread_local std::u16string unicode;
+      unicode.clear();
+      const bool lengths = (processing.ignored & UIDNA_ERROR_LABEL_TOO_LONG) == 0;
+      try {
+        if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
+            appendAce(unicode, out, lengths)) {
+          try {
+            checkProfile(rules, processing, Operation::ToUnicode, name, unicode);
+          } catch (const Uts46Error&) {
+            out.resize(start);
+            throw;
           }
-        } catch (const PunycodeError&) {
-          // Too long for the codec: ICU says what is wrong with it.
+          return;
         }
-        out.resize(start);
+      } catch (const PunycodeError&) {
+        // Too long for the codec: ICU says what is wrong with it.
       }
+      out.resize(start);
     }
   }
   const uint32_t errors = shortcut == Uts46::Shortcut::Take
@@ -267,12 +282,12 @@ void process(const NameRules& rules, Operation operation, std::u16string_view na
     out.resize(start);
     throw Uts46Error(uts46::Reasons(processing, operation, name, errors));
   }
-  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
-  const std::string reasons = uts46::ProfileReasons(rules, processing, operation, name,
-                                                    std::u16string_view(out).substr(start));
-  if (reasons.empty()) return;
-  out.resize(start);
-  throw Uts46Error(reasons);
+  try {
+    checkProfile(rules, processing, operation, name, std::u16string_view(out).substr(start));
+  } catch (const Uts46Error&) {
+    out.resize(start);
+    throw;
+  }
 }
 
 void convert(const NameRules& rules, Operation operation, std::u16string_view name,
