@@ -13,35 +13,42 @@ NameOutcome NameRecords::convert(std::string_view name, NameConverter& names) {
 
 void NameRecords::append(std::size_t line, std::size_t column, std::string_view name,
                          const NameOutcome& outcome, std::string& out) {
+  // Views of the forms where they already stand; only a form that must be worked out is copied.
+  std::string_view asciiForm, unicodeForm;
   ascii.clear();
   unicode.clear();
   if (outcome.status == NameOutcome::Status::Flagged) {
-    ascii = outcome.ace;
-    unicode = outcome.unicode;
+    asciiForm = outcome.ace;
+    unicodeForm = outcome.unicode;
   } else if (outcome.status == NameOutcome::Status::Converted && !format.bothForms()) {
-    ascii.swap(converted);  // unique encodes
+    asciiForm = converted;  // unique encodes
   } else if (outcome.status == NameOutcome::Status::Converted) {
     if (options.work == Work::CheckLookalikes) {
       // A clean name passes as it stands, in whichever form it came.
       otherForm(Direction::Encode, name, ascii);
       otherForm(Direction::Decode, name, unicode);
+      asciiForm = ascii;
+      unicodeForm = unicode;
     } else if (options.direction == Direction::Encode) {
-      ascii = converted;
+      asciiForm = converted;
       // Plain Punycode decodes what it encoded back to every code point, so a name that held
       // no ACE label is its own Unicode form.
       if (!options.rules.standard() && name.find("--") == std::string_view::npos) {
-        unicode = name;
+        unicodeForm = name;
       } else {
         otherForm(Direction::Decode, converted, unicode);
+        unicodeForm = unicode;
       }
     } else {
-      unicode = converted;
+      unicodeForm = converted;
       otherForm(Direction::Encode, converted, ascii);
+      asciiForm = ascii;
     }
   }
   // A long line of text comes in pieces: the first line of a piece may go on from the last.
   if (line == 1) column += firstColumn - 1;
-  format.append(NameRecord{firstLine + line - 1, column, name, ascii, unicode, outcome}, out);
+  format.append(NameRecord{firstLine + line - 1, column, name, asciiForm, unicodeForm, outcome},
+                out);
 }
 
 NameConverter& NameRecords::converter(Direction direction) {
