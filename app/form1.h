@@ -13,6 +13,7 @@
 #include "core/list_options.h"
 
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -122,8 +123,9 @@ class Form1 : public QWidget {
   QPushButton* button2 = nullptr;
   QPushButton* button3 = nullptr;
   QPushButton* button4 = nullptr;
-  QCheckBox* checkBox1 = nullptr;  // the standard rules instead of plain Punycode
+  QComboBox* comboBox1 = nullptr;  // the profile: plain Punycode or a standard's rules
   QCheckBox* checkBox2 = nullptr;  // names inside text instead of one name a line
+  QCheckBox* checkBox3 = nullptr;  // Decode all shows look-alike labels in ACE form
   QLabel* statusLine = nullptr;
   QLabel* stopLink = nullptr;  // beside the progress line while a command can be stopped
 };

@@ -1,5 +1,6 @@
 // What the window's buttons, links and drops do.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -150,10 +151,12 @@ std::optional<PaneConversion> Form1::convertInBackground(const ListPane& source,
       direction == Direction::Encode ? QStringLiteral("Encoding") : QStringLiteral("Decoding");
   // Read here, on the window's thread, before the work leaves it. Every line is tried, so
   // that skipping the failing ones needs no second conversion.
-  const ListOptions options{.direction = direction,
-                            .onError = OnError::KeepGoing,
-                            .lines = namesInText() ? LineHolds::Text : LineHolds::OneName,
-                            .rules = checkBox1->isChecked() ? NameRules::Uts46 : NameRules::Plain};
+  ListOptions options;
+  options.direction = direction;
+  options.onError = OnError::KeepGoing;
+  options.lines = namesInText() ? LineHolds::Text : LineHolds::OneName;
+  options.rules = NameRules{static_cast<Profile>(comboBox1->currentIndex())};
+  if (direction == Direction::Decode && checkBox3->isChecked()) options.display = Display::Safe;
   // The lists cannot change meanwhile: the window refuses input until the work is done.
   const LineList& list = source.list();
   const LineList& previous = target.list();
@@ -224,13 +227,7 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   // line stands unchanged in its place, so that line N of a list without blank lines stands
   // beside line N of the other pane.
   const bool inText = namesInText();
-  if (!inText) {
-    auto error = errors.begin();
-    for (LineList::Line& line : result.lines) {
-      if (line.marked) line.text = source->list().lineText((error++)->number - 1);
-    }
-    result.lines.push_back({});
-  }
+  if (!inText) result.lines.push_back({});
   target->replaceLines(std::move(result.lines));
   if (inText) {
     for (const LineError& error : errors) target->markLine(error.number);
