@@ -206,8 +206,9 @@ bool isPlainName(std::basic_string_view<Unit> name, Operation operation) {
 }
 
 // Appends the ACE form of `unicode`, which the processing found valid: labels outside ASCII go
-// through the codec. Returns false if the form breaks the DNS lengths, and `lengths` are checked.
-bool appendAce(std::u16string_view unicode, std::u16string& out, bool lengths) {
+// through the codec. Returns false if the form breaks the DNS lengths: ICU judges it then, even
+// with the lengths off, as it may not take a label that long at all.
+bool appendAce(std::u16string_view unicode, std::u16string& out) {
   const std::size_t start = out.size();
   for (std::size_t begin = 0; begin <= unicode.size();) {
     std::size_t end = unicode.find(u'.', begin);
@@ -215,12 +216,12 @@ bool appendAce(std::u16string_view unicode, std::u16string& out, bool lengths) {
     const std::u16string_view label = unicode.substr(begin, end - begin);
     const std::size_t labelStart = out.size();
     uts46::AppendAceLabel(label, out);
-    if (lengths && out.size() - labelStart > MAX_LABEL_BYTES) return false;
+    if (out.size() - labelStart > MAX_LABEL_BYTES) return false;
     if (end < unicode.size()) out.push_back(u'.');
     begin = end + 1;
   }
   const bool rootDot = out.size() > start && out.back() == u'.';
-  return !lengths || out.size() - start - (rootDot ? 1 : 0) <= MAX_NAME_BYTES;
+  return out.size() - start - (rootDot ? 1 : 0) <= MAX_NAME_BYTES;
 }
 
 // A plain name comes out as it went in under every profile, and keeps every rule but the URL
@@ -257,10 +258,9 @@ void process(const NameRules& rules, Operation operation, std::u16string_view na
     if (!goesInPieces(name)) {
       thread_local std::u16string unicode;
       unicode.clear();
-      const bool lengths = (processing.ignored & UIDNA_ERROR_LABEL_TOO_LONG) == 0;
       try {
         if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
-            appendAce(unicode, out, lengths)) {
+            appendAce(unicode, out)) {
           try {
             checkProfile(rules, processing, Operation::ToUnicode, name, unicode);
           } catch (const Uts46Error&) {
