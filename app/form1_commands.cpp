@@ -227,13 +227,7 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   // line stands unchanged in its place, so that line N of a list without blank lines stands
   // beside line N of the other pane.
   const bool inText = namesInText();
-  if (!inText) {
-    auto error = errors.begin();
-    for (LineList::Line& line : result.lines) {
-      if (line.marked) line.text = source->list().lineText((error++)->number - 1);
-    }
-    result.lines.push_back({});
-  }
+  if (!inText) result.lines.push_back({});
   target->replaceLines(std::move(result.lines));
   if (inText) {
     for (const LineError& error : errors) target->markLine(error.number);
