@@ -178,6 +178,8 @@ TEST_F(ListPaneTest, ARightToLeftNameShowsItsLabelsInTheOrderOfItsAceForm) {
     mouse(QEvent::MouseButtonRelease, pointOf({0, column}), Qt::NoButton);
     EXPECT_EQ(pane->cursorPosition(), (Position{0, column}));
   }
+  mouse(QEvent::MouseButtonDblClick, pointOf({0, 7}), Qt::LeftButton);
+  EXPECT_EQ(pane->selectedText(), name.mid(5));
   mouse(QEvent::MouseButtonPress, {1, pointOf({0, 0}).y()}, Qt::LeftButton);
   EXPECT_EQ(pane->cursorPosition(), (Position{0, 4}));
   mouse(QEvent::MouseButtonPress, {pane->viewport()->width() - 2, pointOf({0, 0}).y()},
