@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -114,10 +115,35 @@ void Form1::InitializeComponent() {
   button2 = makeButton("button2", QStringLiteral("<- Decode all"), 57);
   button3 = makeButton("button3", QStringLiteral("Save left..."), 95);
   button4 = makeButton("button4", QStringLiteral("Save right..."), 133);
-  checkBox1 = makeCheckBox("checkBox1", QStringLiteral("IDNA 2008 rules"), 174);
-  checkBox1->setToolTip(QStringLiteral(
-      "The rules browsers and registries apply: IDNA 2008 as Unicode's UTS #46 maps it"));
-  checkBox2 = makeCheckBox("checkBox2", QStringLiteral("Names inside text"), 195);
+  // The profiles in the order of Profile, each with what it applies.
+  comboBox1 = new QComboBox(groupBox3);
+  comboBox1->setObjectName(QStringLiteral("comboBox1"));
+  comboBox1->setAccessibleName(QStringLiteral("Rules"));
+  const std::pair<QString, QString> profiles[] = {
+      {QStringLiteral("Plain Punycode"), QStringLiteral("Label by label, as written")},
+      {QStringLiteral("Lookup (UTS #46)"),
+       QStringLiteral("The rules browsers apply: IDNA 2008 as Unicode's UTS #46 maps it")},
+      {QStringLiteral("Registration"),
+       QStringLiteral("What a registry accepts: no mapping, only IDNA 2008's characters")},
+      {QStringLiteral("Transitional"),
+       QStringLiteral("UTS #46 with the old mapping: \u00DF becomes ss, as older software has it")},
+      {QStringLiteral("URL host (WHATWG)"),
+       QStringLiteral("A host as the URL standard parses it")},
+  };
+  for (const auto& [text, tip] : profiles) {
+    comboBox1->addItem(text);
+    comboBox1->setItemData(comboBox1->count() - 1, tip, Qt::ToolTipRole);
+  }
+  comboBox1->setToolTip(QStringLiteral("The rules Encode all and Decode all apply"));
+  comboBox1->setGeometry(x(10), y(172), x(169),
+                         std::max(y(22), comboBox1->sizeHint().height()));
+  const int below = comboBox1->geometry().bottom() + y(5);
+  checkBox2 = makeCheckBox("checkBox2", QStringLiteral("Names inside text"), 0);
+  checkBox2->move(checkBox2->x(), below);
+  checkBox3 = makeCheckBox("checkBox3", QStringLiteral("Safe display"), 0);
+  checkBox3->move(checkBox3->x(), checkBox2->geometry().bottom() + y(4));
+  checkBox3->setToolTip(QStringLiteral(
+      "Decode all leaves a label that could pass for another in ACE form, as browsers show it"));
   // The frame's foot: the band between it and the buttons is left for options.
   statusLine = new QLabel(groupBox3);
   statusLine->setObjectName(QStringLiteral("statusLine"));
@@ -175,8 +201,9 @@ void Form1::InitializeComponent() {
   setTabOrder(button1, button2);
   setTabOrder(button2, button3);
   setTabOrder(button3, button4);
-  setTabOrder(button4, checkBox1);
-  setTabOrder(checkBox1, checkBox2);
+  setTabOrder(button4, comboBox1);
+  setTabOrder(comboBox1, checkBox2);
+  setTabOrder(checkBox2, checkBox3);
   addShortcuts();
   textBox1->setFocus();
   showCounts();

@@ -9,10 +9,12 @@
 
 #include "app/dialogs.h"
 #include "app/list_pane.h"
+#include "app/name_count.h"
 #include "app/pane_conversion.h"
 #include "core/list_options.h"
 
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -75,6 +77,7 @@ class Form1 : public QWidget {
   void quit();
   void rememberFile(ListPane* pane, const QString& path);
   PaneFiles& filesOf(const ListPane* pane) { return pane == textBox1 ? leftFiles : rightFiles; }
+  NameCount& countOf(const ListPane* pane) { return pane == textBox1 ? leftCount : rightCount; }
   // Runs one command; an error that leaves it is reported here after `failing`, since Qt's
   // event loop cannot carry an exception.
   template <typename Command>
@@ -105,6 +108,8 @@ class Form1 : public QWidget {
   PaneFiles rightFiles;
   QString lastCommand;  // what the last command did, under the counts
   QTimer countTimer;
+  NameCount leftCount;
+  NameCount rightCount;
   ListPane* lastPane = nullptr;  // the pane that had the focus last: Find, Load and Save act on it
   FindRequest lastFind;
   bool closing = false;  // asking about unsaved changes before the window closes
@@ -122,8 +127,9 @@ class Form1 : public QWidget {
   QPushButton* button2 = nullptr;
   QPushButton* button3 = nullptr;
   QPushButton* button4 = nullptr;
-  QCheckBox* checkBox1 = nullptr;  // the standard rules instead of plain Punycode
+  QComboBox* comboBox1 = nullptr;  // the profile: plain Punycode or a standard's rules
   QCheckBox* checkBox2 = nullptr;  // names inside text instead of one name a line
+  QCheckBox* checkBox3 = nullptr;  // Decode all shows look-alike labels in ACE form
   QLabel* statusLine = nullptr;
   QLabel* stopLink = nullptr;  // beside the progress line while a command can be stopped
 };

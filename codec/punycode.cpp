@@ -5,6 +5,7 @@
 #include "codec/labels.h"
 #include "codec/numbers.h"
 #include "codec/unicode.h"
+#include "text/byte_scan.h"
 #include "text/name_text.h"
 
 namespace idn {
@@ -61,6 +62,27 @@ void convertLabels(View<Unit> domain, Text<Unit>& out, Convert convert) {
       j += separator - 1;
       begin = j + 1;
     }
+  }
+  convert(domain.substr(begin));
+}
+
+// The same on UTF-8, where a vector scan finds the places a label may end: a full stop, or E3 or
+// EF, which lead the wide ones.
+template <typename Convert>
+void convertLabels(std::string_view domain, std::string& out, Convert convert) {
+  std::size_t begin = 0;
+  for (std::size_t j = 0;;) {
+    j += FindLabelEnd(domain.data() + j, domain.size() - j).at;
+    if (j == domain.size()) break;
+    const std::size_t separator = FullStopAt(domain, j);
+    if (separator == 0) {
+      ++j;
+      continue;
+    }
+    convert(domain.substr(begin, j - begin));
+    out.push_back(FULL_STOP);
+    j += separator;
+    begin = j;
   }
   convert(domain.substr(begin));
 }

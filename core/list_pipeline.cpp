@@ -172,7 +172,10 @@ class Pipeline {
     if (stop) return;
     auto job = std::make_shared<Job>();
     job->textOffset = textSent++;
-    if (shared->options.lines != LineHolds::OneName) job->result.output.push_back('\n');
+    // Records hold no text between names.
+    if (shared->options.lines != LineHolds::OneName && !shared->records) {
+      job->result.output.push_back('\n');
+    }
     job->done = true;
     if (limit == 0) {
       write(*job);

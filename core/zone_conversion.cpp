@@ -162,7 +162,7 @@ bool forEachPart(std::string_view written, ZoneNameKind kind, Direction directio
   const std::string_view rootDot = written.substr(body.size());
   // Most names have no escape, wildcard, service label or local part: one conversion, whole.
   if (kind == ZoneNameKind::Domain && body[0] != '*' && body[0] != '_' &&
-      body.find('\\') == body.npos) {
+      body.find("._") == body.npos && body.find('\\') == body.npos) {
     const std::string whole(body);
     return visit(body, &whole) && (rootDot.empty() || visit(rootDot, nullptr));
   }
@@ -175,6 +175,11 @@ bool forEachPart(std::string_view written, ZoneNameKind kind, Direction directio
     const bool local = j == 0 && kind == ZoneNameKind::Mailbox;
     if (!(local || label == "*" || (!label.empty() && label[0] == '_'))) break;
     labels[j].keeps = true;
+  }
+  // A service label stands after a host-like one too (DKIM's "sel._domainkey"): the labels on
+  // either side of it are converted apart.
+  for (Label& label : labels) {
+    if (!label.written.empty() && label.written[0] == '_') label.keeps = true;
   }
   const auto between = [&written](const Label& first, const Label& last) {
     const std::size_t from = first.written.data() - written.data();

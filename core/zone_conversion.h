@@ -12,8 +12,8 @@ namespace idn {
 
 // Appends name field `written`, as a master file holds it, to `out` in the direction `options`
 // ask. \DDD and \X escapes are undone first, so the UTF-8 bytes a server prints as escapes are
-// read as the characters they are. Left as written: "@", a mailbox's first label, a leading "*"
-// and "_service" labels, a label holding an escaped dot, space, quote or other byte a label
+// read as the characters they are. Left as written: "@", a mailbox's first label, a leading "*",
+// every "_service" label wherever it stands, a label holding an escaped dot, space, quote or other byte a label
 // cannot hold bare, and every label of a name that holds nothing to convert. A root dot stays.
 // Returns false, with `out` as it was and the reason, if the name cannot be converted.
 bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOptions& options,

@@ -206,7 +206,8 @@ bool isPlainName(std::basic_string_view<Unit> name, Operation operation) {
 }
 
 // Appends the ACE form of `unicode`, which the processing found valid: labels outside ASCII go
-// through the codec. Returns false if the form breaks the DNS lengths.
+// through the codec. Returns false if the form breaks the DNS lengths: ICU judges it then, even
+// with the lengths off, as it may not take a label that long at all.
 bool appendAce(std::u16string_view unicode, std::u16string& out) {
   const std::size_t start = out.size();
   for (std::size_t begin = 0; begin <= unicode.size();) {
@@ -233,31 +234,45 @@ bool comesOutAsWritten(const NameRules& rules, std::basic_string_view<Unit> name
 }
 
 // A name that is not plain.
+// What the profile asks beyond ICU of a name ICU took, whose Unicode form or ACE form is
+// `converted` (the rules it asks about read alike in both); throws if the name breaks one.
+void checkProfile(const NameRules& rules, const uts46::Processing& processing,
+                  Operation operation, std::u16string_view name, std::u16string_view converted) {
+  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
+  const std::string reasons = uts46::ProfileReasons(rules, processing, operation, name, converted);
+  if (!reasons.empty()) throw Uts46Error(reasons);
+}
+
+// A name that is not plain.
 void process(const NameRules& rules, Operation operation, std::u16string_view name,
              std::u16string& out, Uts46::Shortcut shortcut) {
   const uts46::Processing processing = uts46::ProcessingFor(rules);
   const std::size_t start = out.size();
-  // The labels kept on this thread are those of the Lookup rules.
-  if (shortcut == Uts46::Shortcut::Take && rules == NameRules::Uts46) {
-    if (operation == Operation::ToAscii) {
-      if (uts46::EncodeLabelByLabel(name, out)) return;
-      // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
-      // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
-      // pieces, which fails on its length or holds what the mapping drops: a second pass over it
-      // would cost more than ICU's encoder on what is left.
-      if (!goesInPieces(name)) {
-        thread_local std::u16string unicode;
-        unicode.clear();
-        try {
-          if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
-              appendAce(unicode, out)) {
-            return;
+  if (shortcut == Uts46::Shortcut::Take && operation == Operation::ToAscii) {
+    // The labels kept on this thread are those of the Lookup rules.
+    if (rules == NameRules::Uts46 && uts46::EncodeLabelByLabel(name, out)) return;
+    // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
+    // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
+    // pieces, which fails on its length or holds what the mapping drops: a second pass over it
+    // would cost more than ICU's encoder on what is left.
+    if (!goesInPieces(name)) {
+      thread_local std::u16string unicode;
+      unicode.clear();
+      try {
+        if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
+            appendAce(unicode, out)) {
+          try {
+            checkProfile(rules, processing, Operation::ToUnicode, name, unicode);
+          } catch (const Uts46Error&) {
+            out.resize(start);
+            throw;
           }
-        } catch (const PunycodeError&) {
-          // Too long for the codec: ICU says what is wrong with it.
+          return;
         }
-        out.resize(start);
+      } catch (const PunycodeError&) {
+        // Too long for the codec: ICU says what is wrong with it.
       }
+      out.resize(start);
     }
   }
   const uint32_t errors = shortcut == Uts46::Shortcut::Take
@@ -267,12 +282,12 @@ void process(const NameRules& rules, Operation operation, std::u16string_view na
     out.resize(start);
     throw Uts46Error(uts46::Reasons(processing, operation, name, errors));
   }
-  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
-  const std::string reasons = uts46::ProfileReasons(rules, processing, operation, name,
-                                                    std::u16string_view(out).substr(start));
-  if (reasons.empty()) return;
-  out.resize(start);
-  throw Uts46Error(reasons);
+  try {
+    checkProfile(rules, processing, operation, name, std::u16string_view(out).substr(start));
+  } catch (const Uts46Error&) {
+    out.resize(start);
+    throw;
+  }
 }
 
 void convert(const NameRules& rules, Operation operation, std::u16string_view name,

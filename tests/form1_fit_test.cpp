@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -81,6 +82,12 @@ class Form1Fit : public testing::TestWithParam<FitCase> {
       const std::string name = button->objectName().toStdString() + " in " + font;
       EXPECT_LE(button->sizeHint().width(), button->width()) << name;
       EXPECT_LE(button->sizeHint().height(), button->height()) << name;
+    }
+    // The profile chosen is shown whole whichever it is: the box is as wide as its longest.
+    for (const QComboBox* box : form->findChildren<QComboBox*>()) {
+      const std::string name = box->objectName().toStdString() + " in " + font;
+      EXPECT_LE(box->sizeHint().width(), box->width()) << name;
+      EXPECT_LE(box->sizeHint().height(), box->height()) << name;
     }
     for (const QLabel* label : form->findChildren<QLabel*>()) {
       const std::string name = label->objectName().toStdString() + " in " + font;

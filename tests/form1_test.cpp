@@ -433,8 +433,9 @@ TEST_F(Form1Test, TabRunsThroughPanesLinksThenButtons) {
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   ASSERT_EQ(QApplication::focusWidget(), left());
-  const char* const chain[] = {"linkLabel1", "textBox2", "linkLabel2", "button1",   "button2",
-                               "button3",    "button4",  "checkBox1",  "checkBox2", "textBox1"};
+  const char* const chain[] = {"linkLabel1", "textBox2",  "linkLabel2", "button1",
+                               "button2",    "button3",   "button4",    "comboBox1",
+                               "checkBox2",  "checkBox3", "textBox1"};
   for (const char* name : chain) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);

@@ -40,6 +40,13 @@ const OnErrorCase CASES[] = {
     {"TextKeepGoing", "decode -t -k", "a bücher.de b\r\nc xn--zz.de d\r\nok\r\ne xn--99.de\r\nf\r\n"},
 };
 
+// Windows's cmd takes no variables before a command, and its code page, not a locale, decides.
+#ifdef _WIN32
+const std::string UTF8_LOCALE;
+#else
+const std::string UTF8_LOCALE = "LC_ALL=C.UTF-8 ";
+#endif
+
 class IdnlistOnError : public idn::test::ScratchFolderTest,
                        public testing::WithParamInterface<OnErrorCase> {};
 
@@ -48,7 +55,7 @@ TEST_P(IdnlistOnError, LeavesWhatItSaysAndReportsEveryFailure) {
   const bool text = std::string(c.args).find("-t") != std::string::npos;
   const std::string in = file("stdin", text ? TEXT : LIST);
   const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-  const int status = idn::test::RunShellCommand("LC_ALL=C.UTF-8 '" + std::string(IDNLIST_PATH) +
+  const int status = idn::test::RunShellCommand(UTF8_LOCALE + "'" + std::string(IDNLIST_PATH) +
                                                 "' " + c.args + " < '" + in + "' > '" + out +
                                                 "' 2> '" + err + "'");
   EXPECT_EQ(status, 1);

@@ -196,6 +196,24 @@ class Records(unittest.TestCase):
         want = [(j + 1, name) for j, name in enumerate(lines) if name]
         self.assertEqual([(r["line"], r["input"]) for r in records], want)
 
+    def test_a_cr_lf_cut_at_a_pause_adds_no_line_to_the_records(self):
+        # Input that pauses after a CR gets its answer at once; the LF that follows belongs to
+        # that CR, and in text it is written as a line break, but records hold no text.
+        for args in (["encode", "-t"], ["encode", "--csv", "--field=2"]):
+            with self.subTest(args=args):
+                child = subprocess.Popen([IDNLIST] + args + ["--format=jsonl"],
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                child.stdin.write("1,bücher.de\r".encode())
+                child.stdin.flush()
+                first = child.stdout.readline()  # waits for the answer to the paused line
+                child.stdin.write("\n2,例子.com\n".encode())
+                child.stdin.close()
+                rest = child.stdout.read()
+                self.assertEqual(child.wait(timeout=60), 0)
+                records = read_jsonl(first + rest)
+                self.assertEqual([(r["line"], r["ascii"]) for r in records],
+                                 [(1, "xn--bcher-kva.de"), (2, "xn--fsqu00a.com")])
+
     def test_standards_mode(self):
         status, out, err = run(["--uts46", "encode", "--format=jsonl"], b"B\xc3\xbccher.DE\n")
         if "without ICU" in err:

@@ -153,20 +153,23 @@ TEST_F(IdnlistZone, WarnsOfWhatItLeavesAndFailsNothing) {
 }
 
 // The standards rules would refuse "_sip" and "*", and a mailbox's local part is no label at
-// all: only the host part of each name goes to them.
+// all: only the host part of each name goes to them. A DKIM key's "_domainkey" stands after its
+// selector, and once failed the whole name.
 TEST_F(IdnlistZone, StandardsModeJudgesOnlyTheHostPartOfANameField) {
   if (convert("encode --uts46", "ü\n").err.find("without ICU") != std::string::npos) {
     GTEST_SKIP() << "idnlist built without ICU";
   }
   const Result r = convert("encode --zone --uts46 -k",
                            "_sip._tcp.Bücher SRV 0 5 5060 sip.BÜCHER.example.\n"
-                           "*.Bücher MINFO josé.Bücher. a.b.\nbad CNAME a_b.ü.\n");
+                           "*.Bücher MINFO josé.Bücher. a.b.\n"
+                           "Sél._domainkey.Bücher. TXT \"v=DKIM1\"\nbad CNAME a_b.ü.\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "_sip._tcp.xn--bcher-kva SRV 0 5 5060 sip.xn--bcher-kva.example.\n"
-            "*.xn--bcher-kva MINFO josé.xn--bcher-kva. a.b.\nbad CNAME a_b.ü.\n");
+            "*.xn--bcher-kva MINFO josé.xn--bcher-kva. a.b.\n"
+            "xn--sl-bja._domainkey.xn--bcher-kva. TXT \"v=DKIM1\"\nbad CNAME a_b.ü.\n");
   EXPECT_EQ(r.err, "idnlist: " + path("in.zone") +
-                       ":3:11: label 1 holds the disallowed character U+005F in \"a_b.ü.\"\n");
+                       ":4:11: label 1 holds the disallowed character U+005F in \"a_b.ü.\"\n");
 }
 
 // A record for each part of a name field that is converted, where that part starts; none for the
