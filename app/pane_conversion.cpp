@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/background.h"
+#include "app/name_count.h"
 #include "core/list_pipeline.h"
 #include "platform/threads.h"
 #include "text/name_text.h"
@@ -200,8 +201,10 @@ QString textOf(std::string_view line, const QString* old) {
   return old && *old == text ? *old : text;
 }
 
-// The output's lines, and each failing line the sink placed, marked, where it stood in `list`.
-LineList::Lines paneLines(const PaneSink& sink, const LineList& list, const LineList& previous) {
+// The output's lines, and each failing line the sink placed, marked, where it stood in `list`;
+// `names` gets what the status line counts of them, as NamesInLine counts.
+LineList::Lines paneLines(const PaneSink& sink, const LineList& list, const LineList& previous,
+                          LineHolds holds, Direction counted, qsizetype& names) {
   const std::string& output = sink.output;
   std::vector<std::size_t> ends;
   ends.reserve(sink.breaks + 1);
@@ -215,10 +218,14 @@ LineList::Lines paneLines(const PaneSink& sink, const LineList& list, const Line
   LineList::Lines lines;
   lines.reserve(ends.size() + places.size() + 1);  // and the empty line a pane may add
   lines.resize(ends.size() + places.size());
+  names = 0;
   for (std::size_t k = 0; k < places.size(); ++k) {
-    lines[places[k] + k] = {list.lineText(static_cast<qsizetype>(sink.placedLines[k]) - 1), true};
+    LineList::Line& line = lines[places[k] + k];
+    line = {list.lineText(static_cast<qsizetype>(sink.placedLines[k]) - 1), true};
+    names += NamesInLine(line.text, holds, counted);
   }
-  inSlices(ends.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+  std::vector<qsizetype> namesInSlice(sliceCount(ends.size()));
+  inSlices(ends.size(), [&](std::size_t slice, std::size_t begin, std::size_t end) {
     // Output line j stands after the placeholders of the lines that failed before it.
     std::size_t shift = static_cast<std::size_t>(
         std::upper_bound(places.begin(), places.end(), begin) - places.begin());
@@ -229,8 +236,10 @@ LineList::Lines paneLines(const PaneSink& sink, const LineList& list, const Line
       const QString* old =
           static_cast<qsizetype>(at) < previous.lineCount() ? &previous.lineText(at) : nullptr;
       lines[at].text = textOf(std::string_view(output).substr(from, ends[j] - from), old);
+      namesInSlice[slice] += NamesInLine(lines[at].text, holds, counted);
     }
   });
+  for (const qsizetype inSlice : namesInSlice) names += inSlice;
   return lines;
 }
 
@@ -255,7 +264,9 @@ std::optional<PaneConversion> ConvertPane(const LineList& list, const LineList& 
   }
   utf8 = Utf8Lines();
   if (progress.stopRequested()) return std::nullopt;
-  result.lines = paneLines(sink, list, previous);
+  const Direction counted =
+      options.direction == Direction::Encode ? Direction::Decode : Direction::Encode;
+  result.lines = paneLines(sink, list, previous, options.lines, counted, result.names);
   result.linesBeforeFailure = sink.linesBeforeFailure;
   result.errors = std::move(sink.errors);
   result.milliseconds = timer.elapsed();

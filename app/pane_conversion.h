@@ -22,6 +22,8 @@ struct PaneConversion {
   // Of `lines`, how many stand before the first failing line.
   std::size_t linesBeforeFailure = 0;
   ListCounts counts;
+  // What the status line counts of `lines`, as the other pane's names.
+  qsizetype names = 0;
   qint64 milliseconds = 0;
 };
 
