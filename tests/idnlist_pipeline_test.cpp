@@ -229,6 +229,39 @@ TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShort) {
   }
 }
 
+// A worker's chunks were reckoned at a megabyte, but a chunk in flight takes two or three (its
+// text, its output, what the converter holds): a list of 9 MB that converted in 48 MB on one CPU
+// failed half-way with "out of memory" up to 96 MB on 15 CPUs. Whatever limit suffices on one CPU
+// must suffice on all, for a whole list too.
+TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShortForAWholeList) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two CPUs or more";
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  std::string names;
+  for (int j = 0; j < 500'000; ++j) names += "bücher" + std::to_string(j) + ".de\n";
+  const std::string list = file("list.txt", names);
+  for (const char* args : {"encode", "encode -t", "encode --uts46", "check"}) {
+    const auto convert = [&](std::size_t megabytes, const std::string& pin) {
+      return shell("ulimit -v " + std::to_string(megabytes * 1024) + " && " + pin + "IDNLIST " +
+                   args + " '" + list + "'");
+    };
+    const std::string oneCpu = "taskset -c " + std::to_string(first) + " ";
+    std::size_t enough = 32;
+    Outcome alone = convert(enough, oneCpu);
+    for (; alone.status != 0 && enough < 1024; alone = convert(enough, oneCpu)) enough += 4;
+    if (alone.err.find("without ICU") != std::string::npos) continue;
+    ASSERT_EQ(alone.status, 0) << args << " did not run on one CPU under 1 GB: " << alone.err;
+    for (std::size_t megabytes = enough; megabytes <= enough + 48; megabytes += 8) {
+      const Outcome r = convert(megabytes, "");
+      ASSERT_EQ(r.status, 0) << args << " under ulimit -v of " << megabytes << " MB: " << r.err;
+      ASSERT_TRUE(r.out == alone.out) << args << ": output differs";
+    }
+  }
+}
+
 // A line larger than the memory there is once ended in "std::bad_alloc" and no place.
 TEST_F(IdnlistPipeline, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore) {
   if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
