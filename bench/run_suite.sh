@@ -640,9 +640,14 @@ echo
 echo "================================ summary ================================"
 echo "machine: $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-changes=$(git -C "$root" status --porcelain -- codec text platform files core cli 2>/dev/null | wc -l)
-echo "build: $build ($build_type) at $(git -C "$root" rev-parse --short HEAD 2>/dev/null)," \
-  "$changes uncommitted files in codec/ text/ platform/ files/ core/ cli/"
+# A copy of the tree that is no git checkout has no commit to name.
+if head=$(git -C "$root" rev-parse --short HEAD 2>/dev/null); then
+  changes=$(git -C "$root" status --porcelain -- codec text platform files core cli | wc -l)
+  echo "build: $build ($build_type) at $head," \
+    "$changes uncommitted files in codec/ text/ platform/ files/ core/ cli/"
+else
+  echo "build: $build ($build_type) from $root, which is not a git checkout"
+fi
 echo "times: medians of 5 Google Benchmark repetitions${BENCH_ARGS:+ (with $BENCH_ARGS)}" \
   "and of $runs whole-process runs (wall clock); the codec's are CPU time on one pinned CPU"
 echo
