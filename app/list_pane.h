@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/line_list.h"
+#include "app/shown_line.h"
 
 class QMenu;
 class QPainter;
@@ -125,15 +126,11 @@ class ListPane : public QAbstractScrollArea {
   Position clamp(Position at) const { return model.clamp(at); }
 
   // The view.
-  QTextLayout& layoutOf(qsizetype line) const;
-  static void breakAfterLabel(QTextLine& visual, const QString& text);
-  QString shownText(const QString& whole, qsizetype shown,
-                    QList<QTextLayout::FormatRange>& formats) const;
-  int lineHeight(qsizetype line) const;
+  const ShownLine& shownLine(qsizetype line) const;
+  int lineHeight(qsizetype line) const { return shownLine(line).height(); }
   qsizetype shownUnits(qsizetype line) const;
   bool isShownWhole(qsizetype line) const;
   bool cutsIntoHiddenLine(Position from, Position to) const;
-  int shownColumn(Position at) const;
   qsizetype stepped(Position at, bool forward) const;
   int wrapWidth() const;
   int marginWidth() const;
@@ -178,7 +175,7 @@ class ListPane : public QAbstractScrollArea {
   int wheelAngle = 0;                      // of a wheel turned less than a step
   std::vector<qsizetype> rowStarts{0, 1};  // the scroll bar's count of rows before each line
   // Layouts of the lines painted lately; any edit or resize drops them all.
-  mutable std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts;
+  mutable std::unordered_map<qsizetype, std::unique_ptr<ShownLine>> layouts;
 };
 
 }  // namespace idn

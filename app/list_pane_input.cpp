@@ -91,17 +91,13 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
   } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
     const bool word = event->matches(QKeySequence::DeleteStartOfWord) ||
                       event->matches(QKeySequence::DeleteEndOfWord);
-    const int column = shownColumn(cursor);
+    const ShownLine& shown = shownLine(cursor.line);
     if (start != end) {
       edit(start, end, QString());
-    } else if (word && key == Qt::Key_Backspace && column > 0) {
-      edit({cursor.line,
-            layoutOf(cursor.line).previousCursorPosition(column, QTextLayout::SkipWords)},
-           cursor, QString());
+    } else if (word && key == Qt::Key_Backspace && cursor.column > 0) {
+      edit({cursor.line, shown.previous(cursor.column, QTextLayout::SkipWords)}, cursor, QString());
     } else if (word && key == Qt::Key_Delete && cursor.column < shownUnits(cursor.line)) {
-      edit(cursor,
-           {cursor.line, layoutOf(cursor.line).nextCursorPosition(column, QTextLayout::SkipWords)},
-           QString());
+      edit(cursor, {cursor.line, shown.next(cursor.column, QTextLayout::SkipWords)}, QString());
     } else if (key == Qt::Key_Backspace && cursor != Position{}) {
       const Position from = cursor.column == 0
                                 ? Position{cursor.line - 1, model.lineText(cursor.line - 1).size()}
@@ -131,27 +127,24 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
 ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) const {
   const Position cursor = cursorPosition();
   const bool control = modifiers & Qt::ControlModifier;
-  const QTextLayout& layout = layoutOf(cursor.line);
-  const int column = shownColumn(cursor);
+  const ShownLine& shown = shownLine(cursor.line);
   const qsizetype size = model.lineText(cursor.line).size();
-  const QTextLine visual = layout.lineForTextPosition(column);
+  const QTextLine visual = shown.rowOf(cursor.column);
   switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right: {
-      const bool left = key == Qt::Key_Left;
-      const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
-      const bool forward = left == rightToLeft;
+      // Every line runs left to right, its right-to-left labels inside it.
+      const bool forward = key == Qt::Key_Right;
       // A selection ends where the arrow points, as in the toolkit's own text box; typing then
       // must not replace it.
       if (!(modifiers & Qt::ShiftModifier) && !control && hasSelection())
         return forward ? model.selectionEnd() : model.selectionStart();
       if (control) {
-        return {cursor.line, forward
-                                 ? layout.nextCursorPosition(column, QTextLayout::SkipWords)
-                                 : layout.previousCursorPosition(column, QTextLayout::SkipWords)};
+        return {cursor.line, forward ? shown.next(cursor.column, QTextLayout::SkipWords)
+                                     : shown.previous(cursor.column, QTextLayout::SkipWords)};
       }
-      const int next =
-          left ? layout.leftCursorPosition(column) : layout.rightCursorPosition(column);
+      const qsizetype column = std::min(cursor.column, shownUnits(cursor.line));
+      const qsizetype next = forward ? shown.right(column) : shown.left(column);
       if (next != column) return {cursor.line, next};
       if (forward && cursor.line + 1 < lineCount()) return {cursor.line + 1, 0};
       if (!forward && cursor.line > 0) {
@@ -169,13 +162,13 @@ ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) con
       return visualLineMove(cursor, pageRows());
     case Qt::Key_Home:
       if (control) return {};
-      return {cursor.line, visual.isValid() ? visual.textStart() : 0};
+      return {cursor.line, visual.isValid() ? shown.column(visual.textStart()) : 0};
     case Qt::Key_End:
       if (control) return documentEnd();
-      if (!visual.isValid() || visual.lineNumber() + 1 == layout.lineCount())
+      if (!visual.isValid() || visual.lineNumber() + 1 == shown.layout().lineCount())
         return {cursor.line, size};
       // A wrapped line ends before the space it broke at, or else the cursor shows on the next.
-      return {cursor.line, visual.textStart() + visual.textLength() - 1};
+      return {cursor.line, shown.column(visual.textStart() + visual.textLength() - 1)};
     default:
       return cursor;
   }
@@ -185,9 +178,9 @@ ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) con
 // marks, or an emoji with its modifier, is one. Past what the line shows, a code point is one.
 qsizetype ListPane::stepped(Position at, bool forward) const {
   if (at.column < shownUnits(at.line)) {
-    const QTextLayout& layout = layoutOf(at.line);
-    const auto column = static_cast<int>(at.column);
-    return forward ? layout.nextCursorPosition(column) : layout.previousCursorPosition(column);
+    const ShownLine& shown = shownLine(at.line);
+    return forward ? shown.next(at.column, QTextLayout::SkipCharacters)
+                   : shown.previous(at.column, QTextLayout::SkipCharacters);
   }
   const QString& text = model.lineText(at.line);
   const bool pair = forward ? at.column + 1 < text.size() && text[at.column].isHighSurrogate()
@@ -197,17 +190,17 @@ qsizetype ListPane::stepped(Position at, bool forward) const {
 
 // Up or down by visual lines, keeping the cursor's x where the lines allow.
 ListPane::Position ListPane::visualLineMove(Position at, int count) const {
-  const QTextLayout* layout = &layoutOf(at.line);
-  QTextLine visual = layout->lineForTextPosition(shownColumn(at));
+  const ShownLine* shown = &shownLine(at.line);
+  const QTextLine visual = shown->rowOf(at.column);
   // Through a short line and past it, the cursor keeps the column it set out from.
-  if (!verticalX) verticalX = visual.isValid() ? visual.cursorToX(shownColumn(at)) : 0;
+  if (!verticalX) verticalX = shown->x(at.column);
   const qreal x = *verticalX;
   int row = visual.isValid() ? visual.lineNumber() : 0;
   for (; count > 0; --count) {
-    if (row + 1 < layout->lineCount()) {
+    if (row + 1 < shown->layout().lineCount()) {
       ++row;
     } else if (at.line + 1 < lineCount()) {
-      layout = &layoutOf(++at.line);
+      shown = &shownLine(++at.line);
       row = 0;
     } else {
       return documentEnd();
@@ -217,13 +210,13 @@ ListPane::Position ListPane::visualLineMove(Position at, int count) const {
     if (row > 0) {
       --row;
     } else if (at.line > 0) {
-      layout = &layoutOf(--at.line);
-      row = layout->lineCount() - 1;
+      shown = &shownLine(--at.line);
+      row = shown->layout().lineCount() - 1;
     } else {
       return {};
     }
   }
-  return {at.line, layout->lineAt(row).xToCursor(x)};
+  return {at.line, shown->columnAt(shown->layout().lineAt(row), x)};
 }
 
 // From the cursor's line to the next marked one, round past either end.
@@ -250,7 +243,7 @@ void ListPane::inputMethodEvent(QInputMethodEvent* event) {
     if (attribute.type == QInputMethodEvent::Cursor) preeditCursor = attribute.start;
   }
   if (preedit.isEmpty()) preeditCursor = 0;
-  layouts.erase(cursor.line);
+  layouts.erase(cursorPosition().line);
   viewport()->update();
   event->accept();
 }

@@ -81,13 +81,9 @@ void ListPane::mouseDoubleClickEvent(QMouseEvent* event) {
   sinceDoubleClick.start();
   doubleClickPoint = event->position().toPoint();
   const Position at = positionAtPoint(event->position().toPoint());
-  const QTextLayout& layout = layoutOf(at.line);
-  const int column = shownColumn(at);
-  const int from = layout.previousCursorPosition(std::min<int>(column + 1, layout.text().size()),
-                                                 QTextLayout::SkipWords);
-  const int to = layout.nextCursorPosition(from, QTextLayout::SkipWords);
+  const auto [from, to] = shownLine(at.line).wordAt(at.column);
   setCursorPosition({at.line, from});
-  setCursorPosition({at.line, std::max(to, column)}, true);
+  setCursorPosition({at.line, to}, true);
 }
 
 void ListPane::contextMenuEvent(QContextMenuEvent* event) {

@@ -80,7 +80,7 @@ void ListPane::scrollTo(ScrollPlace place) {
 void ListPane::scrollByRows(int rows) {
   ScrollPlace place = top;
   for (; rows > 0; --rows) {
-    const QTextLayout& layout = layoutOf(place.line);
+    const QTextLayout& layout = shownLine(place.line).layout();
     int row = 0;
     while (row < layout.lineCount() && qFloor(layout.lineAt(row).y()) <= place.offset) ++row;
     if (row < layout.lineCount()) {
@@ -92,13 +92,13 @@ void ListPane::scrollByRows(int rows) {
     }
   }
   for (; rows < 0; ++rows) {
-    const QTextLayout& layout = layoutOf(place.line);
+    const QTextLayout& layout = shownLine(place.line).layout();
     int row = layout.lineCount() - 1;
     while (row >= 0 && qFloor(layout.lineAt(row).y()) >= place.offset) --row;
     if (row >= 0) {
       place.offset = qFloor(layout.lineAt(row).y());
     } else if (place.line > 0) {
-      const QTextLayout& previous = layoutOf(--place.line);
+      const QTextLayout& previous = shownLine(--place.line).layout();
       place.offset = qFloor(previous.lineAt(previous.lineCount() - 1).y());
     } else {
       break;
@@ -139,8 +139,7 @@ void ListPane::wheelEvent(QWheelEvent* event) {
 // Scrolls by as little as shows the cursor's visual row whole.
 void ListPane::ensureCursorVisible() {
   const Position cursor = cursorPosition();
-  const QTextLayout& layout = layoutOf(cursor.line);
-  const QTextLine visual = layout.lineForTextPosition(shownColumn(cursor));
+  const QTextLine visual = shownLine(cursor.line).rowOf(cursor.column);
   const int rowTop = visual.isValid() ? qFloor(visual.y()) : 0;
   const int rowBottom =
       visual.isValid() ? qCeil(visual.y() + visual.height()) : lineHeight(cursor.line);
