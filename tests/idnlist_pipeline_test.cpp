@@ -31,6 +31,15 @@ struct Outcome {
   std::string out, err;
 };
 
+// The first CPU this process may run on, or -1 if it may run on one alone.
+int firstOfSeveralCpus() {
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return -1;
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  return first;
+}
+
 std::string repeat(const std::string& text, std::size_t times) {
   std::string all;
   all.reserve(text.size() * times);
@@ -201,11 +210,8 @@ TEST_F(IdnlistPipeline, ConvertsATenMegabyteListInASmallAddressSpace) {
 // on several CPUs and converted on one. Any limit that suffices on one CPU must suffice on all.
 TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShort) {
   if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
-  cpu_set_t allowed;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two CPUs or more";
-  int first = 0;
-  while (!CPU_ISSET(first, &allowed)) ++first;
+  const int first = firstOfSeveralCpus();
+  if (first < 0) GTEST_SKIP() << "needs two CPUs or more";
   const auto convert = [this](std::size_t kilobytes, const std::string& pin) {
     return shell("ulimit -v " + std::to_string(kilobytes) + " && printf '\\303\\274.de\\n' | " +
                  pin + "IDNLIST encode");
@@ -235,11 +241,8 @@ TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShort) {
 // must suffice on all, for a whole list too.
 TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShortForAWholeList) {
   if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
-  cpu_set_t allowed;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two CPUs or more";
-  int first = 0;
-  while (!CPU_ISSET(first, &allowed)) ++first;
+  const int first = firstOfSeveralCpus();
+  if (first < 0) GTEST_SKIP() << "needs two CPUs or more";
   std::string names;
   for (int j = 0; j < 500'000; ++j) names += "bücher" + std::to_string(j) + ".de\n";
   const std::string list = file("list.txt", names);
