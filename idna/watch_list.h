@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,9 +26,18 @@ class WatchList {
   const std::u16string* imitated(std::u16string_view unicode) const;
 
  private:
+  // Looked up by views, without a copy of the key.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const {
+      return std::hash<std::u16string_view>{}(text);
+    }
+  };
+  using Equal = std::equal_to<>;
+
   std::vector<std::u16string> written;
-  std::unordered_map<std::u16string, std::size_t> bySkeleton;  // index into `written`
-  std::unordered_set<std::u16string> watched;                  // decoded, in small letters
+  std::unordered_map<std::u16string, std::size_t, Hash, Equal> bySkeleton;  // into `written`
+  std::unordered_set<std::u16string, Hash, Equal> watched;  // decoded, in small letters
 };
 
 }  // namespace idn
