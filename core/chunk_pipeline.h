@@ -17,6 +17,8 @@
 
 namespace idn {
 
+struct ConvertedChunk;
+
 // Takes a list's text, or the caller's lines, in chunks of whole lines (or entries, rows, pieces
 // of a long line of text), has them converted on the pool and the calling thread, and hands the
 // sink what became of them in their order. Its chunks in flight are bounded by the workers.
@@ -88,6 +90,8 @@ class ChunkPipeline {
   bool isDone(const Job& job) const;
 
   void write(Job& job);
+
+  void writeOutput(ConvertedChunk& chunk);
 
   const std::string& fileName;
   const ListFileDecoder& decoder;
