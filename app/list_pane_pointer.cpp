@@ -32,8 +32,8 @@ void ListPane::mousePressEvent(QMouseEvent* event) {
   const Position anchor = anchorPosition();
   // A word half composed is finished where it stands before the cursor leaves it.
   if (!preedit.isEmpty()) QGuiApplication::inputMethod()->commit();
-  verticalX.reset();
-  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  caret.reset();
+  if (event->button() != Qt::LeftButton) return PaneView::mousePressEvent(event);
   const Position at = positionAtPoint(event->position().toPoint());
   const bool third = sinceDoubleClick.isValid() &&
                      sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&

@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/list_pane.h"
+#include "app/list_pane_view.h"
 
 namespace idn {
 
-int ListPane::pageRows() const {
+int PaneView::pageRows() const {
   return std::max(1, viewport()->height() / fontMetrics().height());
 }
 
 // The scroll bar counts visual rows, as many for a line as its length would fill at the pane's
 // width: laying out a million lines to count them exactly would take seconds.
-void ListPane::countRows() {
+void PaneView::countRows() {
   const qsizetype perRow = std::max(1, wrapWidth() / std::max(1, fontMetrics().averageCharWidth()));
   rowStarts.resize(static_cast<std::size_t>(lineCount()) + 1);
   qsizetype rows = 0;
@@ -27,11 +27,11 @@ void ListPane::countRows() {
   rowStarts.back() = rows;
 }
 
-qsizetype ListPane::rowsOf(qsizetype line) const {
+qsizetype PaneView::rowsOf(qsizetype line) const {
   return rowStarts[static_cast<std::size_t>(line) + 1] - rowStarts[static_cast<std::size_t>(line)];
 }
 
-int ListPane::scrollValue(ScrollPlace place) const {
+int PaneView::scrollValue(ScrollPlace place) const {
   const qsizetype rows = rowsOf(place.line);
   const qsizetype part = qsizetype{place.offset} * rows / std::max(1, lineHeight(place.line));
   const qsizetype value =
@@ -40,7 +40,7 @@ int ListPane::scrollValue(ScrollPlace place) const {
 }
 
 // The place `room` pixels above the point `y` pixels down into `line`, or the list's top.
-ListPane::ScrollPlace ListPane::above(qsizetype line, int y, int room) const {
+PaneView::ScrollPlace PaneView::above(qsizetype line, int y, int room) const {
   while (room > y) {
     room -= y;
     if (line == 0) return {};
@@ -50,12 +50,12 @@ ListPane::ScrollPlace ListPane::above(qsizetype line, int y, int room) const {
 }
 
 // The last place the pane scrolls to shows the list's end at its foot.
-ListPane::ScrollPlace ListPane::lastTop() const {
+PaneView::ScrollPlace PaneView::lastTop() const {
   const qsizetype last = lineCount() - 1;
   return above(last, lineHeight(last), viewport()->height());
 }
 
-void ListPane::updateScrollBars() {
+void PaneView::updateScrollBars() {
   QScrollBar* bar = verticalScrollBar();
   countRows();
   settingScrollBar = true;
@@ -65,7 +65,7 @@ void ListPane::updateScrollBars() {
   scrollTo(top);
 }
 
-void ListPane::scrollTo(ScrollPlace place) {
+void PaneView::scrollTo(ScrollPlace place) {
   place.line = std::clamp<qsizetype>(place.line, 0, lineCount() - 1);
   place.offset = std::clamp(place.offset, 0, std::max(0, lineHeight(place.line) - 1));
   top = std::min(place, lastTop());
@@ -77,7 +77,7 @@ void ListPane::scrollTo(ScrollPlace place) {
 }
 
 // Down (or up, for fewer than none) from one visual row's top to the next.
-void ListPane::scrollByRows(int rows) {
+void PaneView::scrollByRows(int rows) {
   ScrollPlace place = top;
   for (; rows > 0; --rows) {
     const QTextLayout& layout = shownLine(place.line).layout();
@@ -107,7 +107,7 @@ void ListPane::scrollByRows(int rows) {
   scrollTo(place);
 }
 
-void ListPane::scrollContentsBy(int, int) {
+void PaneView::scrollContentsBy(int, int) {
   if (!settingScrollBar) {
     // The user moved the scroll bar itself. Its end is the list's end, whatever the count of
     // rows guessed for the lines before.
@@ -128,7 +128,7 @@ void ListPane::scrollContentsBy(int, int) {
   margin->update();
 }
 
-void ListPane::wheelEvent(QWheelEvent* event) {
+void PaneView::wheelEvent(QWheelEvent* event) {
   wheelAngle += event->angleDelta().y();
   const int steps = wheelAngle / QWheelEvent::DefaultDeltasPerStep;
   wheelAngle -= steps * QWheelEvent::DefaultDeltasPerStep;
@@ -137,7 +137,7 @@ void ListPane::wheelEvent(QWheelEvent* event) {
 }
 
 // Scrolls by as little as shows the cursor's visual row whole.
-void ListPane::ensureCursorVisible() {
+void PaneView::ensureCursorVisible() {
   const Position cursor = cursorPosition();
   const QTextLine visual = shownLine(cursor.line).rowOf(cursor.column);
   const int rowTop = visual.isValid() ? qFloor(visual.y()) : 0;
@@ -149,7 +149,7 @@ void ListPane::ensureCursorVisible() {
 }
 
 // How far below the pane's top `line` starts, counting no further than just past its foot.
-int ListPane::shownTop(qsizetype line) const {
+int PaneView::shownTop(qsizetype line) const {
   int y = -top.offset;
   for (qsizetype i = top.line; i < line && y <= viewport()->height(); ++i) y += lineHeight(i);
   return y;

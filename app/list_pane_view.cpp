@@ -1,4 +1,4 @@
-// The pane on screen: layout of the visible lines, painting, the margin.
+// The pane on screen: layout of the visible lines, painting, the margin, the blinking cursor.
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -7,8 +7,7 @@
 #include <QTextLine>
 #include <algorithm>
 
-#include "app/list_pane.h"
-#include "app/list_pane_accessible.h"
+#include "app/list_pane_view.h"
 
 namespace idn {
 
@@ -31,54 +30,60 @@ QColor markColor(const QPalette& palette) {
 
 }  // namespace
 
-class ListPane::Margin : public QWidget {
+class PaneView::Margin : public QWidget {
  public:
-  explicit Margin(ListPane* pane) : QWidget(pane), pane(pane) {}
+  explicit Margin(PaneView* pane) : QWidget(pane), pane(pane) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override { pane->paintMargin(event); }
 
  private:
-  ListPane* pane;
+  PaneView* pane;
 };
 
-ListPane::ListPane(QWidget* parent) : QAbstractScrollArea(parent), margin(new Margin(this)) {
-  InstallListPaneAccessibility();
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_InputMethodEnabled);
-  setInputMethodHints(Qt::ImhMultiLine);
-  setAcceptDrops(true);
-  viewport()->setAcceptDrops(true);
+PaneView::PaneView(QWidget* parent) : QAbstractScrollArea(parent), margin(new Margin(this)) {
   viewport()->setCursor(Qt::IBeamCursor);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(1);
   setViewportMargins(marginWidth(), 0, 0, 0);
 }
 
-ListPane::~ListPane() = default;
+PaneView::~PaneView() = default;
 
-int ListPane::marginWidth() const {
+int PaneView::marginWidth() const {
   int digits = 1;
   for (qsizetype count = lineCount(); count >= 10; count /= 10) ++digits;
   return fontMetrics().horizontalAdvance(u'9') * digits + 2 * fontMetrics().averageCharWidth();
 }
 
-void ListPane::changed() {
+void PaneView::refresh() {
   layouts.clear();
-  verticalX.reset();
   setViewportMargins(marginWidth(), 0, 0, 0);
   updateScrollBars();
   ensureCursorVisible();
   restartBlink();
   viewport()->update();
   margin->update();
-  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
-  emit textChanged();
 }
 
-int ListPane::wrapWidth() const { return std::max(1, viewport()->width() - 2 * PADDING); }
+void PaneView::refreshMarks() {
+  viewport()->update();
+  margin->update();
+}
 
-const ShownLine& ListPane::shownLine(qsizetype line) const {
+bool PaneView::event(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+    layouts.clear();
+    setViewportMargins(marginWidth(), 0, 0, 0);
+    updateScrollBars();
+    viewport()->update();
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+int PaneView::wrapWidth() const { return std::max(1, viewport()->width() - 2 * PADDING); }
+
+const ShownLine& PaneView::shownLine(qsizetype line) const {
   std::unique_ptr<ShownLine>& shown = layouts[line];
   if (shown) return *shown;
   const Position cursor = cursorPosition();
@@ -91,18 +96,18 @@ const ShownLine& ListPane::shownLine(qsizetype line) const {
   return *shown;
 }
 
-qsizetype ListPane::shownUnits(qsizetype line) const {
+qsizetype PaneView::shownUnits(qsizetype line) const {
   const QString& text = model.lineText(line);
   if (text.size() <= SHOWN_UNITS) return text.size();
   return text[SHOWN_UNITS - 1].isHighSurrogate() ? SHOWN_UNITS - 1 : SHOWN_UNITS;
 }
 
-bool ListPane::isShownWhole(qsizetype line) const {
+bool PaneView::isShownWhole(qsizetype line) const {
   return shownUnits(line) == model.lineText(line).size();
 }
 
-QRect ListPane::cursorRect(Position at) const {
-  at = clamp(at);
+QRect PaneView::cursorRect(Position at) const {
+  at = model.clamp(at);
   const int y = shownTop(at.line);
   const ShownLine& shown = shownLine(at.line);
   const QTextLine visual = shown.rowOf(at.column);
@@ -112,7 +117,7 @@ QRect ListPane::cursorRect(Position at) const {
   return {viewport()->pos() + QPoint(x, y + qRound(visual.y())), QSize(1, qCeil(visual.height()))};
 }
 
-ListPane::Position ListPane::positionAtPoint(QPoint point) const {
+PaneView::Position PaneView::positionAtPoint(QPoint point) const {
   qreal y = -top.offset;
   for (qsizetype i = top.line; i < lineCount(); ++i) {
     const ShownLine& shown = shownLine(i);
@@ -131,7 +136,7 @@ ListPane::Position ListPane::positionAtPoint(QPoint point) const {
   return documentEnd();
 }
 
-void ListPane::paintEvent(QPaintEvent* event) {
+void PaneView::paintEvent(QPaintEvent* event) {
   const Position cursor = cursorPosition();
   const Position anchor = anchorPosition();
   if (layouts.size() > KEPT_LAYOUTS) layouts.clear();
@@ -177,7 +182,7 @@ void ListPane::paintEvent(QPaintEvent* event) {
 
 // A selected line break shows as the rest of the line's last row, out to the pane's right edge,
 // where every line runs to; so a selected empty line shows too.
-void ListPane::paintSelectedBreak(QPainter& painter, const QTextLayout& layout, qreal y) const {
+void PaneView::paintSelectedBreak(QPainter& painter, const QTextLayout& layout, qreal y) const {
   const QTextLine last = layout.lineAt(layout.lineCount() - 1);
   const QRectF text = last.naturalTextRect().translated(PADDING, y);
   const qreal top = y + last.y();
@@ -189,7 +194,7 @@ void ListPane::paintSelectedBreak(QPainter& painter, const QTextLayout& layout, 
 }
 
 // Numbers stand on the first visual line of each line, so a wrapped name reads as one name.
-void ListPane::paintMargin(QPaintEvent* event) {
+void PaneView::paintMargin(QPaintEvent* event) {
   QPainter painter(margin);
   painter.fillRect(event->rect(), palette().color(QPalette::Window));
   const int right = margin->width() - fontMetrics().averageCharWidth();
@@ -206,7 +211,7 @@ void ListPane::paintMargin(QPaintEvent* event) {
   }
 }
 
-void ListPane::resizeEvent(QResizeEvent* event) {
+void PaneView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   const QRect contents = contentsRect();
   margin->setGeometry(contents.left(), contents.top(), marginWidth(), contents.height());
@@ -214,7 +219,7 @@ void ListPane::resizeEvent(QResizeEvent* event) {
   updateScrollBars();
 }
 
-void ListPane::restartBlink() {
+void PaneView::restartBlink() {
   cursorShown = true;
   const int flash = QGuiApplication::styleHints()->cursorFlashTime();
   if (hasFocus() && flash > 0) {
@@ -224,19 +229,19 @@ void ListPane::restartBlink() {
   }
 }
 
-void ListPane::timerEvent(QTimerEvent* event) {
+void PaneView::timerEvent(QTimerEvent* event) {
   if (event->timerId() != blink.timerId()) return QAbstractScrollArea::timerEvent(event);
   cursorShown = !cursorShown;
   viewport()->update();
 }
 
-void ListPane::focusInEvent(QFocusEvent* event) {
+void PaneView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   restartBlink();
   viewport()->update();
 }
 
-void ListPane::focusOutEvent(QFocusEvent* event) {
+void PaneView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
   blink.stop();
   viewport()->update();

@@ -288,6 +288,24 @@ LookalikeReport CheckLookalikes(std::u16string_view name, const NameRules& rules
     checkLabel(i + 1, label, tld, i + 1 == count, report);
     report.labels[i].flagged = report.findings.size() > before;
   }
+  // Older software maps ß, ς and the joiners away: the name it reaches is another.
+  if (rules.standard() && (rules.transitional || rules.profile == Profile::Transitional)) {
+    NameRules current = rules;
+    current.transitional = false;
+    if (current.profile == Profile::Transitional) current.profile = Profile::Lookup;
+    std::u16string kept;
+    try {
+      Uts46::ToAscii(name, kept, current);
+      if (kept != report.ace) {
+        report.findings.push_back(u"transitional and non-transitional processing disagree: " +
+                                  report.ace + u" against " + kept);
+      }
+    } catch (const Uts46Error& error) {
+      const std::string_view reason = error.what();
+      report.findings.push_back(u"non-transitional processing refuses the name: " +
+                                std::u16string(reason.begin(), reason.end()));
+    }
+  }
   if (i < count) {
     report.findings.push_back(u"labels " + ascii(std::to_string(i + 1)) +
                               u" and on are not looked at: a name has more findings than a " +
