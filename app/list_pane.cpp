@@ -84,13 +84,13 @@ bool ListPane::find(QStringView text, Qt::CaseSensitivity cs, bool forward) {
 
 void ListPane::markLine(std::size_t line) {
   model.markLine(line);
-  refreshMarks();
+  updateAll();
 }
 
 void ListPane::clearMarks() {
   if (!model.hasMarks()) return;
   model.clearMarks();
-  refreshMarks();
+  updateAll();
 }
 
 void ListPane::insertText(const QString& text) {

@@ -1,4 +1,6 @@
 // The pane on screen: layout of the visible lines, painting, the margin, the blinking cursor.
+#include "app/list_pane_view.h"
+
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -6,8 +8,6 @@
 #include <QStyleHints>
 #include <QTextLine>
 #include <algorithm>
-
-#include "app/list_pane_view.h"
 
 namespace idn {
 
@@ -59,14 +59,14 @@ int PaneView::marginWidth() const {
 void PaneView::refresh() {
   layouts.clear();
   setViewportMargins(marginWidth(), 0, 0, 0);
-  updateScrollBars();
+  scroll.update();
   ensureCursorVisible();
   restartBlink();
   viewport()->update();
   margin->update();
 }
 
-void PaneView::refreshMarks() {
+void PaneView::updateAll() {
   viewport()->update();
   margin->update();
 }
@@ -75,7 +75,7 @@ bool PaneView::event(QEvent* event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
     layouts.clear();
     setViewportMargins(marginWidth(), 0, 0, 0);
-    updateScrollBars();
+    scroll.update();
     viewport()->update();
   }
   return QAbstractScrollArea::event(event);
@@ -108,7 +108,7 @@ bool PaneView::isShownWhole(qsizetype line) const {
 
 QRect PaneView::cursorRect(Position at) const {
   at = model.clamp(at);
-  const int y = shownTop(at.line);
+  const int y = scroll.shownTop(at.line);
   const ShownLine& shown = shownLine(at.line);
   const QTextLine visual = shown.rowOf(at.column);
   if (!visual.isValid())
@@ -118,8 +118,8 @@ QRect PaneView::cursorRect(Position at) const {
 }
 
 PaneView::Position PaneView::positionAtPoint(QPoint point) const {
-  qreal y = -top.offset;
-  for (qsizetype i = top.line; i < lineCount(); ++i) {
+  qreal y = -scroll.top().offset;
+  for (qsizetype i = scroll.top().line; i < lineCount(); ++i) {
     const ShownLine& shown = shownLine(i);
     const QTextLayout& layout = shown.layout();
     const qreal height = shown.height();
@@ -148,8 +148,8 @@ void PaneView::paintEvent(QPaintEvent* event) {
   selected.setForeground(palette().brush(QPalette::HighlightedText));
   const QColor mark = markColor(palette());
   painter.setPen(palette().color(QPalette::Text));
-  qreal y = -top.offset;
-  for (qsizetype i = top.line; i < lineCount() && y <= event->rect().bottom(); ++i) {
+  qreal y = -scroll.top().offset;
+  for (qsizetype i = scroll.top().line; i < lineCount() && y <= event->rect().bottom(); ++i) {
     const ShownLine& shown = shownLine(i);
     const QTextLayout& layout = shown.layout();
     const qreal height = shown.height();
@@ -162,8 +162,8 @@ void PaneView::paintEvent(QPaintEvent* event) {
         const qsizetype from = i == start.line ? start.column : 0;
         const qsizetype to = i == end.line ? end.column : model.lineText(i).size();
         // A selection into the hidden part of a line takes the note of it too.
-        const int drawnTo = to > shownUnits(i) ? static_cast<int>(layout.text().size())
-                                               : shown.drawn(to);
+        const int drawnTo =
+            to > shownUnits(i) ? static_cast<int>(layout.text().size()) : shown.drawn(to);
         selections.append({shown.drawn(from), drawnTo - shown.drawn(from), selected});
         if (i < end.line) paintSelectedBreak(painter, layout, y);
       }
@@ -200,8 +200,8 @@ void PaneView::paintMargin(QPaintEvent* event) {
   const int right = margin->width() - fontMetrics().averageCharWidth();
   QFont bold = font();
   bold.setBold(true);
-  int y = -top.offset;
-  for (qsizetype i = top.line; i < lineCount() && y <= event->rect().bottom(); ++i) {
+  int y = -scroll.top().offset;
+  for (qsizetype i = scroll.top().line; i < lineCount() && y <= event->rect().bottom(); ++i) {
     const bool isMarked = model.isMarked(i);
     painter.setFont(isMarked ? bold : font());
     painter.setPen(isMarked ? QColor(Qt::red) : palette().color(QPalette::PlaceholderText));
@@ -211,12 +211,25 @@ void PaneView::paintMargin(QPaintEvent* event) {
   }
 }
 
+void PaneView::scrollContentsBy(int, int) { scroll.barMoved(); }
+
+void PaneView::wheelEvent(QWheelEvent* event) { scroll.wheel(event); }
+
+void PaneView::ensureCursorVisible() {
+  const Position cursor = cursorPosition();
+  const QTextLine visual = shownLine(cursor.line).rowOf(cursor.column);
+  const int rowTop = visual.isValid() ? qFloor(visual.y()) : 0;
+  const int rowBottom =
+      visual.isValid() ? qCeil(visual.y() + visual.height()) : shownLine(cursor.line).height();
+  scroll.show(cursor.line, rowTop, rowBottom);
+}
+
 void PaneView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   const QRect contents = contentsRect();
   margin->setGeometry(contents.left(), contents.top(), marginWidth(), contents.height());
   layouts.clear();
-  updateScrollBars();
+  scroll.update();
 }
 
 void PaneView::restartBlink() {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <vector>
 
 #include "app/line_list.h"
+#include "app/list_pane_scroll.h"
 #include "app/shown_line.h"
 
 class QPainter;
@@ -42,8 +42,10 @@ class PaneView : public QAbstractScrollArea {
   // A line's first units are shown and edited; a longer one shows a note of the rest.
   qsizetype shownUnits(qsizetype line) const;
   bool isShownWhole(qsizetype line) const;
-  // How many rows of text the pane holds.
-  int pageRows() const;
+  int pageRows() const { return scroll.pageRows(); }
+  int wrapWidth() const;
+  // Repaints the lines and their numbers.
+  void updateAll();
 
  protected:
   bool event(QEvent* event) override;
@@ -55,11 +57,10 @@ class PaneView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
 
-  // Shows the lines anew after they changed, or only their marks.
+  // Shows the lines anew after they changed.
   void refresh();
-  void refreshMarks();
   void restartBlink();
-  void scrollByRows(int rows);
+  void scrollByRows(int rows) { scroll.scrollByRows(rows); }
   // Drops the layout of a line, to be laid out again when next shown.
   void forget(qsizetype line) { layouts.erase(line); }
 
@@ -71,33 +72,15 @@ class PaneView : public QAbstractScrollArea {
  private:
   class Margin;
 
-  // Scrolling, by visual rows.
-  struct ScrollPlace {
-    qsizetype line = 0;
-    int offset = 0;  // pixels from the line's top to the pane's
-    friend auto operator<=>(const ScrollPlace&, const ScrollPlace&) = default;
-  };
   int lineHeight(qsizetype line) const { return shownLine(line).height(); }
-  int wrapWidth() const;
   int marginWidth() const;
-  int shownTop(qsizetype line) const;
-  void updateScrollBars();
-  void scrollTo(ScrollPlace place);
-  ScrollPlace above(qsizetype line, int y, int room) const;
-  ScrollPlace lastTop() const;
-  void countRows();
-  qsizetype rowsOf(qsizetype line) const;
-  int scrollValue(ScrollPlace place) const;
   void paintMargin(QPaintEvent* event);
   void paintSelectedBreak(QPainter& painter, const QTextLayout& layout, qreal y) const;
 
   bool cursorShown = true;
   QBasicTimer blink;
-  QWidget* margin;                         // a Margin
-  ScrollPlace top;                         // what stands at the pane's top
-  bool settingScrollBar = false;           // its value follows `top`, not the other way
-  int wheelAngle = 0;                      // of a wheel turned less than a step
-  std::vector<qsizetype> rowStarts{0, 1};  // the scroll bar's count of rows before each line
+  QWidget* margin;  // a Margin
+  PaneScroll scroll{*this};
   // Layouts of the lines painted lately; any edit or resize drops them all.
   mutable std::unordered_map<qsizetype, std::unique_ptr<ShownLine>> layouts;
 };

@@ -306,6 +306,29 @@ class Pipeline {
       }
     }
     ConvertedChunk& chunk = job.result;
+    try {
+      writeOutput(chunk);
+    } catch (const std::bad_alloc&) {
+      // The sink ran short (unique's set of names): nothing after this may be written, nor the
+      // chunks in flight be given to it again on the way out, to fail once more without a place.
+      stop = true;
+      throw outOfMemory(written.lines + 1, 0);
+    }
+    if (chunk.badBytes) {
+      stop = true;
+      throw decoder.uncheckedFault(job.textOffset + chunk.badBytes->at,
+                                   chunk.badBytes->cutOff && job.last,
+                                   written.lines + chunk.counts.lines);
+    }
+    if (chunk.outOfMemory) {
+      stop = true;
+      throw outOfMemory(written.lines + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
+    }
+    written += chunk.counts;
+    stop = chunk.stopped;
+  }
+
+  void writeOutput(ConvertedChunk& chunk) {
     const std::string_view output = chunk.output;
     std::size_t at = 0;
     for (ChunkEvent& event : chunk.events) {
@@ -324,18 +347,6 @@ class Pipeline {
       }
     }
     if (at < output.size()) sink.write(output.substr(at));
-    if (chunk.badBytes) {
-      stop = true;
-      throw decoder.uncheckedFault(job.textOffset + chunk.badBytes->at,
-                                   chunk.badBytes->cutOff && job.last,
-                                   written.lines + chunk.counts.lines);
-    }
-    if (chunk.outOfMemory) {
-      stop = true;
-      throw outOfMemory(written.lines + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
-    }
-    written += chunk.counts;
-    stop = chunk.stopped;
   }
 
   const std::string& fileName;

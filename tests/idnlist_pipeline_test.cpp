@@ -265,6 +265,24 @@ TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShortForAWholeList) {
   }
 }
 
+// When unique's set of names outgrew the memory there is on several CPUs, the chunks still in
+// flight were written to it once more on the way out, failed again, and the run ended in
+// "std::bad_alloc" and no place.
+TEST_F(IdnlistPipeline, NameSetLargerThanMemorySaysWhere) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  std::string names;
+  for (int j = 0; j < 2'000'000; ++j) names += "bücher" + std::to_string(j) + ".de\n";
+  const std::string list = file("list.txt", names);
+  for (std::size_t megabytes = 60; megabytes <= 140; megabytes += 20) {
+    const Outcome r = shell("ulimit -v " + std::to_string(megabytes * 1024) + " && IDNLIST unique '" +
+                            list + "' > /dev/null");
+    if (r.status == 0) continue;
+    EXPECT_EQ(r.status, 2) << megabytes << " MB";
+    EXPECT_THAT(r.err, StartsWith("idnlist: " + list + ":")) << megabytes << " MB";
+    EXPECT_THAT(r.err, HasSubstr(": out of memory\n")) << megabytes << " MB";
+  }
+}
+
 // A line larger than the memory there is once ended in "std::bad_alloc" and no place.
 TEST_F(IdnlistPipeline, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore) {
   if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
