@@ -1,5 +1,4 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -7,6 +6,7 @@
 
 #include "app/line_list.h"
 #include "app/list_pane_caret.h"
+#include "app/list_pane_pointer.h"
 #include "app/list_pane_view.h"
 
 class QMenu;
@@ -101,11 +101,9 @@ class ListPane : public PaneView {
 
   void moveToMark(bool forward);
 
-  QPoint pressPoint;               // where a press on the selection may start a drag
-  QElapsedTimer sinceDoubleClick;  // a press soon after a double click, at its place, is a third
-  QPoint doubleClickPoint;
-  bool maybeDrag = false;
+  friend class PanePointer;  // edits as the user does
   CaretMoves caret{*this};
+  PanePointer pointer{*this};
 };
 
 }  // namespace idn

@@ -124,8 +124,8 @@ void PaneScroll::barMoved() {
     const auto after = std::upper_bound(rowStarts.begin(), rowStarts.end() - 1, value);
     const auto line = static_cast<qsizetype>(after - rowStarts.begin()) - 1;
     const qsizetype part = value - rowStarts[static_cast<std::size_t>(line)];
-    onTop = std::min(Place{line, static_cast<int>(part * lineHeight(line) / rowsOf(line))},
-                     lastTop());
+    onTop =
+        std::min(Place{line, static_cast<int>(part * lineHeight(line) / rowsOf(line))}, lastTop());
   }
   view.updateAll();
 }

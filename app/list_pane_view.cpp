@@ -1,4 +1,6 @@
 // The pane on screen: layout of the visible lines, painting, the margin, the blinking cursor.
+#include "app/list_pane_view.h"
+
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -6,8 +8,6 @@
 #include <QStyleHints>
 #include <QTextLine>
 #include <algorithm>
-
-#include "app/list_pane_view.h"
 
 namespace idn {
 
@@ -162,8 +162,8 @@ void PaneView::paintEvent(QPaintEvent* event) {
         const qsizetype from = i == start.line ? start.column : 0;
         const qsizetype to = i == end.line ? end.column : model.lineText(i).size();
         // A selection into the hidden part of a line takes the note of it too.
-        const int drawnTo = to > shownUnits(i) ? static_cast<int>(layout.text().size())
-                                               : shown.drawn(to);
+        const int drawnTo =
+            to > shownUnits(i) ? static_cast<int>(layout.text().size()) : shown.drawn(to);
         selections.append({shown.drawn(from), drawnTo - shown.drawn(from), selected});
         if (i < end.line) paintSelectedBreak(painter, layout, y);
       }

@@ -156,8 +156,8 @@ int ShownLine::height() const {
 int ShownLine::drawn(qsizetype column) const {
   column = std::clamp<qsizetype>(column, 0, shown);
   if (labelStarts.empty()) return static_cast<int>(column);
-  const auto label = std::upper_bound(labelStarts.begin(), labelStarts.end(), column) -
-                     labelStarts.begin() - 1;
+  const auto label =
+      std::upper_bound(labelStarts.begin(), labelStarts.end(), column) - labelStarts.begin() - 1;
   return static_cast<int>(column + MARKS_PER_LABEL * label + 2);
 }
 

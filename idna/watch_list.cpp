@@ -39,17 +39,50 @@ std::size_t labelsBelowTop(const std::vector<std::size_t>& starts) {
 
 }  // namespace
 
+bool WatchList::mayHold(std::u16string_view key) const {
+  if (filter.empty()) return false;  // nothing added
+  const std::size_t bit = Hash{}(key) & (filter.size() * 64 - 1);
+  return filter[bit / 64] >> (bit % 64) & 1;
+}
+
+void WatchList::mark(std::u16string_view key) {
+  const std::size_t bit = Hash{}(key) & (filter.size() * 64 - 1);
+  filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+// Sixteen bits a key keep the filter's false hits rare; it doubles, so building it stays linear.
+void WatchList::growFilter(std::size_t keys) {
+  std::size_t words = filter.empty() ? 64 : filter.size();
+  while (words * 64 < keys * 16) words *= 2;
+  if (words == filter.size()) return;
+  filter.assign(words, 0);
+  for (const std::u16string& key : watched) mark(key);
+  for (const auto& [key, at] : bySkeleton) mark(key);
+}
+
+void WatchList::reserve(std::size_t count) {
+  written.reserve(count);
+  watched.reserve(count);
+  bySkeleton.reserve(count);
+  growFilter(2 * count);
+}
+
 void WatchList::add(std::u16string_view name) {
   std::u16string text;
   std::vector<std::size_t> starts;
   lowered(name, text, starts);
+  growFilter(watched.size() + bySkeleton.size() + 2);
+  mark(text);
   watched.insert(text);
   std::u16string key;
   for (std::size_t i = 0; i < labelsBelowTop(starts); ++i) {
     if (i > 0) key.push_back(u'.');
     key += WatchSkeleton(labelAt(text, starts, i));
   }
-  if (!key.empty()) bySkeleton.emplace(key, written.size());
+  if (!key.empty()) {
+    mark(key);
+    bySkeleton.emplace(key, written.size());
+  }
   written.emplace_back(name);
 }
 
@@ -60,7 +93,8 @@ const std::u16string* WatchList::imitated(std::u16string_view unicode) const {
   lowered(unicode, text, starts);
   // The watched name itself, or a name below it (www.paypal.com under paypal.com).
   for (const std::size_t start : starts) {
-    if (watched.contains(std::u16string_view(text).substr(start))) return nullptr;
+    const std::u16string_view suffix = std::u16string_view(text).substr(start);
+    if (mayHold(suffix) && watched.contains(suffix)) return nullptr;
   }
   const std::size_t below = labelsBelowTop(starts);
   key.clear();
@@ -70,12 +104,15 @@ const std::u16string* WatchList::imitated(std::u16string_view unicode) const {
     keyStarts.push_back(key.size());
     key += WatchSkeleton(labelAt(text, starts, i));
   }
-  if (const auto whole = bySkeleton.find(std::u16string_view(key)); whole != bySkeleton.end()) {
-    return &written[whole->second];
+  if (mayHold(key)) {
+    if (const auto whole = bySkeleton.find(std::u16string_view(key)); whole != bySkeleton.end()) {
+      return &written[whole->second];
+    }
   }
   for (std::size_t i = 0; below > 1 && i < below; ++i) {
     const std::size_t end = i + 1 < below ? keyStarts[i + 1] - 1 : key.size();
     const std::u16string_view one = std::u16string_view(key).substr(keyStarts[i], end - keyStarts[i]);
+    if (!mayHold(one)) continue;
     if (const auto found = bySkeleton.find(one); found != bySkeleton.end()) {
       return &written[found->second];
     }

@@ -190,8 +190,8 @@ TEST_F(ListPaneTest, ARightToLeftNameShowsItsLabelsInTheOrderOfItsAceForm) {
 // Text typed at a label's edge once landed at the far end of the label from the cursor.
 TEST_F(ListPaneTest, TypingIntoARightToLeftNameLandsWhereTheCursorShows) {
   const QString name = q(u"مثال.إختبار");
-  for (const qsizetype column : {qsizetype{0}, qsizetype{2}, qsizetype{4}, qsizetype{5},
-                                 qsizetype{11}}) {
+  for (const qsizetype column :
+       {qsizetype{0}, qsizetype{2}, qsizetype{4}, qsizetype{5}, qsizetype{11}}) {
     pane->setPlainText(name);
     pane->setCursorPosition({0, column});
     const int shown = pane->cursorRect(pane->cursorPosition()).x();
