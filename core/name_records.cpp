@@ -30,9 +30,7 @@ bool encodesBackTo(std::string_view name, std::string_view decoded) {
     begin = end + 1;
     if (!IsAceLabel(label)) continue;
     if (label.size() > LONGEST_LABEL) return false;
-    for (const char c : label) {
-      if (c >= 'A' && c <= 'Z') return false;
-    }
+    if (FindUpperAscii(label.data(), label.size()) != label.size()) return false;
     const std::size_t delimiter = label.rfind('-');
     if (delimiter == label.size() - 1) return false;
   }
@@ -42,8 +40,17 @@ bool encodesBackTo(std::string_view name, std::string_view decoded) {
 }  // namespace
 
 NameRecords::NameRecords(const RecordFormat& format, const ListOptions& options,
-                         std::size_t firstLine, std::size_t firstColumn)
-    : format(format), options(options), firstLine(firstLine), firstColumn(firstColumn) {}
+                         std::size_t firstLine, std::size_t firstColumn, std::size_t lineBreaks)
+    : format(format),
+      options(options),
+      firstLine(firstLine),
+      firstColumn(firstColumn),
+      lineBreaks(lineBreaks) {}
+
+std::size_t NameRecords::bytesFor(std::string_view text) const {
+  // Three forms of a name, ACE longer by a quarter or so.
+  return text.size() * 4 + (lineBreaks + 1) * format.bytesBesideName();
+}
 
 NameOutcome NameRecords::convert(std::string_view name, NameConverter& names) {
   converted.clear();
