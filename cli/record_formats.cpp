@@ -84,7 +84,7 @@ bool allPlain(const std::string_view (&fields)[4], Marks marks) {
 // Copies n bytes by a few loads and stores the compiler inlines, reading no byte outside the
 // source: a record is a dozen pieces, most shorter than a word, where a call costs more than the
 // copy.
-inline void copyShort(char* to, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline void copyShort(char* to, const char* from, std::size_t n) {
   const auto pair = [&](auto word) {
     constexpr std::size_t W = sizeof word;
     decltype(word) last;
@@ -132,7 +132,7 @@ class RecordWriter {
     }
   }
   void put(char c) { *to++ = c; }
-  void put(std::string_view piece) {
+  [[gnu::always_inline]] void put(std::string_view piece) {
     copyShort(to, piece.data(), piece.size());
     to += piece.size();
   }
@@ -256,11 +256,16 @@ class Records final : public RecordFormat {
           to.put(record.line);
           to.put(separator);
           to.put(record.column);
-          for (const std::string_view field :
-               {record.input, record.ascii, record.unicode, status, message}) {
-            to.put(separator);
-            to.put(field);
-          }
+          to.put(separator);
+          to.put(record.input);
+          to.put(separator);
+          to.put(record.ascii);
+          to.put(separator);
+          to.put(record.unicode);
+          to.put(separator);
+          to.put(status);
+          to.put(separator);
+          to.put(message);
           if (format == OutputFormat::Tsv) {
             to.put('\n');
           } else {

@@ -17,6 +17,7 @@ namespace {
 bool encodesBackTo(std::string_view name, std::string_view decoded) {
   constexpr std::size_t LONGEST_LABEL = 63;
   if (FindNonAscii(name.data(), name.size()) != name.size()) return false;
+  const bool upper = FindUpperAscii(name.data(), name.size()) != name.size();
   const std::size_t wideStop = scan::find(decoded.data(), decoded.size(), [](auto bytes) {
     return scan::equal(bytes, '\xE3') | scan::equal(bytes, '\xEF');
   });
@@ -29,10 +30,8 @@ bool encodesBackTo(std::string_view name, std::string_view decoded) {
     const std::string_view label = name.substr(begin, end - begin);
     begin = end + 1;
     if (!IsAceLabel(label)) continue;
-    if (label.size() > LONGEST_LABEL) return false;
-    if (FindUpperAscii(label.data(), label.size()) != label.size()) return false;
-    const std::size_t delimiter = label.rfind('-');
-    if (delimiter == label.size() - 1) return false;
+    if (label.size() > LONGEST_LABEL || label.back() == '-') return false;
+    if (upper && FindUpperAscii(label.data(), label.size()) != label.size()) return false;
   }
   return true;
 }
