@@ -36,7 +36,9 @@ Form1::Form1() : ownDialogs(std::make_unique<QtDialogs>(this)), dialogs(*ownDial
 
 Form1::Form1(Dialogs& dialogs) : dialogs(dialogs) { InitializeComponent(); }
 
-Form1::~Form1() = default;
+// The panes go in ~QWidget, after this: the focus leaving them there must not reach a Form1
+// that is gone (UndefinedBehaviorSanitizer caught the focus handler reading one).
+Form1::~Form1() { disconnect(qApp, nullptr, this, nullptr); }
 
 void Form1::InitializeComponent() {
   initResources();

@@ -9,6 +9,7 @@
 
 #include "app/dialogs.h"
 #include "app/list_pane.h"
+#include "app/name_count.h"
 #include "app/pane_conversion.h"
 #include "core/list_options.h"
 
@@ -76,6 +77,7 @@ class Form1 : public QWidget {
   void quit();
   void rememberFile(ListPane* pane, const QString& path);
   PaneFiles& filesOf(const ListPane* pane) { return pane == textBox1 ? leftFiles : rightFiles; }
+  NameCount& countOf(const ListPane* pane) { return pane == textBox1 ? leftCount : rightCount; }
   // Runs one command; an error that leaves it is reported here after `failing`, since Qt's
   // event loop cannot carry an exception.
   template <typename Command>
@@ -106,6 +108,8 @@ class Form1 : public QWidget {
   PaneFiles rightFiles;
   QString lastCommand;  // what the last command did, under the counts
   QTimer countTimer;
+  NameCount leftCount;
+  NameCount rightCount;
   ListPane* lastPane = nullptr;  // the pane that had the focus last: Find, Load and Save act on it
   FindRequest lastFind;
   bool closing = false;  // asking about unsaved changes before the window closes

@@ -1,7 +1,7 @@
 // What the window's buttons, links and drops do.
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -180,6 +180,8 @@ void Form1::convertAll(ListPane* source, ListPane* target, Direction direction) 
       // A converted name ends in a line break, and the pane shows the empty line after it.
       if (!inText) result.lines.push_back({});
       target->replaceLines(std::move(result.lines));
+      countOf(target).counted(target->list(), inText ? LineHolds::Text : LineHolds::OneName,
+                              result.names);
       lastCommand = QStringLiteral("%1 %2 in %3")
                         .arg(names(static_cast<qsizetype>(result.counts.converted)), verb,
                              seconds(result.milliseconds));
@@ -227,14 +229,10 @@ void Form1::skipFailingLines(ListPane* source, ListPane* target, Direction direc
   // line stands unchanged in its place, so that line N of a list without blank lines stands
   // beside line N of the other pane.
   const bool inText = namesInText();
-  if (!inText) {
-    auto error = errors.begin();
-    for (LineList::Line& line : result.lines) {
-      if (line.marked) line.text = source->list().lineText((error++)->number - 1);
-    }
-    result.lines.push_back({});
-  }
+  if (!inText) result.lines.push_back({});
   target->replaceLines(std::move(result.lines));
+  countOf(target).counted(target->list(), inText ? LineHolds::Text : LineHolds::OneName,
+                          result.names);
   if (inText) {
     for (const LineError& error : errors) target->markLine(error.number);
   }
@@ -398,8 +396,8 @@ void Form1::showCounts() {
   const LineHolds holds = namesInText() ? LineHolds::Text : LineHolds::OneName;
   const QString counts =
       QStringLiteral("%1 left, %2 right")
-          .arg(names(CountNames(textBox1->list(), holds, Direction::Encode)),
-               QLocale().toString(CountNames(textBox2->list(), holds, Direction::Decode)));
+          .arg(names(leftCount.of(textBox1->list(), holds, Direction::Encode)),
+               QLocale().toString(rightCount.of(textBox2->list(), holds, Direction::Decode)));
   statusLine->setText(lastCommand.isEmpty() ? counts : counts + u'\n' + lastCommand);
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/background.h"
+#include "app/list_pane_accessible.h"
 
 namespace idn {
 
@@ -20,6 +21,24 @@ namespace {
 constexpr qsizetype SPLIT_APART_UNITS = qsizetype{1} << 20;
 
 }  // namespace
+
+ListPane::ListPane(QWidget* parent) : PaneView(parent) {
+  InstallListPaneAccessibility();
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setInputMethodHints(Qt::ImhMultiLine);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+}
+
+ListPane::~ListPane() = default;
+
+void ListPane::changed() {
+  caret.reset();
+  refresh();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+  emit textChanged();
+}
 
 void ListPane::setPlainText(const QString& text) {
   model.setPlainText(text);
@@ -65,15 +84,13 @@ bool ListPane::find(QStringView text, Qt::CaseSensitivity cs, bool forward) {
 
 void ListPane::markLine(std::size_t line) {
   model.markLine(line);
-  viewport()->update();
-  margin->update();
+  updateAll();
 }
 
 void ListPane::clearMarks() {
   if (!model.hasMarks()) return;
   model.clearMarks();
-  viewport()->update();
-  margin->update();
+  updateAll();
 }
 
 void ListPane::insertText(const QString& text) {

@@ -2,8 +2,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QTextLine>
 
 #include "app/list_pane.h"
 
@@ -50,17 +48,10 @@ bool ListPane::event(QEvent* event) {
     case QEvent::ShortcutOverride:
       if (isEditingKey(static_cast<QKeyEvent*>(event))) event->accept();
       break;
-    case QEvent::FontChange:
-    case QEvent::LayoutDirectionChange:
-      layouts.clear();
-      setViewportMargins(marginWidth(), 0, 0, 0);
-      updateScrollBars();
-      viewport()->update();
-      break;
     default:
       break;
   }
-  return QAbstractScrollArea::event(event);
+  return PaneView::event(event);
 }
 
 void ListPane::keyPressEvent(QKeyEvent* event) {
@@ -72,7 +63,7 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
       key != Qt::Key_PageDown) {
-    verticalX.reset();
+    caret.reset();
   }
   if (key == Qt::Key_F8 && !(event->modifiers() & ~Qt::ShiftModifier)) {
     moveToMark(!shift);
@@ -91,139 +82,36 @@ void ListPane::keyPressEvent(QKeyEvent* event) {
   } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
     const bool word = event->matches(QKeySequence::DeleteStartOfWord) ||
                       event->matches(QKeySequence::DeleteEndOfWord);
-    const int column = shownColumn(cursor);
+    const ShownLine& shown = shownLine(cursor.line);
     if (start != end) {
       edit(start, end, QString());
-    } else if (word && key == Qt::Key_Backspace && column > 0) {
-      edit({cursor.line,
-            layoutOf(cursor.line).previousCursorPosition(column, QTextLayout::SkipWords)},
-           cursor, QString());
+    } else if (word && key == Qt::Key_Backspace && cursor.column > 0) {
+      edit({cursor.line, shown.previous(cursor.column, QTextLayout::SkipWords)}, cursor, QString());
     } else if (word && key == Qt::Key_Delete && cursor.column < shownUnits(cursor.line)) {
-      edit(cursor,
-           {cursor.line, layoutOf(cursor.line).nextCursorPosition(column, QTextLayout::SkipWords)},
-           QString());
+      edit(cursor, {cursor.line, shown.next(cursor.column, QTextLayout::SkipWords)}, QString());
     } else if (key == Qt::Key_Backspace && cursor != Position{}) {
       const Position from = cursor.column == 0
                                 ? Position{cursor.line - 1, model.lineText(cursor.line - 1).size()}
-                                : Position{cursor.line, stepped(cursor, false)};
+                                : Position{cursor.line, caret.stepped(cursor, false)};
       edit(from, cursor, QString());
     } else if (key == Qt::Key_Delete && cursor != documentEnd()) {
       const Position to = cursor.column == model.lineText(cursor.line).size()
                               ? Position{cursor.line + 1, 0}
-                              : Position{cursor.line, stepped(cursor, true)};
+                              : Position{cursor.line, caret.stepped(cursor, true)};
       edit(cursor, to, QString());
     }
   } else if (breaksLine(event)) {
     edit(start, end, QStringLiteral("\n"));
-  } else if (const Position to = moved(key, event->modifiers());
+  } else if (const Position to = caret.moved(key, event->modifiers());
              to != cursor || key == Qt::Key_Home || key == Qt::Key_End ||
              (to != anchor && !shift && (key == Qt::Key_Left || key == Qt::Key_Right))) {
     setCursorPosition(to, shift);
   } else if (typesText(event)) {
     edit(start, end, event->text(), true);
   } else {
-    return QAbstractScrollArea::keyPressEvent(event);
+    return PaneView::keyPressEvent(event);
   }
   event->accept();
-}
-
-// Where a movement key takes the cursor; the cursor itself for any other key.
-ListPane::Position ListPane::moved(int key, Qt::KeyboardModifiers modifiers) const {
-  const Position cursor = cursorPosition();
-  const bool control = modifiers & Qt::ControlModifier;
-  const QTextLayout& layout = layoutOf(cursor.line);
-  const int column = shownColumn(cursor);
-  const qsizetype size = model.lineText(cursor.line).size();
-  const QTextLine visual = layout.lineForTextPosition(column);
-  switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-      const bool left = key == Qt::Key_Left;
-      const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
-      const bool forward = left == rightToLeft;
-      // A selection ends where the arrow points, as in the toolkit's own text box; typing then
-      // must not replace it.
-      if (!(modifiers & Qt::ShiftModifier) && !control && hasSelection())
-        return forward ? model.selectionEnd() : model.selectionStart();
-      if (control) {
-        return {cursor.line, forward
-                                 ? layout.nextCursorPosition(column, QTextLayout::SkipWords)
-                                 : layout.previousCursorPosition(column, QTextLayout::SkipWords)};
-      }
-      const int next =
-          left ? layout.leftCursorPosition(column) : layout.rightCursorPosition(column);
-      if (next != column) return {cursor.line, next};
-      if (forward && cursor.line + 1 < lineCount()) return {cursor.line + 1, 0};
-      if (!forward && cursor.line > 0) {
-        return {cursor.line - 1, model.lineText(cursor.line - 1).size()};
-      }
-      return cursor;
-    }
-    case Qt::Key_Up:
-      return visualLineMove(cursor, -1);
-    case Qt::Key_Down:
-      return visualLineMove(cursor, 1);
-    case Qt::Key_PageUp:
-      return visualLineMove(cursor, -pageRows());
-    case Qt::Key_PageDown:
-      return visualLineMove(cursor, pageRows());
-    case Qt::Key_Home:
-      if (control) return {};
-      return {cursor.line, visual.isValid() ? visual.textStart() : 0};
-    case Qt::Key_End:
-      if (control) return documentEnd();
-      if (!visual.isValid() || visual.lineNumber() + 1 == layout.lineCount())
-        return {cursor.line, size};
-      // A wrapped line ends before the space it broke at, or else the cursor shows on the next.
-      return {cursor.line, visual.textStart() + visual.textLength() - 1};
-    default:
-      return cursor;
-  }
-}
-
-// The column one character after or before `at`, as the user sees characters: a cluster of
-// marks, or an emoji with its modifier, is one. Past what the line shows, a code point is one.
-qsizetype ListPane::stepped(Position at, bool forward) const {
-  if (at.column < shownUnits(at.line)) {
-    const QTextLayout& layout = layoutOf(at.line);
-    const auto column = static_cast<int>(at.column);
-    return forward ? layout.nextCursorPosition(column) : layout.previousCursorPosition(column);
-  }
-  const QString& text = model.lineText(at.line);
-  const bool pair = forward ? at.column + 1 < text.size() && text[at.column].isHighSurrogate()
-                            : at.column > 1 && text[at.column - 1].isLowSurrogate();
-  return at.column + (forward ? 1 : -1) * (pair ? 2 : 1);
-}
-
-// Up or down by visual lines, keeping the cursor's x where the lines allow.
-ListPane::Position ListPane::visualLineMove(Position at, int count) const {
-  const QTextLayout* layout = &layoutOf(at.line);
-  QTextLine visual = layout->lineForTextPosition(shownColumn(at));
-  // Through a short line and past it, the cursor keeps the column it set out from.
-  if (!verticalX) verticalX = visual.isValid() ? visual.cursorToX(shownColumn(at)) : 0;
-  const qreal x = *verticalX;
-  int row = visual.isValid() ? visual.lineNumber() : 0;
-  for (; count > 0; --count) {
-    if (row + 1 < layout->lineCount()) {
-      ++row;
-    } else if (at.line + 1 < lineCount()) {
-      layout = &layoutOf(++at.line);
-      row = 0;
-    } else {
-      return documentEnd();
-    }
-  }
-  for (; count < 0; ++count) {
-    if (row > 0) {
-      --row;
-    } else if (at.line > 0) {
-      layout = &layoutOf(--at.line);
-      row = layout->lineCount() - 1;
-    } else {
-      return {};
-    }
-  }
-  return {at.line, layout->lineAt(row).xToCursor(x)};
 }
 
 // From the cursor's line to the next marked one, round past either end.
@@ -250,7 +138,7 @@ void ListPane::inputMethodEvent(QInputMethodEvent* event) {
     if (attribute.type == QInputMethodEvent::Cursor) preeditCursor = attribute.start;
   }
   if (preedit.isEmpty()) preeditCursor = 0;
-  layouts.erase(cursor.line);
+  forget(cursorPosition().line);
   viewport()->update();
   event->accept();
 }
@@ -278,7 +166,7 @@ QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImTextAfterCursor:
       return model.lineText(cursor.line).mid(cursor.column);
     default:
-      return QAbstractScrollArea::inputMethodQuery(query);
+      return PaneView::inputMethodQuery(query);
   }
 }
 

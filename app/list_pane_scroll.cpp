@@ -1,4 +1,5 @@
-// Scrolling the pane by visual rows, and a scroll bar that says where the pane stands.
+#include "app/list_pane_scroll.h"
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QTextLine>
@@ -6,32 +7,36 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/list_pane.h"
+#include "app/list_pane_view.h"
 
 namespace idn {
 
-int ListPane::pageRows() const {
-  return std::max(1, viewport()->height() / fontMetrics().height());
+int PaneScroll::lineHeight(qsizetype line) const { return view.shownLine(line).height(); }
+
+int PaneScroll::pageRows() const {
+  return std::max(1, view.viewport()->height() / view.fontMetrics().height());
 }
 
 // The scroll bar counts visual rows, as many for a line as its length would fill at the pane's
 // width: laying out a million lines to count them exactly would take seconds.
-void ListPane::countRows() {
-  const qsizetype perRow = std::max(1, wrapWidth() / std::max(1, fontMetrics().averageCharWidth()));
-  rowStarts.resize(static_cast<std::size_t>(lineCount()) + 1);
+void PaneScroll::countRows() {
+  const qsizetype perRow =
+      std::max(1, view.wrapWidth() / std::max(1, view.fontMetrics().averageCharWidth()));
+  const qsizetype count = view.lineCount();
+  rowStarts.resize(static_cast<std::size_t>(count) + 1);
   qsizetype rows = 0;
-  for (qsizetype i = 0; i < lineCount(); ++i) {
+  for (qsizetype i = 0; i < count; ++i) {
     rowStarts[static_cast<std::size_t>(i)] = rows;
-    rows += std::max<qsizetype>(1, (lineText(i).size() + perRow - 1) / perRow);
+    rows += std::max<qsizetype>(1, (view.list().lineText(i).size() + perRow - 1) / perRow);
   }
   rowStarts.back() = rows;
 }
 
-qsizetype ListPane::rowsOf(qsizetype line) const {
+qsizetype PaneScroll::rowsOf(qsizetype line) const {
   return rowStarts[static_cast<std::size_t>(line) + 1] - rowStarts[static_cast<std::size_t>(line)];
 }
 
-int ListPane::scrollValue(ScrollPlace place) const {
+int PaneScroll::scrollValue(Place place) const {
   const qsizetype rows = rowsOf(place.line);
   const qsizetype part = qsizetype{place.offset} * rows / std::max(1, lineHeight(place.line));
   const qsizetype value =
@@ -40,7 +45,7 @@ int ListPane::scrollValue(ScrollPlace place) const {
 }
 
 // The place `room` pixels above the point `y` pixels down into `line`, or the list's top.
-ListPane::ScrollPlace ListPane::above(qsizetype line, int y, int room) const {
+PaneScroll::Place PaneScroll::above(qsizetype line, int y, int room) const {
   while (room > y) {
     room -= y;
     if (line == 0) return {};
@@ -50,55 +55,54 @@ ListPane::ScrollPlace ListPane::above(qsizetype line, int y, int room) const {
 }
 
 // The last place the pane scrolls to shows the list's end at its foot.
-ListPane::ScrollPlace ListPane::lastTop() const {
-  const qsizetype last = lineCount() - 1;
-  return above(last, lineHeight(last), viewport()->height());
+PaneScroll::Place PaneScroll::lastTop() const {
+  const qsizetype last = view.lineCount() - 1;
+  return above(last, lineHeight(last), view.viewport()->height());
 }
 
-void ListPane::updateScrollBars() {
-  QScrollBar* bar = verticalScrollBar();
+void PaneScroll::update() {
+  QScrollBar* bar = view.verticalScrollBar();
   countRows();
-  settingScrollBar = true;
+  settingBar = true;
   bar->setRange(0, scrollValue(lastTop()));
   bar->setPageStep(pageRows());
-  settingScrollBar = false;
-  scrollTo(top);
+  settingBar = false;
+  scrollTo(onTop);
 }
 
-void ListPane::scrollTo(ScrollPlace place) {
-  place.line = std::clamp<qsizetype>(place.line, 0, lineCount() - 1);
+void PaneScroll::scrollTo(Place place) {
+  place.line = std::clamp<qsizetype>(place.line, 0, view.lineCount() - 1);
   place.offset = std::clamp(place.offset, 0, std::max(0, lineHeight(place.line) - 1));
-  top = std::min(place, lastTop());
-  settingScrollBar = true;
-  verticalScrollBar()->setValue(scrollValue(top));
-  settingScrollBar = false;
-  viewport()->update();
-  margin->update();
+  onTop = std::min(place, lastTop());
+  settingBar = true;
+  view.verticalScrollBar()->setValue(scrollValue(onTop));
+  settingBar = false;
+  view.updateAll();
 }
 
 // Down (or up, for fewer than none) from one visual row's top to the next.
-void ListPane::scrollByRows(int rows) {
-  ScrollPlace place = top;
+void PaneScroll::scrollByRows(int rows) {
+  Place place = onTop;
   for (; rows > 0; --rows) {
-    const QTextLayout& layout = layoutOf(place.line);
+    const QTextLayout& layout = view.shownLine(place.line).layout();
     int row = 0;
     while (row < layout.lineCount() && qFloor(layout.lineAt(row).y()) <= place.offset) ++row;
     if (row < layout.lineCount()) {
       place.offset = qFloor(layout.lineAt(row).y());
-    } else if (place.line + 1 < lineCount()) {
+    } else if (place.line + 1 < view.lineCount()) {
       place = {place.line + 1, 0};
     } else {
       break;
     }
   }
   for (; rows < 0; ++rows) {
-    const QTextLayout& layout = layoutOf(place.line);
+    const QTextLayout& layout = view.shownLine(place.line).layout();
     int row = layout.lineCount() - 1;
     while (row >= 0 && qFloor(layout.lineAt(row).y()) >= place.offset) --row;
     if (row >= 0) {
       place.offset = qFloor(layout.lineAt(row).y());
     } else if (place.line > 0) {
-      const QTextLayout& previous = layoutOf(--place.line);
+      const QTextLayout& previous = view.shownLine(--place.line).layout();
       place.offset = qFloor(previous.lineAt(previous.lineCount() - 1).y());
     } else {
       break;
@@ -107,28 +111,26 @@ void ListPane::scrollByRows(int rows) {
   scrollTo(place);
 }
 
-void ListPane::scrollContentsBy(int, int) {
-  if (!settingScrollBar) {
+void PaneScroll::barMoved() {
+  if (!settingBar) {
     // The user moved the scroll bar itself. Its end is the list's end, whatever the count of
     // rows guessed for the lines before.
-    const qsizetype value = verticalScrollBar()->value();
-    if (value == verticalScrollBar()->maximum()) {
-      top = lastTop();
-      viewport()->update();
-      margin->update();
+    const qsizetype value = view.verticalScrollBar()->value();
+    if (value == view.verticalScrollBar()->maximum()) {
+      onTop = lastTop();
+      view.updateAll();
       return;
     }
     const auto after = std::upper_bound(rowStarts.begin(), rowStarts.end() - 1, value);
     const auto line = static_cast<qsizetype>(after - rowStarts.begin()) - 1;
     const qsizetype part = value - rowStarts[static_cast<std::size_t>(line)];
-    top = std::min(ScrollPlace{line, static_cast<int>(part * lineHeight(line) / rowsOf(line))},
-                   lastTop());
+    onTop =
+        std::min(Place{line, static_cast<int>(part * lineHeight(line) / rowsOf(line))}, lastTop());
   }
-  viewport()->update();
-  margin->update();
+  view.updateAll();
 }
 
-void ListPane::wheelEvent(QWheelEvent* event) {
+void PaneScroll::wheel(QWheelEvent* event) {
   wheelAngle += event->angleDelta().y();
   const int steps = wheelAngle / QWheelEvent::DefaultDeltasPerStep;
   wheelAngle -= steps * QWheelEvent::DefaultDeltasPerStep;
@@ -136,23 +138,17 @@ void ListPane::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-// Scrolls by as little as shows the cursor's visual row whole.
-void ListPane::ensureCursorVisible() {
-  const Position cursor = cursorPosition();
-  const QTextLayout& layout = layoutOf(cursor.line);
-  const QTextLine visual = layout.lineForTextPosition(shownColumn(cursor));
-  const int rowTop = visual.isValid() ? qFloor(visual.y()) : 0;
-  const int rowBottom =
-      visual.isValid() ? qCeil(visual.y() + visual.height()) : lineHeight(cursor.line);
-  if (ScrollPlace{cursor.line, rowTop} < top) return scrollTo({cursor.line, rowTop});
-  if (shownTop(cursor.line) + rowBottom <= viewport()->height()) return;
-  scrollTo(above(cursor.line, rowBottom, viewport()->height()));
+void PaneScroll::show(qsizetype line, int rowTop, int rowBottom) {
+  if (Place{line, rowTop} < onTop) return scrollTo({line, rowTop});
+  if (shownTop(line) + rowBottom <= view.viewport()->height()) return;
+  scrollTo(above(line, rowBottom, view.viewport()->height()));
 }
 
-// How far below the pane's top `line` starts, counting no further than just past its foot.
-int ListPane::shownTop(qsizetype line) const {
-  int y = -top.offset;
-  for (qsizetype i = top.line; i < line && y <= viewport()->height(); ++i) y += lineHeight(i);
+int PaneScroll::shownTop(qsizetype line) const {
+  int y = -onTop.offset;
+  for (qsizetype i = onTop.line; i < line && y <= view.viewport()->height(); ++i) {
+    y += lineHeight(i);
+  }
   return y;
 }
 

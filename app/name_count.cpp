@@ -16,20 +16,33 @@ qsizetype NamesInTextLine(QStringView line, Direction direction) {
   return names;
 }
 
+qsizetype NamesInLine(QStringView line, LineHolds holds, Direction direction) {
+  if (holds == LineHolds::Text) return NamesInTextLine(line, direction);
+  return IsBlankLine({reinterpret_cast<const char16_t*>(line.utf16()),
+                      static_cast<std::size_t>(line.size())})
+             ? 0
+             : 1;
+}
+
 qsizetype CountNames(const LineList& list, LineHolds holds, Direction direction) {
   qsizetype names = 0;
   for (qsizetype i = 0; i < list.lineCount(); ++i) {
-    const QString& line = list.lineText(i);
-    if (holds == LineHolds::Text) {
-      names += NamesInTextLine(line, direction);
-    } else {
-      names += IsBlankLine({reinterpret_cast<const char16_t*>(line.utf16()),
-                            static_cast<std::size_t>(line.size())})
-                   ? 0
-                   : 1;
-    }
+    names += NamesInLine(list.lineText(i), holds, direction);
   }
   return names;
+}
+
+qsizetype NameCount::of(const LineList& list, LineHolds holds, Direction direction) {
+  if (names < 0 || revision != list.textRevision() || this->holds != holds) {
+    counted(list, holds, CountNames(list, holds, direction));
+  }
+  return names;
+}
+
+void NameCount::counted(const LineList& list, LineHolds holds, qsizetype names) {
+  revision = list.textRevision();
+  this->holds = holds;
+  this->names = names;
 }
 
 }  // namespace idn

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <latch>
 #include <string>
 #include <string_view>
 
 #include "app/background.h"
+#include "app/name_count.h"
 #include "core/list_pipeline.h"
 #include "platform/threads.h"
+#include "text/name_text.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -62,13 +65,28 @@ void inSlices(std::size_t items, Work work) {
 struct Utf8Lines {
   std::vector<std::string> buffers;
   std::vector<std::string_view> lines;
+  // What fails the lines that hold a lone surrogate, which UTF-8 cannot carry, by line number.
+  std::vector<LineError> notText;
 };
+
+// A byte that is no UTF-8 stands in for a line that holds a lone surrogate: the core fails
+// such a line however it reads, where U+FFFD in its place would convert.
+constexpr std::string_view NOT_UTF8 = "\xFF";
+
+LineError notTextError(std::size_t number, std::u16string_view line, std::size_t lone) {
+  std::string before;
+  AppendUtf8FromUtf16(line.substr(0, lone), before);
+  return LineError{number, std::u16string(line),
+                   "holds a lone surrogate " + CodePointName(line[lone]) + ", which is not text",
+                   CountCharacters(before) + 1};
+}
 
 Utf8Lines utf8Lines(const LineList& list) {
   const std::size_t count = static_cast<std::size_t>(list.lineCount());
   Utf8Lines utf8;
   utf8.lines.resize(count);
   utf8.buffers.resize(sliceCount(count));
+  std::vector<std::vector<LineError>> notText(utf8.buffers.size());
   inSlices(count, [&](std::size_t slice, std::size_t begin, std::size_t end) {
     std::string& bytes = utf8.buffers[slice];
     std::size_t units = 0;
@@ -79,17 +97,24 @@ Utf8Lines utf8Lines(const LineList& list) {
     std::vector<std::size_t> ends;
     ends.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
-      const QString& line = list.lineText(static_cast<qsizetype>(i));
-      // A lone surrogate becomes U+FFFD, which fails the line as it fails a name.
-      AppendUtf8FromUtf16(
-          {reinterpret_cast<const char16_t*>(line.utf16()), static_cast<std::size_t>(line.size())},
-          bytes);
+      const QString& text = list.lineText(static_cast<qsizetype>(i));
+      const std::u16string_view line(reinterpret_cast<const char16_t*>(text.utf16()),
+                                     static_cast<std::size_t>(text.size()));
+      const std::size_t start = bytes.size();
+      if (!AppendUtf8FromUtf16(line, bytes)) {
+        notText[slice].push_back(notTextError(i + 1, line, FindLoneSurrogate(line)));
+        bytes.resize(start);
+        bytes.append(NOT_UTF8);
+      }
       ends.push_back(bytes.size());
     }
     for (std::size_t i = begin, from = 0; i < end; from = ends[i - begin], ++i) {
       utf8.lines[i] = std::string_view(bytes.data() + from, ends[i - begin] - from);
     }
   });
+  for (std::vector<LineError>& errors : notText) {
+    std::move(errors.begin(), errors.end(), std::back_inserter(utf8.notText));
+  }
   return utf8;
 }
 
@@ -99,8 +124,12 @@ struct StopRequested {};
 // Takes what the core hands on, in order, to be made into a pane's lines once it is all there.
 class PaneSink final : public ListSink {
  public:
-  PaneSink(Progress& progress, std::size_t sourceBytes)
-      : progress(progress), sourceBytes(std::max<std::size_t>(sourceBytes, 1)) {
+  PaneSink(const ListOptions& options, Progress& progress, std::size_t sourceBytes,
+           const std::vector<LineError>& notText)
+      : options(options),
+        progress(progress),
+        sourceBytes(std::max<std::size_t>(sourceBytes, 1)),
+        notText(notText) {
     // ACE names are longer than their Unicode form, by a quarter in a typical list.
     output.reserve(sourceBytes + sourceBytes / 4);
   }
@@ -108,7 +137,10 @@ class PaneSink final : public ListSink {
   std::string output;
   std::size_t breaks = 0;
   std::vector<LineError> errors;
-  std::vector<std::size_t> failedAt;  // for each error, the lines of output before it
+  std::size_t linesBeforeFailure = 0;
+  // Where a failing line stands in place of the output it did not give: the lines of output
+  // before it, and its number.
+  std::vector<std::size_t> places, placedLines;
 
   void write(std::string_view bytes) override {
     if (progress.stopRequested()) throw StopRequested{};
@@ -119,9 +151,21 @@ class PaneSink final : public ListSink {
   }
 
   // In text a failing name comes after the part of its line before it, which is not a line yet.
+  // In line mode every failing line stands in its place; in text only one that is not text,
+  // and the others come out with their failing names left as they were.
   void failed(const LineError& error) override {
-    failedAt.push_back(breaks);
-    errors.push_back(error);
+    if (errors.empty()) linesBeforeFailure = breaks;
+    while (nextNotText < notText.size() && notText[nextNotText].number < error.number) {
+      ++nextNotText;
+    }
+    const bool isText =
+        nextNotText == notText.size() || notText[nextNotText].number != error.number;
+    errors.push_back(isText ? error : notText[nextNotText]);
+    if (options.lines == LineHolds::OneName) errors.back().column = 0;
+    if (options.lines == LineHolds::OneName || !isText) {
+      places.push_back(breaks);
+      placedLines.push_back(error.number);
+    }
   }
 
   // A window converts names, and reads no master files: nothing is flagged or merely warned of.
@@ -133,8 +177,11 @@ class PaneSink final : public ListSink {
   static constexpr double CONVERTED = 0.8;
 
  private:
+  const ListOptions& options;
   Progress& progress;
   const std::size_t sourceBytes;
+  const std::vector<LineError>& notText;
+  std::size_t nextNotText = 0;
 };
 
 bool isSameAscii(const QString& text, std::string_view line) {
@@ -154,8 +201,10 @@ QString textOf(std::string_view line, const QString* old) {
   return old && *old == text ? *old : text;
 }
 
-// The output's lines, and in line mode a marked empty placeholder where each failing line stood.
-LineList::Lines paneLines(const PaneSink& sink, bool placeholders, const LineList& previous) {
+// The output's lines, and each failing line the sink placed, marked, where it stood in `list`;
+// `names` gets what the status line counts of them, as NamesInLine counts.
+LineList::Lines paneLines(const PaneSink& sink, const LineList& list, const LineList& previous,
+                          LineHolds holds, Direction counted, qsizetype& names) {
   const std::string& output = sink.output;
   std::vector<std::size_t> ends;
   ends.reserve(sink.breaks + 1);
@@ -165,13 +214,18 @@ LineList::Lines paneLines(const PaneSink& sink, bool placeholders, const LineLis
     ends.push_back(static_cast<std::size_t>(at - output.data()));
   }
   if (!output.empty() && output.back() != '\n') ends.push_back(output.size());
-  const std::vector<std::size_t> noPlaces;
-  const std::vector<std::size_t>& places = placeholders ? sink.failedAt : noPlaces;
+  const std::vector<std::size_t>& places = sink.places;
   LineList::Lines lines;
   lines.reserve(ends.size() + places.size() + 1);  // and the empty line a pane may add
   lines.resize(ends.size() + places.size());
-  for (std::size_t k = 0; k < places.size(); ++k) lines[places[k] + k].marked = true;
-  inSlices(ends.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+  names = 0;
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    LineList::Line& line = lines[places[k] + k];
+    line = {list.lineText(static_cast<qsizetype>(sink.placedLines[k]) - 1), true};
+    names += NamesInLine(line.text, holds, counted);
+  }
+  std::vector<qsizetype> namesInSlice(sliceCount(ends.size()));
+  inSlices(ends.size(), [&](std::size_t slice, std::size_t begin, std::size_t end) {
     // Output line j stands after the placeholders of the lines that failed before it.
     std::size_t shift = static_cast<std::size_t>(
         std::upper_bound(places.begin(), places.end(), begin) - places.begin());
@@ -182,8 +236,10 @@ LineList::Lines paneLines(const PaneSink& sink, bool placeholders, const LineLis
       const QString* old =
           static_cast<qsizetype>(at) < previous.lineCount() ? &previous.lineText(at) : nullptr;
       lines[at].text = textOf(std::string_view(output).substr(from, ends[j] - from), old);
+      namesInSlice[slice] += NamesInLine(lines[at].text, holds, counted);
     }
   });
+  for (const qsizetype inSlice : namesInSlice) names += inSlice;
   return lines;
 }
 
@@ -195,10 +251,11 @@ std::optional<PaneConversion> ConvertPane(const LineList& list, const LineList& 
   timer.start();
   if (progress.stopRequested()) return std::nullopt;
   Utf8Lines utf8 = utf8Lines(list);
+  const std::vector<LineError> notText = std::move(utf8.notText);
   std::size_t bytes = 0;
   for (const std::string& buffer : utf8.buffers) bytes += buffer.size();
   progress = PaneSink::PREPARED;
-  PaneSink sink(progress, bytes);
+  PaneSink sink(options, progress, bytes, notText);
   PaneConversion result;
   try {
     result.counts = ConvertLineList(utf8.lines, options, conversionWorkers(), sink, "list");
@@ -207,8 +264,10 @@ std::optional<PaneConversion> ConvertPane(const LineList& list, const LineList& 
   }
   utf8 = Utf8Lines();
   if (progress.stopRequested()) return std::nullopt;
-  result.lines = paneLines(sink, options.lines == LineHolds::OneName, previous);
-  result.linesBeforeFailure = sink.failedAt.empty() ? 0 : sink.failedAt.front();
+  const Direction counted =
+      options.direction == Direction::Encode ? Direction::Decode : Direction::Encode;
+  result.lines = paneLines(sink, list, previous, options.lines, counted, result.names);
+  result.linesBeforeFailure = sink.linesBeforeFailure;
   result.errors = std::move(sink.errors);
   result.milliseconds = timer.elapsed();
   return result;

@@ -14,14 +14,16 @@ class Progress;
 
 // A pane's list converted by the list core, every line tried, as lines for the other pane.
 struct PaneConversion {
-  // In line mode each failing line has a marked, empty placeholder where it stood, for the
-  // caller to fill from the source list or to cut the lines off before; in text every line
-  // comes out, a failing name left as it was.
+  // In line mode each failing line stands where it stood, unchanged and marked, so that line N
+  // stays beside line N; in text every line comes out, a failing name left as it was, and a
+  // line that holds a lone surrogate, which is not text, unchanged and marked.
   LineList::Lines lines;
   std::vector<LineError> errors;
   // Of `lines`, how many stand before the first failing line.
   std::size_t linesBeforeFailure = 0;
   ListCounts counts;
+  // What the status line counts of `lines`, as the other pane's names.
+  qsizetype names = 0;
   qint64 milliseconds = 0;
 };
 

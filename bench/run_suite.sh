@@ -235,6 +235,44 @@ printf '  ratio --uts46/plain: encode %s, decode %s\n' "$uts46_encode_ratio" "$u
 # check looks at every name for look-alikes, through the same pipeline and worker pool.
 check_ratio=$(awk -v a="${uts46_wall[4]}" -v b="${uts46_wall[1]}" 'BEGIN { printf "%.2f", a / b }')
 printf '  ratio check/encode --uts46: %s\n' "$check_ratio"
+say "each standards profile beside plain mode, $runs interleaved runs (medians, ms)"
+profiles=(plain lookup registration transitional whatwg)
+profile_commands=() profile_labels=()
+for direction in encode decode; do
+  input=$work/unicode.txt
+  [[ $direction == decode ]] && input=$work/ace-uts46.txt
+  for profile in "${profiles[@]}"; do
+    profile_commands+=("\"$idnlist\" $direction --profile=$profile -k \"$input\" >/dev/null 2>&1")
+    profile_labels+=("$direction --profile=$profile")
+  done
+done
+declare -a profile_wall profile_cpu
+time_interleaved profile_commands profile_labels profile_wall profile_cpu
+worst_profile=0 worst_profile_name="" profile_ratios=""
+for i in "${!profile_labels[@]}"; do
+  plain=$((i < ${#profiles[@]} ? 0 : ${#profiles[@]}))
+  ((i == plain)) && continue
+  ratio=$(awk -v a="${profile_wall[$i]}" -v b="${profile_wall[$plain]}" 'BEGIN { printf "%.2f", a / b }')
+  profile_ratios+=" ${profile_labels[$i]#*--profile=} $ratio"
+  if awk -v a="$worst_profile" -v b="$ratio" 'BEGIN { exit !(b > a) }'; then
+    worst_profile=$ratio worst_profile_name=${profile_labels[$i]}
+  fi
+done
+printf '  ratio profile/plain (encode, then decode):%s\n' "$profile_ratios"
+
+say "check --watch with 100,000 watched names beside check, $runs interleaved runs (medians, ms)"
+# Names of the same generator: some are watched themselves, the rest are looked up once each.
+"$make_names" 100000 "$work/watched.txt"
+watch_commands=(
+  "\"$idnlist\" check -k \"$work/unicode.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" check -k --watch=\"$work/watched.txt\" \"$work/unicode.txt\" >/dev/null 2>&1"
+)
+watch_labels=("check unicode.txt" "check --watch unicode.txt")
+declare -a watch_wall watch_cpu
+time_interleaved watch_commands watch_labels watch_wall watch_cpu
+watch_ratio=$(awk -v a="${watch_wall[1]}" -v b="${watch_wall[0]}" 'BEGIN { printf "%.2f", a / b }')
+printf '  ratio check --watch/check: %s\n' "$watch_ratio"
+
 say "uts46_bench: the standards mode name by name, one thread, shortcuts against ICU on every name"
 gbench uts46_bench
 
@@ -602,9 +640,14 @@ echo
 echo "================================ summary ================================"
 echo "machine: $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-changes=$(git -C "$root" status --porcelain -- codec text platform files core cli 2>/dev/null | wc -l)
-echo "build: $build ($build_type) at $(git -C "$root" rev-parse --short HEAD 2>/dev/null)," \
-  "$changes uncommitted files in codec/ text/ platform/ files/ core/ cli/"
+# A copy of the tree that is no git checkout has no commit to name.
+if head=$(git -C "$root" rev-parse --short HEAD 2>/dev/null); then
+  changes=$(git -C "$root" status --porcelain -- codec text platform files core cli | wc -l)
+  echo "build: $build ($build_type) at $head," \
+    "$changes uncommitted files in codec/ text/ platform/ files/ core/ cli/"
+else
+  echo "build: $build ($build_type) from $root, which is not a git checkout"
+fi
 echo "times: medians of 5 Google Benchmark repetitions${BENCH_ARGS:+ (with $BENCH_ARGS)}" \
   "and of $runs whole-process runs (wall clock); the codec's are CPU time on one pinned CPU"
 echo
@@ -694,6 +737,11 @@ row "idnlist decode --uts46 <= 2 x plain" \
 row "idnlist check <= 3 x encode --uts46" \
   "$check_ratio x ($(one "${uts46_wall[4]}") / $(one "${uts46_wall[1]}") ms)" \
   "$(met "$check_ratio" 3)"
+row "each --profile <= 2 x plain" "worst $worst_profile x ($worst_profile_name)" \
+  "$(met "$worst_profile" 2)"
+row "check --watch (100,000 names) <= 2 x check" \
+  "$watch_ratio x ($(one "${watch_wall[1]}") / $(one "${watch_wall[0]}") ms)" \
+  "$(met "$watch_ratio" 2)"
 row "uts46 ToASCII < ICU on every name" "$uts46_ascii" "$(met "${uts46_ascii%% *}" 0.999)"
 row "uts46 ToUnicode < ICU on every name" "$uts46_unicode" "$(met "${uts46_unicode%% *}" 0.999)"
 for entry in "${python_row[@]}"; do

@@ -9,6 +9,7 @@
 
 #include "bench/name_generator.h"
 #include "idna/uts46.h"
+#include "tests/uts46_whole_name.h"
 
 namespace {
 
@@ -39,10 +40,9 @@ const Names& names() {
   return made;
 }
 
-using Convert = void (*)(std::string_view, std::string&, Uts46::Shortcut);
+using Convert = void (*)(std::string_view, std::string&, const idn::NameRules&);
 
-void eachName(benchmark::State& state, Convert convert, const std::vector<std::string>& list,
-              Uts46::Shortcut shortcut) {
+void eachName(benchmark::State& state, Convert convert, const std::vector<std::string>& list) {
   std::string out;
   std::int64_t refused = 0;
   for (auto _ : state) {
@@ -50,7 +50,7 @@ void eachName(benchmark::State& state, Convert convert, const std::vector<std::s
     for (const std::string& name : list) {
       out.clear();
       try {
-        convert(name, out, shortcut);
+        convert(name, out, idn::NameRules::Uts46);
       } catch (const idn::Uts46Error&) {
         ++refused;
       }
@@ -61,21 +61,13 @@ void eachName(benchmark::State& state, Convert convert, const std::vector<std::s
   state.counters["refused"] = static_cast<double>(refused);
 }
 
-void toAscii(std::string_view name, std::string& out, Uts46::Shortcut shortcut) {
-  Uts46::ToAscii(name, out, idn::NameRules::Uts46, shortcut);
-}
-
-void toUnicode(std::string_view name, std::string& out, Uts46::Shortcut shortcut) {
-  Uts46::ToUnicode(name, out, idn::NameRules::Uts46, shortcut);
-}
-
-BENCHMARK_CAPTURE(eachName, ToAscii_Shortcut, toAscii, names().unicode, Uts46::Shortcut::Take)
+BENCHMARK_CAPTURE(eachName, ToAscii_Shortcut, Uts46::ToAscii, names().unicode)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(eachName, ToAscii_IcuEveryName, toAscii, names().unicode, Uts46::Shortcut::Skip)
+BENCHMARK_CAPTURE(eachName, ToAscii_IcuEveryName, idn::test::IcuToAscii, names().unicode)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(eachName, ToUnicode_Shortcut, toUnicode, names().ace, Uts46::Shortcut::Take)
+BENCHMARK_CAPTURE(eachName, ToUnicode_Shortcut, Uts46::ToUnicode, names().ace)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(eachName, ToUnicode_IcuEveryName, toUnicode, names().ace, Uts46::Shortcut::Skip)
+BENCHMARK_CAPTURE(eachName, ToUnicode_IcuEveryName, idn::test::IcuToUnicode, names().ace)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <new>
-#include <optional>
 
 #include "core/field_conversion.h"
 #include "core/names_in_text.h"
@@ -43,6 +42,12 @@ std::size_t spaceAtEnd(std::string_view s) {
 }  // namespace
 
 std::string_view TrimLine(std::string_view line) {
+  // Most lines are a name alone: neither end is white space or a byte-order mark.
+  const auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte < 0x80;
+  };
+  if (!line.empty() && plain(line.front()) && plain(line.back())) return line;
   while (!line.empty()) {
     const std::size_t length = spaceAtStart(line);
     if (length == 0) break;
@@ -76,15 +81,17 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 }
 
 // One line of a list is one name: converts it (with `records`, writes its record), or keeps its
-// outcome for the sink. Returns the outcome of a name that failed, which the caller records, or
-// nothing.
-std::optional<NameOutcome> convertListLine(std::string_view line, const ListOptions& options,
-                                           NameConverter& names, NameRecords* records,
-                                           ConvertedChunk& chunk) {
+// outcome for the sink. Returns false for a name that failed, its outcome moved to `failed` for
+// the caller to record (a million names are not worth a million optional outcomes).
+bool convertListLine(std::string_view line, const ListOptions& options, NameConverter& names,
+                     NameRecords* records, ConvertedChunk& chunk, NameOutcome& failed) {
   const std::string_view name = TrimLine(line);
-  if (name.empty()) return std::nullopt;
+  if (name.empty()) return true;
   NameOutcome outcome = records ? records->convert(name, names) : names.convert(name, chunk.output);
-  if (outcome.status == NameOutcome::Status::Failed) return outcome;
+  if (outcome.status == NameOutcome::Status::Failed) {
+    failed = std::move(outcome);
+    return false;
+  }
   if (records) {
     records->append(chunk.counts.lines, columnOf(line, name), name, outcome, chunk.output);
   }
@@ -107,18 +114,18 @@ std::optional<NameOutcome> convertListLine(std::string_view line, const ListOpti
             {LineWarning{chunk.counts.lines, std::move(shown), std::move(message)},
              chunk.output.size()});
       }
-      return std::nullopt;
+      return true;
     case NameOutcome::Status::Flagged:
       chunk.events.push_back(
           {FlaggedName{chunk.counts.lines, std::move(outcome.unicode), std::move(outcome.ace),
                        std::move(outcome.findings), std::move(outcome.hidden)},
            chunk.output.size()});
       ++chunk.counts.flagged;
-      return std::nullopt;
+      return true;
     case NameOutcome::Status::Failed:
       break;
   }
-  return outcome;
+  return true;
 }
 
 // Records the failing line `line`. Returns false if it ends the chunk, under OnError::Stop.
@@ -180,6 +187,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(records ? records->bytesFor(text) : text.size() + text.size() / 4);
+  NameOutcome failed;
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = begin + FindLineBreak(text.data() + begin, text.size() - begin);
@@ -222,18 +230,17 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
         if (chunk.stopped) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, options, names, records, chunk);
-      if (!failed) continue;
+      if (convertListLine(line, options, names, records, chunk, failed)) continue;
       // A line that is not UTF-8 ends the chunk before its record.
       if (FoundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
       if (records) {
         const std::string_view name = TrimLine(line);
-        records->append(chunk.counts.lines, columnOf(line, name), name, *failed, chunk.output);
+        records->append(chunk.counts.lines, columnOf(line, name), name, failed, chunk.output);
       }
       // A record says what became of the name; the text around it is the records'.
       ListOptions failing = options;
       if (records) failing.inPlaceOfFailure = InPlaceOfFailure::Nothing;
-      if (!recordFailure(line, std::move(failed->reason), failing, chunk)) return chunk;
+      if (!recordFailure(line, std::move(failed.reason), failing, chunk)) return chunk;
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
       return chunk;
@@ -252,6 +259,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const Li
     return ConvertLines(text, options, names);
   }
   ConvertedChunk chunk;
+  NameOutcome failed;
   for (const std::string_view line : lines) {
     ++chunk.counts.lines;
     try {
@@ -271,8 +279,10 @@ ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const Li
         if (!recordFailure(line, "not UTF-8", options, chunk)) return chunk;
         continue;
       }
-      std::optional<NameOutcome> failed = convertListLine(line, options, names, nullptr, chunk);
-      if (failed && !recordFailure(line, std::move(failed->reason), options, chunk)) return chunk;
+      if (!convertListLine(line, options, names, nullptr, chunk, failed) &&
+          !recordFailure(line, std::move(failed.reason), options, chunk)) {
+        return chunk;
+      }
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{chunk.counts.lines, line.size()};
       return chunk;

@@ -160,6 +160,7 @@ std::unique_ptr<NameConverter> MakeSafeDisplayNames(const NameRules& rules) {
 std::shared_ptr<const WatchList> MakeWatchList(const std::vector<std::u16string>& names,
                                                std::size_t& failedAt, std::string& reason) {
   auto list = std::make_shared<WatchList>();
+  list->reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     try {
       list->add(names[i]);

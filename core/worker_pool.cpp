@@ -7,9 +7,9 @@ namespace {
 // The list core needs little stack: the codec's largest buffers on it are a few kilobytes.
 // The default of 8 MB each would take a thread per CPU past a small address-space limit.
 constexpr std::size_t STACK_SIZE = std::size_t{1} << 20;
-// What a thread's chunks take while it converts: the text read and its output, a few hundred
-// kilobytes each, with room to grow.
-constexpr std::size_t WORKING_BYTES = std::size_t{1} << 20;
+// What a thread's chunks take while it converts: the text read, its output and what the
+// converter holds, two or three megabytes a chunk in flight.
+constexpr std::size_t WORKING_BYTES = std::size_t{4} << 20;
 
 }  // namespace
 

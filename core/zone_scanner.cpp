@@ -100,6 +100,7 @@ bool ZoneScanner::next(ZoneEntry& entry) {
   expect =
       first == PLAIN || first == ESCAPE || first == QUOTE ? Expect::Owner : Expect::TtlClassOrType;
   hadTokens = false;
+  numberedType = false;
   tokens = 0;
   fields = {};
   std::size_t depth = 0;
@@ -210,6 +211,11 @@ void ZoneScanner::take(const Token& token, ZoneEntry& entry) {
         expect = Expect::Nothing;
         return;
       }
+      if (numberedType) {
+        entry.unread = ZoneUnread::UnknownType;
+        expect = Expect::Nothing;
+        return;
+      }
       if (tokens < fields.size() && fields[tokens] != '-') {
         if (token.quoted) {
           entry.unread = ZoneUnread::QuotedName;
@@ -237,7 +243,11 @@ void ZoneScanner::takeTtlClassOrType(const Token& token, ZoneEntry& entry) {
   if ((written[0] >= '0' && written[0] <= '9') || isClass(written)) return;
   entry.type = written;
   if (isNumbered(written, "TYPE")) {
-    expect = Expect::Nothing;
+    // Its data is generic, or a known type's in text form ("TYPE5 ü." is a CNAME), not read.
+    fields = {};
+    tokens = 0;
+    numberedType = true;
+    expect = Expect::Data;
     return;
   }
   const TypeFields* type = typeFields(written);

@@ -91,6 +91,7 @@ class ZoneScanner {
   std::string_view fields;  // the entry's type's name fields, one letter each (see .cpp)
   std::size_t tokens = 0;   // tokens of the entry's directive, or of its record data
   bool hadTokens = false;
+  bool numberedType = false;  // a TYPEnnn type, whose data this reading takes only generic
 };
 
 // Finds where whole entries end in a master file's text as it is read, so that the text can be

@@ -3,19 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "codec/punycode.h"
 #include "fuzz/fuzz_input.h"
 #include "idna/lookalike.h"
 #include "idna/uts46.h"
+#include "tests/uts46_whole_name.h"
 
 using idn::Uts46;
 using idn::fuzz::check;
 
 namespace {
 
-using Convert = void (*)(std::u16string_view, std::u16string&, const idn::NameRules&,
-                         Uts46::Shortcut);
+using Convert = void (*)(std::u16string_view, std::u16string&, const idn::NameRules&);
 
 // Every profile, and one with every rule a switch turns off.
 constexpr idn::NameRules PROFILES[] = {
@@ -27,11 +28,10 @@ constexpr idn::NameRules PROFILES[] = {
 };
 
 // The output after "kept", or the message of the failure, which must have left "kept" alone.
-std::u16string outcome(Convert convert, std::u16string_view input, const idn::NameRules& rules,
-                       Uts46::Shortcut shortcut) {
+std::u16string outcome(Convert convert, std::u16string_view input, const idn::NameRules& rules) {
   std::u16string out = u"kept";
   try {
-    convert(input, out, rules, shortcut);
+    convert(input, out, rules);
     return out.substr(4);
   } catch (const idn::Uts46Error& error) {
     check(out == u"kept");
@@ -45,11 +45,13 @@ std::u16string outcome(Convert convert, std::u16string_view input, const idn::Na
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::u16string input = idn::fuzz::unitsFrom(data, size);
-  for (const Convert convert :
-       {static_cast<Convert>(Uts46::ToAscii), static_cast<Convert>(Uts46::ToUnicode)}) {
+  const std::pair<Convert, Convert> withAndWithoutShortcuts[] = {
+      {Uts46::ToAscii, idn::test::IcuToAscii},
+      {Uts46::ToUnicode, idn::test::IcuToUnicode},
+  };
+  for (const auto& [shortcuts, icu] : withAndWithoutShortcuts) {
     for (const idn::NameRules& rules : PROFILES) {
-      check(outcome(convert, input, rules, Uts46::Shortcut::Take) ==
-            outcome(convert, input, rules, Uts46::Shortcut::Skip));
+      check(outcome(shortcuts, input, rules) == outcome(icu, input, rules));
     }
   }
   for (const idn::NameRules rules : {idn::NameRules::Plain, idn::NameRules::Uts46}) {

@@ -15,8 +15,8 @@ namespace idn {
 namespace {
 
 struct Label {
-  std::u16string unicode, ace;
-  bool written = false;  // written in ACE form
+  std::u16string_view unicode, ace;  // in the report's forms of the whole name
+  bool written = false;              // written in ACE form
 };
 
 struct TldScript {
@@ -52,7 +52,12 @@ constexpr std::size_t MAX_FINDINGS = 12;
 
 std::u16string ascii(std::string_view text) { return {text.begin(), text.end()}; }
 
-std::u16string quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+std::u16string quoted(std::u16string_view text) {
+  std::u16string out(1, u'"');
+  out.append(text);
+  out.push_back(u'"');
+  return out;
+}
 
 bool isJoiner(char32_t c) { return c == 0x200C || c == 0x200D; }
 
@@ -211,62 +216,95 @@ void checkLabel(std::size_t number, const Label& label, const TopLevel& tld, boo
   checkCanonicalForm(name, label, visible, findings);
 }
 
+// Label `k` of the report's forms.
+Label labelAt(const LookalikeReport& report, std::size_t k) {
+  const std::size_t unicodeBegin = k == 0 ? 0 : report.labels[k - 1].unicodeEnd + 1;
+  const std::size_t aceBegin = k == 0 ? 0 : report.labels[k - 1].aceEnd + 1;
+  return Label{std::u16string_view(report.unicode)
+                   .substr(unicodeBegin, report.labels[k].unicodeEnd - unicodeBegin),
+               std::u16string_view(report.ace).substr(aceBegin, report.labels[k].aceEnd - aceBegin)};
+}
+
+std::uint32_t endOf(const std::u16string& form) { return static_cast<std::uint32_t>(form.size()); }
+
 }  // namespace
 
 LookalikeReport CheckLookalikes(std::u16string_view name, const NameRules& rules) {
-  std::vector<Label> labels;
   LookalikeReport report;
+  std::vector<bool> written;  // which labels were written in ACE form
   if (rules.standard()) {
     Uts46::ToUnicode(name, report.unicode, rules);
     Uts46::ToAscii(report.unicode, report.ace, rules);
+    report.labels.reserve(std::count(report.ace.begin(), report.ace.end(), u'.') + 1);
     for (std::size_t u = 0, a = 0; u <= report.unicode.size();) {
-      labels.push_back(Label{std::u16string(NextLabel(report.unicode, u)),
-                             std::u16string(NextLabel(report.ace, a))});
+      const std::u16string_view unicode = NextLabel(report.unicode, u);
+      const std::u16string_view ace = NextLabel(report.ace, a);
+      report.labels.push_back(
+          {static_cast<std::uint32_t>(unicode.data() + unicode.size() - report.unicode.data()),
+           static_cast<std::uint32_t>(ace.data() + ace.size() - report.ace.data()), false});
+      written.push_back(false);
     }
   } else {
+    report.labels.reserve(std::count_if(name.begin(), name.end(), IsFullStop) + 1);
     for (std::size_t begin = 0; begin <= name.size();) {
-      const std::u16string_view written = NextLabel(name, begin);
-      Label label;
-      label.written = IsAceLabel(written);
-      if (label.written) {
-        Punycode::DecodingDomain(written, label.unicode);
-        label.ace = written;
-      } else {
-        label.unicode = written;
-        Punycode::EncodingDomain(written, label.ace);
-      }
-      labels.push_back(std::move(label));
-    }
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-      if (i > 0) {
+      const std::u16string_view label = NextLabel(name, begin);
+      if (!report.labels.empty()) {
         report.unicode += u'.';
         report.ace += u'.';
       }
-      report.unicode += labels[i].unicode;
-      report.ace += labels[i].ace;
-      for (std::size_t k = 0; k < labels[i].unicode.size();) {
+      const std::size_t unicodeBegin = report.unicode.size();
+      written.push_back(IsAceLabel(label));
+      if (written.back()) {
+        Punycode::DecodingDomain(label, report.unicode);
+        report.ace += label;
+      } else {
+        report.unicode += label;
+        Punycode::EncodingDomain(label, report.ace);
+      }
+      for (std::size_t k = unicodeBegin; k < report.unicode.size();) {
         const std::size_t at = k;
-        const char32_t c = NextCodePoint(labels[i].unicode, k);
+        const char32_t c = NextCodePoint(report.unicode, k);
         if (c >= 0xD800 && c <= 0xDFFF) {
-          throw PunycodeError("label " + std::to_string(i + 1) + " decodes to a lone surrogate " +
-                              CodePointName(labels[i].unicode[at]) + ", which is not text");
+          throw PunycodeError("label " + std::to_string(report.labels.size() + 1) +
+                              " decodes to a lone surrogate " +
+                              CodePointName(report.unicode[at]) + ", which is not text");
         }
       }
+      report.labels.push_back({endOf(report.unicode), endOf(report.ace), false});
     }
   }
   // A final dot's empty label is the root's: the top-level label is the one before it.
-  std::size_t count = labels.size();
-  if (count > 1 && labels.back().unicode.empty()) --count;
-  const TopLevel tld{labels[count - 1].unicode, topLevelReading(labels[count - 1].unicode)};
+  std::size_t count = report.labels.size();
+  if (count > 1 && labelAt(report, count - 1).unicode.empty()) --count;
+  const std::u16string_view tldLabel = labelAt(report, count - 1).unicode;
+  const TopLevel tld{tldLabel, topLevelReading(tldLabel)};
   // A label not looked at is not known to be clean; the root's is.
-  for (std::size_t k = 0; k < labels.size(); ++k) {
-    report.labels.push_back({labels[k].unicode, labels[k].ace, k < count});
-  }
+  for (std::size_t k = 0; k < count; ++k) report.labels[k].flagged = true;
   std::size_t i = 0;
   for (; i < count && report.findings.size() < MAX_FINDINGS; ++i) {
     const std::size_t before = report.findings.size();
-    checkLabel(i + 1, labels[i], tld, i + 1 == count, report);
+    Label label = labelAt(report, i);
+    label.written = written[i];
+    checkLabel(i + 1, label, tld, i + 1 == count, report);
     report.labels[i].flagged = report.findings.size() > before;
+  }
+  // Older software maps ß, ς and the joiners away: the name it reaches is another.
+  if (rules.standard() && (rules.transitional || rules.profile == Profile::Transitional)) {
+    NameRules current = rules;
+    current.transitional = false;
+    if (current.profile == Profile::Transitional) current.profile = Profile::Lookup;
+    std::u16string kept;
+    try {
+      Uts46::ToAscii(name, kept, current);
+      if (kept != report.ace) {
+        report.findings.push_back(u"transitional and non-transitional processing disagree: " +
+                                  report.ace + u" against " + kept);
+      }
+    } catch (const Uts46Error& error) {
+      const std::string_view reason = error.what();
+      report.findings.push_back(u"non-transitional processing refuses the name: " +
+                                std::u16string(reason.begin(), reason.end()));
+    }
   }
   if (i < count) {
     report.findings.push_back(u"labels " + ascii(std::to_string(i + 1)) +
@@ -279,9 +317,10 @@ LookalikeReport CheckLookalikes(std::u16string_view name, const NameRules& rules
 SafeDisplay DisplaySafely(std::u16string_view name, const NameRules& rules) {
   LookalikeReport report = CheckLookalikes(name, rules);
   SafeDisplay display;
-  for (const LookalikeReport::LabelForms& label : report.labels) {
-    if (&label != report.labels.data()) display.shown.push_back(u'.');
-    display.shown.append(label.flagged ? label.ace : label.unicode);
+  for (std::size_t k = 0; k < report.labels.size(); ++k) {
+    if (k > 0) display.shown.push_back(u'.');
+    const Label label = labelAt(report, k);
+    display.shown.append(report.labels[k].flagged ? label.ace : label.unicode);
   }
   display.findings = std::move(report.findings);
   display.hidden = std::move(report.hidden);

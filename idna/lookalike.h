@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,10 @@ struct LookalikeReport {
   // The characters the findings name that show as nothing or as a gap: a message shows them
   // escaped in the name.
   std::u32string hidden;
-  // Each label in both forms, and whether a finding is about it.
+  // Where each label ends in both forms (the next starts one past it), and whether a finding is
+  // about it. Ends, not copies: a name of millions of short labels must not take ten times more.
   struct LabelForms {
-    std::u16string unicode, ace;
+    std::uint32_t unicodeEnd, aceEnd;
     bool flagged;
   };
   std::vector<LabelForms> labels;

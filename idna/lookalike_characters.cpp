@@ -223,9 +223,17 @@ std::u16string WatchSkeleton(std::u16string_view text) {
     const char32_t c = NextCodePoint(text, i);
     if (c < 0x80) {
       key += ASCII[c];
-    } else {
-      appendFolded(skeletonOf(text.substr(begin, i - begin)), key);
+      continue;
     }
+    // A list uses few characters besides ASCII, each many times: each thread asks ICU once.
+    thread_local std::unordered_map<char32_t, std::u16string> known;
+    auto found = known.find(c);
+    if (found == known.end()) {
+      std::u16string folded;
+      appendFolded(skeletonOf(text.substr(begin, i - begin)), folded);
+      found = known.emplace(c, std::move(folded)).first;
+    }
+    key += found->second;
   }
   return key;
 }

@@ -52,13 +52,26 @@ const UIDNA* service(uint32_t options) {
 }
 
 
-bool excludedFromIdna2008(std::u16string_view character) {
-  std::size_t i = 0;
-  const char32_t c = NextCodePoint(character, i);
+bool excludedCode(char32_t c) {
   const auto after = std::upper_bound(
       IDNA2008_EXCLUDED.begin(), IDNA2008_EXCLUDED.end(), c,
       [](char32_t code, const std::pair<char32_t, char32_t>& range) { return code < range.first; });
   return after != IDNA2008_EXCLUDED.begin() && c <= std::prev(after)->second;
+}
+
+bool excludedFromIdna2008(std::u16string_view character) {
+  std::size_t i = 0;
+  return excludedCode(NextCodePoint(character, i));
+}
+
+// Whether `text` holds a character for which `test` holds: a scan without allocation, as nearly
+// every name passes; only one that fails has its characters named.
+template <typename Test>
+bool holdsAny(std::u16string_view text, Test test) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (test(NextCodePoint(text, i))) return true;
+  }
+  return false;
 }
 
 void say(std::string& reasons, const std::string& reason) {
@@ -70,9 +83,10 @@ void say(std::string& reasons, const std::string& reason) {
 // UTS #46 takes and IDNA 2008 does not.
 std::string registrationReasons(const Processing& processing, Operation operation,
                                 std::u16string_view name, std::u16string_view converted) {
-  std::u16string unicodeForm;
+  thread_local std::u16string unicodeForm;
   std::u16string_view unicode = converted;
   if (operation == Operation::ToAscii) {
+    unicodeForm.clear();
     Process(processing, Operation::ToUnicode, name, unicodeForm);
     unicode = unicodeForm;
   }
@@ -96,8 +110,8 @@ std::string registrationReasons(const Processing& processing, Operation operatio
                        : labelName + " holds " + ListedCharacters(changed) +
                              ", which the mapping would change");
     }
-    const std::vector<char32_t> excluded = CharactersWhere(mapped, excludedFromIdna2008);
-    if (!excluded.empty()) {
+    if (holdsAny(mapped, excludedCode)) {
+      const std::vector<char32_t> excluded = CharactersWhere(mapped, excludedFromIdna2008);
       say(reasons, labelName + " holds " + ListedCharacters(excluded) +
                        ", which IDNA 2008 does not allow");
     }
@@ -107,11 +121,15 @@ std::string registrationReasons(const Processing& processing, Operation operatio
 
 // A host may not hold these (the URL standard's forbidden domain code points): they end a host
 // in a URL, or mean something else there.
+bool forbiddenCode(char32_t c) {
+  return c <= 0x20 || c == 0x7F ||
+         (c < 0x80 && std::u16string_view(u"#%/:<>?@[\\]^|").find(static_cast<char16_t>(c)) !=
+                          std::u16string_view::npos);
+}
+
 bool forbiddenInHost(std::u16string_view character) {
-  const char16_t c = character.front();
-  return character.size() == 1 &&
-         (c <= 0x20 || c == 0x7F || std::u16string_view(u"#%/:<>?@[\\]^|").find(c) !=
-                                        std::u16string_view::npos);
+  std::size_t i = 0;
+  return forbiddenCode(NextCodePoint(character, i));
 }
 
 // The URL standard's IPv4 number: decimal, "0x" hex or "0" octal; none if it is not one.
@@ -168,8 +186,8 @@ std::string ipv4Reasons(std::u16string_view host) {
 // The host rules of the URL standard, on the name as processed.
 std::string whatwgReasons(std::u16string_view converted) {
   if (converted.empty()) return "the host is empty";
-  const std::vector<char32_t> forbidden = CharactersWhere(converted, forbiddenInHost);
-  if (!forbidden.empty()) {
+  if (holdsAny(converted, forbiddenCode)) {
+    const std::vector<char32_t> forbidden = CharactersWhere(converted, forbiddenInHost);
     return "the host holds " + ListedCharacters(forbidden) + ", which a URL's host may not hold";
   }
   return EndsInNumber(converted) ? ipv4Reasons(converted) : std::string();

@@ -206,7 +206,8 @@ bool isPlainName(std::basic_string_view<Unit> name, Operation operation) {
 }
 
 // Appends the ACE form of `unicode`, which the processing found valid: labels outside ASCII go
-// through the codec. Returns false if the form breaks the DNS lengths.
+// through the codec. Returns false if the form breaks the DNS lengths: ICU judges it then, even
+// with the lengths off, as it may not take a label that long at all.
 bool appendAce(std::u16string_view unicode, std::u16string& out) {
   const std::size_t start = out.size();
   for (std::size_t begin = 0; begin <= unicode.size();) {
@@ -232,62 +233,71 @@ bool comesOutAsWritten(const NameRules& rules, std::basic_string_view<Unit> name
          (rules.profile != Profile::Whatwg || !uts46::EndsInNumber(name));
 }
 
+// What the profile asks beyond ICU of a name ICU took, whose Unicode form or ACE form is
+// `converted` (the rules it asks about read alike in both); throws if the name breaks one.
+void checkProfile(const NameRules& rules, const uts46::Processing& processing,
+                  Operation operation, std::u16string_view name, std::u16string_view converted) {
+  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
+  const std::string reasons = uts46::ProfileReasons(rules, processing, operation, name, converted);
+  if (!reasons.empty()) throw Uts46Error(reasons);
+}
+
+// The same, cutting `out` back to `start`, where the output began, if the name fails.
+void checkProfile(const NameRules& rules, const uts46::Processing& processing,
+                  Operation operation, std::u16string_view name, std::u16string_view converted,
+                  std::u16string& out, std::size_t start) {
+  try {
+    checkProfile(rules, processing, operation, name, converted);
+  } catch (const Uts46Error&) {
+    out.resize(start);
+    throw;
+  }
+}
+
 // A name that is not plain.
 void process(const NameRules& rules, Operation operation, std::u16string_view name,
-             std::u16string& out, Uts46::Shortcut shortcut) {
+             std::u16string& out) {
   const uts46::Processing processing = uts46::ProcessingFor(rules);
   const std::size_t start = out.size();
-  // The labels kept on this thread are those of the Lookup rules.
-  if (shortcut == Uts46::Shortcut::Take && rules == NameRules::Uts46) {
-    if (operation == Operation::ToAscii) {
-      if (uts46::EncodeLabelByLabel(name, out)) return;
-      // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
-      // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
-      // pieces, which fails on its length or holds what the mapping drops: a second pass over it
-      // would cost more than ICU's encoder on what is left.
-      if (!goesInPieces(name)) {
-        thread_local std::u16string unicode;
-        unicode.clear();
-        try {
-          if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
-              appendAce(unicode, out)) {
-            return;
-          }
-        } catch (const PunycodeError&) {
-          // Too long for the codec: ICU says what is wrong with it.
+  if (operation == Operation::ToAscii) {
+    // The labels kept on this thread are those of the Lookup rules.
+    if (rules == NameRules::Uts46 && uts46::EncodeLabelByLabel(name, out)) return;
+    // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
+    // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
+    // pieces, which fails on its length or holds what the mapping drops: a second pass over it
+    // would cost more than ICU's encoder on what is left.
+    if (!goesInPieces(name)) {
+      thread_local std::u16string unicode;
+      unicode.clear();
+      try {
+        if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
+            appendAce(unicode, out)) {
+          checkProfile(rules, processing, Operation::ToUnicode, name, unicode, out, start);
+          return;
         }
-        out.resize(start);
+      } catch (const PunycodeError&) {
+        // Too long for the codec: ICU says what is wrong with it.
       }
+      out.resize(start);
     }
   }
-  const uint32_t errors = shortcut == Uts46::Shortcut::Take
-                              ? uts46::Process(processing, operation, name, out)
-                              : run(processing, icuFunction(operation), name, out);
-  if (errors != 0) {
-    out.resize(start);
-    throw Uts46Error(uts46::Reasons(processing, operation, name, errors));
-  }
-  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
-  const std::string reasons = uts46::ProfileReasons(rules, processing, operation, name,
-                                                    std::u16string_view(out).substr(start));
-  if (reasons.empty()) return;
-  out.resize(start);
-  throw Uts46Error(reasons);
+  const uint32_t errors = uts46::Process(processing, operation, name, out);
+  uts46::Vet(rules, processing, operation, name, out, start, errors);
 }
 
 void convert(const NameRules& rules, Operation operation, std::u16string_view name,
-             std::u16string& out, Uts46::Shortcut shortcut) {
-  if (shortcut == Uts46::Shortcut::Take && comesOutAsWritten(rules, name, operation)) {
+             std::u16string& out) {
+  if (comesOutAsWritten(rules, name, operation)) {
     out.append(name);
     return;
   }
-  process(rules, operation, name, out, shortcut);
+  process(rules, operation, name, out);
 }
 
 // ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost.
 void convert(const NameRules& rules, Operation operation, std::string_view name,
-             std::string& out, Uts46::Shortcut shortcut) {
-  if (shortcut == Uts46::Shortcut::Take && comesOutAsWritten(rules, name, operation)) {
+             std::string& out) {
+  if (comesOutAsWritten(rules, name, operation)) {
     out.append(name);
     return;
   }
@@ -301,7 +311,7 @@ void convert(const NameRules& rules, Operation operation, std::string_view name,
   check(status);
   wide.resize(static_cast<std::size_t>(length));
   converted.clear();
-  process(rules, operation, wide, converted, shortcut);
+  process(rules, operation, wide, converted);
   const std::size_t start = out.size();
   out.resize(start + converted.size() * 3);
   u_strToUTF8(out.data() + start, static_cast<int32_t>(out.size() - start), &length,
@@ -318,7 +328,22 @@ namespace uts46 {
 uint32_t Process(const Processing& processing, Operation operation, std::u16string_view name,
                  std::u16string& out) {
   if (goesInPieces(name)) return processInPieces(processing, operation, name, out);
+  return ProcessWhole(processing, operation, name, out);
+}
+
+uint32_t ProcessWhole(const Processing& processing, Operation operation, std::u16string_view name,
+                      std::u16string& out) {
   return run(processing, icuFunction(operation), name, out);
+}
+
+void Vet(const NameRules& rules, const Processing& processing, Operation operation,
+         std::u16string_view name, std::u16string& out, std::size_t start, uint32_t errors) {
+  if (errors != 0) {
+    out.resize(start);
+    throw Uts46Error(Reasons(processing, operation, name, errors));
+  }
+  checkProfile(rules, processing, operation, name, std::u16string_view(out).substr(start), out,
+               start);
 }
 
 uint32_t ProcessLabel(const Processing& processing, Operation operation,
@@ -330,24 +355,20 @@ uint32_t ProcessLabel(const Processing& processing, Operation operation,
 
 }  // namespace uts46
 
-void Uts46::ToAscii(std::u16string_view name, std::u16string& out, const NameRules& rules,
-                    Shortcut shortcut) {
-  convert(rules, Operation::ToAscii, name, out, shortcut);
+void Uts46::ToAscii(std::u16string_view name, std::u16string& out, const NameRules& rules) {
+  convert(rules, Operation::ToAscii, name, out);
 }
 
-void Uts46::ToUnicode(std::u16string_view name, std::u16string& out, const NameRules& rules,
-                      Shortcut shortcut) {
-  convert(rules, Operation::ToUnicode, name, out, shortcut);
+void Uts46::ToUnicode(std::u16string_view name, std::u16string& out, const NameRules& rules) {
+  convert(rules, Operation::ToUnicode, name, out);
 }
 
-void Uts46::ToAscii(std::string_view name, std::string& out, const NameRules& rules,
-                    Shortcut shortcut) {
-  convert(rules, Operation::ToAscii, name, out, shortcut);
+void Uts46::ToAscii(std::string_view name, std::string& out, const NameRules& rules) {
+  convert(rules, Operation::ToAscii, name, out);
 }
 
-void Uts46::ToUnicode(std::string_view name, std::string& out, const NameRules& rules,
-                      Shortcut shortcut) {
-  convert(rules, Operation::ToUnicode, name, out, shortcut);
+void Uts46::ToUnicode(std::string_view name, std::string& out, const NameRules& rules) {
+  convert(rules, Operation::ToUnicode, name, out);
 }
 
 }  // namespace idn

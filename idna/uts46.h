@@ -24,30 +24,23 @@ class Uts46Error : public std::runtime_error {
 // an error.
 class Uts46 {
  public:
-  // Take: a name of plain lower-case letters, digits and hyphens skips ICU, as it comes out
-  // unchanged when it keeps the hyphen and length rules; ToASCII encodes with the codec, which
-  // is much faster than ICU's encoder; a long name of many labels goes to ICU in pieces, which
-  // ICU takes in time in proportion to their length. Skip: every name through ICU's own ToASCII
-  // or ToUnicode whole, only to measure what the shortcuts save and to check that they agree
-  // with it (a long name of many labels takes time in the square of its length then).
-  enum class Shortcut { Take, Skip };
-
+  // A name of plain lower-case letters, digits and hyphens skips ICU, as it comes out unchanged
+  // when it keeps the hyphen and length rules; ToASCII encodes with the codec, which is much
+  // faster than ICU's encoder; a long name of many labels goes to ICU in pieces, which ICU takes
+  // in time in proportion to their length.
+  //
   // u"Bücher.DE" -> u"xn--bcher-kva.de". Throws Uts46Error. `rules` is a standard profile's.
   static void ToAscii(std::u16string_view name, std::u16string& out,
-                      const NameRules& rules = NameRules::Uts46,
-                      Shortcut shortcut = Shortcut::Take);
+                      const NameRules& rules = NameRules::Uts46);
   // u"xn--bcher-kva.DE" -> u"bücher.de". Throws Uts46Error.
   static void ToUnicode(std::u16string_view name, std::u16string& out,
-                        const NameRules& rules = NameRules::Uts46,
-                        Shortcut shortcut = Shortcut::Take);
+                        const NameRules& rules = NameRules::Uts46);
 
   // The same on UTF-8, as the list core holds names; the input must be valid UTF-8.
   static void ToAscii(std::string_view name, std::string& out,
-                      const NameRules& rules = NameRules::Uts46,
-                      Shortcut shortcut = Shortcut::Take);
+                      const NameRules& rules = NameRules::Uts46);
   static void ToUnicode(std::string_view name, std::string& out,
-                        const NameRules& rules = NameRules::Uts46,
-                        Shortcut shortcut = Shortcut::Take);
+                        const NameRules& rules = NameRules::Uts46);
 };
 
 }  // namespace idn

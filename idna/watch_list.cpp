@@ -8,69 +8,113 @@ namespace idn {
 
 namespace {
 
-// The labels of a name, decoded, in small letters; a final dot's empty label left out.
-std::vector<std::u16string> loweredLabels(std::u16string_view name) {
-  std::vector<std::u16string> labels;
+// The name decoded, in small letters, its labels joined by '.', a final dot left out; and where
+// each label starts in it.
+void lowered(std::u16string_view name, std::u16string& text, std::vector<std::size_t>& starts) {
+  text.clear();
+  starts.clear();
   for (std::size_t begin = 0; begin <= name.size();) {
     const std::u16string_view label = NextLabel(name, begin);
-    if (HasAcePrefix(label)) {
-      labels.push_back(AsciiLowered(Punycode::Decode(AsciiLowered(label.substr(4)))));
-    } else {
-      labels.push_back(AsciiLowered(label));
-    }
+    if (!starts.empty()) text.push_back(u'.');
+    starts.push_back(text.size());
+    text += HasAcePrefix(label) ? AsciiLowered(Punycode::Decode(AsciiLowered(label.substr(4))))
+                                : AsciiLowered(label);
   }
-  if (labels.size() > 1 && labels.back().empty()) labels.pop_back();
-  return labels;
+  if (starts.size() > 1 && starts.back() == text.size()) {
+    starts.pop_back();
+    text.pop_back();
+  }
 }
 
-std::u16string joined(const std::vector<std::u16string>& labels, std::size_t count) {
-  std::u16string name;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) name.push_back(u'.');
-    name += labels[i];
-  }
-  return name;
+std::u16string_view labelAt(const std::u16string& text, const std::vector<std::size_t>& starts,
+                            std::size_t i) {
+  const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : text.size();
+  return std::u16string_view(text).substr(starts[i], end - starts[i]);
 }
 
-// The labels below the top-level one (a single label is its own), each by its skeleton.
-std::u16string skeletonBelowTop(const std::vector<std::u16string>& labels) {
-  const std::size_t below = labels.size() > 1 ? labels.size() - 1 : labels.size();
-  std::u16string key;
-  for (std::size_t i = 0; i < below; ++i) {
-    if (i > 0) key.push_back(u'.');
-    key += WatchSkeleton(labels[i]);
-  }
-  return key;
+// The labels below the top-level one (a single label is its own).
+std::size_t labelsBelowTop(const std::vector<std::size_t>& starts) {
+  return starts.size() > 1 ? starts.size() - 1 : starts.size();
 }
 
 }  // namespace
 
+bool WatchList::mayHold(std::u16string_view key) const {
+  if (filter.empty()) return false;  // nothing added
+  const std::size_t bit = Hash{}(key) & (filter.size() * 64 - 1);
+  return filter[bit / 64] >> (bit % 64) & 1;
+}
+
+void WatchList::mark(std::u16string_view key) {
+  const std::size_t bit = Hash{}(key) & (filter.size() * 64 - 1);
+  filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+// Sixteen bits a key keep the filter's false hits rare; it doubles, so building it stays linear.
+void WatchList::growFilter(std::size_t keys) {
+  std::size_t words = filter.empty() ? 64 : filter.size();
+  while (words * 64 < keys * 16) words *= 2;
+  if (words == filter.size()) return;
+  filter.assign(words, 0);
+  for (const std::u16string& key : watched) mark(key);
+  for (const auto& [key, at] : bySkeleton) mark(key);
+}
+
+void WatchList::reserve(std::size_t count) {
+  written.reserve(count);
+  watched.reserve(count);
+  bySkeleton.reserve(count);
+  growFilter(2 * count);
+}
+
 void WatchList::add(std::u16string_view name) {
-  const std::vector<std::u16string> labels = loweredLabels(name);
-  watched.insert(joined(labels, labels.size()));
-  const std::u16string key = skeletonBelowTop(labels);
-  if (!key.empty()) bySkeleton.emplace(key, written.size());
+  std::u16string text;
+  std::vector<std::size_t> starts;
+  lowered(name, text, starts);
+  growFilter(watched.size() + bySkeleton.size() + 2);
+  mark(text);
+  watched.insert(text);
+  std::u16string key;
+  for (std::size_t i = 0; i < labelsBelowTop(starts); ++i) {
+    if (i > 0) key.push_back(u'.');
+    key += WatchSkeleton(labelAt(text, starts, i));
+  }
+  if (!key.empty()) {
+    mark(key);
+    bySkeleton.emplace(key, written.size());
+  }
   written.emplace_back(name);
 }
 
 const std::u16string* WatchList::imitated(std::u16string_view unicode) const {
-  const std::vector<std::u16string> labels = loweredLabels(unicode);
+  // Each thread looks up its own names: the buffers are kept, and most names need no more.
+  thread_local std::u16string text, key;
+  thread_local std::vector<std::size_t> starts, keyStarts;
+  lowered(unicode, text, starts);
   // The watched name itself, or a name below it (www.paypal.com under paypal.com).
-  for (std::size_t from = 0; from < labels.size(); ++from) {
-    std::u16string suffix;
-    for (std::size_t i = from; i < labels.size(); ++i) {
-      if (i > from) suffix.push_back(u'.');
-      suffix += labels[i];
+  for (const std::size_t start : starts) {
+    const std::u16string_view suffix = std::u16string_view(text).substr(start);
+    if (mayHold(suffix) && watched.contains(suffix)) return nullptr;
+  }
+  const std::size_t below = labelsBelowTop(starts);
+  key.clear();
+  keyStarts.clear();
+  for (std::size_t i = 0; i < below; ++i) {
+    if (i > 0) key.push_back(u'.');
+    keyStarts.push_back(key.size());
+    key += WatchSkeleton(labelAt(text, starts, i));
+  }
+  if (mayHold(key)) {
+    if (const auto whole = bySkeleton.find(std::u16string_view(key)); whole != bySkeleton.end()) {
+      return &written[whole->second];
     }
-    if (watched.contains(suffix)) return nullptr;
   }
-  if (const auto whole = bySkeleton.find(skeletonBelowTop(labels)); whole != bySkeleton.end()) {
-    return &written[whole->second];
-  }
-  const std::size_t below = labels.size() > 1 ? labels.size() - 1 : labels.size();
-  for (std::size_t i = 0; i < below && below > 1; ++i) {
-    if (const auto one = bySkeleton.find(WatchSkeleton(labels[i])); one != bySkeleton.end()) {
-      return &written[one->second];
+  for (std::size_t i = 0; below > 1 && i < below; ++i) {
+    const std::size_t end = i + 1 < below ? keyStarts[i + 1] - 1 : key.size();
+    const std::u16string_view one = std::u16string_view(key).substr(keyStarts[i], end - keyStarts[i]);
+    if (!mayHold(one)) continue;
+    if (const auto found = bySkeleton.find(one); found != bySkeleton.end()) {
+      return &written[found->second];
     }
   }
   return nullptr;

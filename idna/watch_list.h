@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +20,8 @@ class WatchList {
   // Adds a watched name in either form; throws PunycodeError if an ACE label of it does not
   // decode.
   void add(std::u16string_view name);
+  // Room for `count` names, so that adding them rehashes nothing.
+  void reserve(std::size_t count);
   std::size_t size() const { return written.size(); }
 
   // The watched name, as it was added, that the name `unicode` (decoded, in any letter case)
@@ -25,9 +29,25 @@ class WatchList {
   const std::u16string* imitated(std::u16string_view unicode) const;
 
  private:
+  // Looked up by views, without a copy of the key.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const {
+      return std::hash<std::u16string_view>{}(text);
+    }
+  };
+  using Equal = std::equal_to<>;
+
+  // A bit for the hash of each key of either table: most names imitate nothing, and are told so
+  // without a walk through the tables, which are far bigger than a cache.
+  bool mayHold(std::u16string_view key) const;
+  void mark(std::u16string_view key);
+  void growFilter(std::size_t keys);
+
+  std::vector<std::uint64_t> filter;
   std::vector<std::u16string> written;
-  std::unordered_map<std::u16string, std::size_t> bySkeleton;  // index into `written`
-  std::unordered_set<std::u16string> watched;                  // decoded, in small letters
+  std::unordered_map<std::u16string, std::size_t, Hash, Equal> bySkeleton;  // into `written`
+  std::unordered_set<std::u16string, Hash, Equal> watched;  // decoded, in small letters
 };
 
 }  // namespace idn

@@ -375,17 +375,15 @@ TEST_F(Form1Test, InvisibleCharactersShowAsMarks) {
 // The highlight of a selected right-to-left line once stopped short of the pane's edge.
 TEST_F(Form1Test, ASelectedRightToLeftLineIsHighlightedToTheEdge) {
   ListPane* pane = right();
-  const std::pair<QString, bool> lines[] = {{q(u"مثال.إختبار"), true},
-                                            {QStringLiteral("example.test"), false}};
-  for (const auto& [line, rightToLeft] : lines) {
+  for (const QString& line : {q(u"مثال.إختبار"), q(u"مثال"), QStringLiteral("example.test")}) {
     pane->setPlainText(line + QStringLiteral("\nnext"));
     pane->setCursorPosition({0, 0});
     pane->setCursorPosition({1, 0}, true);
     const QImage shown = pane->viewport()->grab().toImage();
     const int row = pane->cursorRect({0, 0}).center().y() - pane->viewport()->y();
-    // The line break's highlight runs out to the edge the line runs to.
-    const int edge = rightToLeft ? 1 : shown.width() - 2;
-    EXPECT_EQ(shown.pixelColor(edge, row), pane->palette().color(QPalette::Highlight))
+    // The line break's highlight runs out to the right edge: every line runs left to right, a
+    // right-to-left name's labels inside it.
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, row), pane->palette().color(QPalette::Highlight))
         << line.toStdString();
   }
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
 
@@ -71,6 +72,29 @@ TEST_F(Form1Pipeline, ContinueKeepsTheLinesBeforeTheFirstFailureAcrossChunks) {
               HasSubstr(QStringLiteral("Stopped at line %1; %2 names before it")
                             .arg(QLocale().toString(9'001), QLocale().toString(9'000))
                             .toStdString()));
+}
+
+// A pane may hold a lone surrogate, which UTF-8 cannot carry: its line once went to the core as
+// U+FFFD, and encoded as a name that was never there.
+TEST_F(Form1Pipeline, LoneSurrogateFailsItsLineAndStaysAsItWas) {
+  dialogs.failureAnswer = AfterFailure::SkipFailingLines;
+  const QString lone = QString::fromUtf16(u"b\xD800" u"c.de");
+  for (const bool inText : {false, true}) {
+    control<QCheckBox>("checkBox2")->setChecked(inText);
+    dialogs.errors.clear();
+    left()->setPlainText(QStringLiteral("bücher.de\n") + lone + QStringLiteral("\nfaß.de"));
+    click("button1");
+    EXPECT_EQ(right()->toPlainText(), QStringLiteral("xn--bcher-kva.de\n") + lone +
+                                          (inText ? QStringLiteral("\nxn--fa-hia.de")
+                                                  : QStringLiteral("\nxn--fa-hia.de\n")))
+        << inText;
+    EXPECT_TRUE(right()->list().isMarked(1)) << inText;
+    ASSERT_EQ(dialogs.errors.size(), 1) << inText;
+    EXPECT_THAT(dialogs.errors[0].toStdString(),
+                StartsWith(inText ? "Line 2, column 2 could not be converted: "
+                                  : "Line 2 could not be converted: "));
+    EXPECT_THAT(dialogs.errors[0].toStdString(), HasSubstr("lone surrogate U+D800"));
+  }
 }
 
 // The status line counts a line as a name exactly when Encode all converts one from it.

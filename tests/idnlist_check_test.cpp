@@ -193,6 +193,19 @@ TEST_F(IdnlistCheckCommand, LongLineTakesBoundedTimeAndMemory) {
   EXPECT_TRUE(slurp(path("checked.txt")) == slurp(path("long.txt"))) << "the names changed";
 }
 
+// A line of many short labels took check 150 times its size, as each label was held twice more
+// in strings of its own: 4 MB of "ü.." took 600 MB, a line of the most one line may take 38 GB.
+TEST_F(IdnlistCheckCommand, LineOfManyLabelsTakesBoundedMemory) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  const std::string labels = path("labels.txt");
+  const Outcome r = shell("{ yes '\303\274..' | head -n 1000000 | tr -d '\\n'; echo; } > '" +
+                          labels + "' && { ulimit -v 400000 && timeout 60 IDNLIST check '" +
+                          labels + "' > '" + path("checked.txt") + "'; }");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(slurp(path("checked.txt")) == slurp(labels)) << "the names changed";
+}
+
 // A line too long for the memory there is ends the check with the message encode gives, after
 // the names before it, and never as "std::bad_alloc".
 TEST_F(IdnlistCheckCommand, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore) {

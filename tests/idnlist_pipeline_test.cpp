@@ -31,6 +31,15 @@ struct Outcome {
   std::string out, err;
 };
 
+// The first CPU this process may run on, or -1 if it may run on one alone.
+int firstOfSeveralCpus() {
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return -1;
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  return first;
+}
+
 std::string repeat(const std::string& text, std::size_t times) {
   std::string all;
   all.reserve(text.size() * times);
@@ -201,11 +210,8 @@ TEST_F(IdnlistPipeline, ConvertsATenMegabyteListInASmallAddressSpace) {
 // on several CPUs and converted on one. Any limit that suffices on one CPU must suffice on all.
 TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShort) {
   if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
-  cpu_set_t allowed;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two CPUs or more";
-  int first = 0;
-  while (!CPU_ISSET(first, &allowed)) ++first;
+  const int first = firstOfSeveralCpus();
+  if (first < 0) GTEST_SKIP() << "needs two CPUs or more";
   const auto convert = [this](std::size_t kilobytes, const std::string& pin) {
     return shell("ulimit -v " + std::to_string(kilobytes) + " && printf '\\303\\274.de\\n' | " +
                  pin + "IDNLIST encode");
@@ -226,6 +232,54 @@ TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShort) {
     const Outcome r = convert(kilobytes, "");
     ASSERT_EQ(r.status, 0) << "under ulimit -v " << kilobytes << ": " << r.err;
     ASSERT_EQ(r.out, "xn--tda.de\n");
+  }
+}
+
+// A worker's chunks were reckoned at a megabyte, but a chunk in flight takes two or three (its
+// text, its output, what the converter holds): a list of 9 MB that converted in 48 MB on one CPU
+// failed half-way with "out of memory" up to 96 MB on 15 CPUs. Whatever limit suffices on one CPU
+// must suffice on all, for a whole list too.
+TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShortForAWholeList) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  const int first = firstOfSeveralCpus();
+  if (first < 0) GTEST_SKIP() << "needs two CPUs or more";
+  std::string names;
+  for (int j = 0; j < 500'000; ++j) names += "bücher" + std::to_string(j) + ".de\n";
+  const std::string list = file("list.txt", names);
+  for (const char* args : {"encode", "encode -t", "encode --uts46", "check"}) {
+    const auto convert = [&](std::size_t megabytes, const std::string& pin) {
+      return shell("ulimit -v " + std::to_string(megabytes * 1024) + " && " + pin + "IDNLIST " +
+                   args + " '" + list + "'");
+    };
+    const std::string oneCpu = "taskset -c " + std::to_string(first) + " ";
+    std::size_t enough = 32;
+    Outcome alone = convert(enough, oneCpu);
+    for (; alone.status != 0 && enough < 1024; alone = convert(enough, oneCpu)) enough += 4;
+    if (alone.err.find("without ICU") != std::string::npos) continue;
+    ASSERT_EQ(alone.status, 0) << args << " did not run on one CPU under 1 GB: " << alone.err;
+    for (std::size_t megabytes = enough; megabytes <= enough + 48; megabytes += 8) {
+      const Outcome r = convert(megabytes, "");
+      ASSERT_EQ(r.status, 0) << args << " under ulimit -v of " << megabytes << " MB: " << r.err;
+      ASSERT_TRUE(r.out == alone.out) << args << ": output differs";
+    }
+  }
+}
+
+// When unique's set of names outgrew the memory there is on several CPUs, the chunks still in
+// flight were written to it once more on the way out, failed again, and the run ended in
+// "std::bad_alloc" and no place.
+TEST_F(IdnlistPipeline, NameSetLargerThanMemorySaysWhere) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  std::string names;
+  for (int j = 0; j < 2'000'000; ++j) names += "bücher" + std::to_string(j) + ".de\n";
+  const std::string list = file("list.txt", names);
+  for (std::size_t megabytes = 60; megabytes <= 140; megabytes += 20) {
+    const Outcome r = shell("ulimit -v " + std::to_string(megabytes * 1024) + " && IDNLIST unique '" +
+                            list + "' > /dev/null");
+    if (r.status == 0) continue;
+    EXPECT_EQ(r.status, 2) << megabytes << " MB";
+    EXPECT_THAT(r.err, StartsWith("idnlist: " + list + ":")) << megabytes << " MB";
+    EXPECT_THAT(r.err, HasSubstr(": out of memory\n")) << megabytes << " MB";
   }
 }
 

@@ -130,6 +130,18 @@ TEST_F(IdnlistProfiles, ProfileAndSwitchesInAnyOrder) {
   EXPECT_EQ(separate.out, "fass.de\n");
 }
 
+// Where the old processing reaches another name than today's, check says so on each such name.
+TEST_F(IdnlistProfiles, CheckTransitionalSaysWhereTheProcessingsDisagree) {
+  const Outcome r = run("check --profile=transitional", "faß.de\nexample.com\na\u200Db.de\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "example.com\n");
+  EXPECT_THAT(r.err, HasSubstr(":1: fass.de (fass.de): transitional and non-transitional "
+                               "processing disagree: fass.de against xn--fa-hia.de"));
+  EXPECT_THAT(r.err, HasSubstr(":3: ab.de (ab.de): non-transitional processing refuses the name: "
+                               "a zero width joiner in label 1 is not allowed there"));
+  EXPECT_EQ(run("check --profile=lookup", "faß.de\n").status, 0);
+}
+
 TEST_F(IdnlistProfiles, CheckTakesAProfile) {
   const Outcome r = run("check --profile=registration", "Аррӏе.com\n");
   EXPECT_EQ(r.status, 1);

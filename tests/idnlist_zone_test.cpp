@@ -143,13 +143,19 @@ TEST_F(IdnlistZone, ErrorsNameFileLineAndColumn) {
   EXPECT_THAT(open.err, HasSubstr(":2:13: unbalanced parenthesis"));
 }
 
+// A known type under its number takes its data in text form too: "TYPE5 ü." is a CNAME to
+// BIND, and was left without a word.
 TEST_F(IdnlistZone, WarnsOfWhatItLeavesAndFailsNothing) {
-  const Result r = convert("encode --zone", "a RT 10 relay.ü.\nb CNAME ü\n");
+  const Result r =
+      convert("encode --zone", "a RT 10 relay.ü.\nb CNAME ü\nc TYPE5 ü.\nd TYPE5 \\# 0\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "a RT 10 relay.ü.\nb CNAME xn--tda\n");
+  EXPECT_EQ(r.out, "a RT 10 relay.ü.\nb CNAME xn--tda\nc TYPE5 ü.\nd TYPE5 \\# 0\n");
   EXPECT_EQ(r.err, "idnlist: " + path("in.zone") +
                        ":1: warning: left as it is: idnlist does not read records of type RT in "
-                       "\"a RT 10 relay.ü.\"\n");
+                       "\"a RT 10 relay.ü.\"\nidnlist: " +
+                       path("in.zone") +
+                       ":3: warning: left as it is: idnlist does not read records of type TYPE5 "
+                       "in \"c TYPE5 ü.\"\n");
 }
 
 // The standards rules would refuse "_sip" and "*", and a mailbox's local part is no label at

@@ -135,9 +135,75 @@ TEST_F(ListPaneTest, ArrowsFollowARightToLeftLine) {
   EXPECT_EQ(pane->cursorPosition(), (Position{0, 1}));
   key(Qt::Key_Right);
   EXPECT_EQ(pane->cursorPosition(), (Position{0, 0}));
-  key(Qt::Key_End);
-  key(Qt::Key_Left);  // past the line's end, on to the next line
+  // The line runs left to right, its second label at the right: the start of that label is the
+  // line's right end, and Right goes on from there to the next line.
+  pane->setCursorPosition({0, 6});
+  key(Qt::Key_Right);
   EXPECT_EQ(pane->cursorPosition(), (Position{1, 0}));
+}
+
+// A name whose first label runs right to left once read "إختبار.مثال" beside its ACE form
+// "xn--mgbh0fb.xn--kgbechtv": its labels now stand in the ACE form's order, each right to left.
+TEST_F(ListPaneTest, ARightToLeftNameShowsItsLabelsInTheOrderOfItsAceForm) {
+  const QString name = q(u"مثال.إختبار");  // labels at columns 0-4 and 5-11
+  pane->setPlainText(name + QStringLiteral("\nexample.test"));
+  const auto x = [&](qsizetype column) { return pane->cursorRect({0, column}).x(); };
+  for (qsizetype column = 0; column < 4; ++column) {
+    EXPECT_GT(x(column), x(column + 1)) << "the first label reads right to left, " << column;
+    EXPECT_LT(x(column), x(11)) << "the first label stands left of the second, " << column;
+  }
+  for (qsizetype column = 5; column < 11; ++column) EXPECT_GT(x(column), x(column + 1)) << column;
+
+  // Right from the line's left end (the first label's end) passes every column once, left to
+  // right on the screen, and goes on to the next line from the right end (the second's start).
+  pane->setCursorPosition({0, 4});
+  const qsizetype walk[] = {3, 2, 1, 0, 11, 10, 9, 8, 7, 6, 5};
+  for (const qsizetype column : walk) {
+    const int before = x(pane->cursorPosition().column);
+    key(Qt::Key_Right);
+    EXPECT_EQ(pane->cursorPosition(), (Position{0, column}));
+    EXPECT_GT(x(column), before) << column;
+  }
+  key(Qt::Key_Right);
+  EXPECT_EQ(pane->cursorPosition(), (Position{1, 0}));
+
+  pane->setCursorPosition({0, 4});
+  key(Qt::Key_Right, Qt::ShiftModifier);
+  key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(pane->selectedText(), name.mid(2, 2));
+
+  // A click on each column's cursor puts the cursor there; past either end, at that end.
+  for (qsizetype column = 0; column <= name.size(); ++column) {
+    mouse(QEvent::MouseButtonPress, pointOf({0, column}), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, pointOf({0, column}), Qt::NoButton);
+    EXPECT_EQ(pane->cursorPosition(), (Position{0, column}));
+  }
+  mouse(QEvent::MouseButtonDblClick, pointOf({0, 7}), Qt::LeftButton);
+  EXPECT_EQ(pane->selectedText(), name.mid(5));
+  mouse(QEvent::MouseButtonPress, {1, pointOf({0, 0}).y()}, Qt::LeftButton);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 4}));
+  mouse(QEvent::MouseButtonPress, {pane->viewport()->width() - 2, pointOf({0, 0}).y()},
+        Qt::LeftButton);
+  EXPECT_EQ(pane->cursorPosition(), (Position{0, 5}));
+}
+
+// Text typed at a label's edge once landed at the far end of the label from the cursor.
+TEST_F(ListPaneTest, TypingIntoARightToLeftNameLandsWhereTheCursorShows) {
+  const QString name = q(u"مثال.إختبار");
+  for (const qsizetype column :
+       {qsizetype{0}, qsizetype{2}, qsizetype{4}, qsizetype{5}, qsizetype{11}}) {
+    pane->setPlainText(name);
+    pane->setCursorPosition({0, column});
+    const int shown = pane->cursorRect(pane->cursorPosition()).x();
+    type(q(u"ب"));
+    EXPECT_EQ(pane->lineText(0), name.left(column) + q(u"ب") + name.mid(column));
+    // The typed letter stands between the cursors before and after it, where the cursor was.
+    const int before = pane->cursorRect({0, column}).x();
+    const int after = pane->cursorRect({0, column + 1}).x();
+    EXPECT_LE(std::min(before, after), shown + 1) << column;
+    EXPECT_GE(std::max(before, after), shown - 1) << column;
+    EXPECT_GT(std::abs(after - before), 2) << column;
+  }
 }
 
 TEST_F(ListPaneTest, ClickGivesThePaneFocus) {

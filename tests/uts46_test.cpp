@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/named_case.h"
+#include "tests/uts46_whole_name.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -20,13 +21,17 @@ using testing::HasSubstr;
 
 enum class Way { ToAscii, ToUnicode };
 
-std::u16string convert(Way way, std::u16string_view name,
-                       Uts46::Shortcut shortcut = Uts46::Shortcut::Take) {
+// Uts46 with its shortcuts, or ICU on the whole name.
+enum class By { Uts46, Icu };
+
+std::u16string convert(Way way, std::u16string_view name, By by = By::Uts46) {
   std::u16string out;
-  if (way == Way::ToAscii) {
-    Uts46::ToAscii(name, out, NameRules::Uts46, shortcut);
+  if (by == By::Icu) {
+    way == Way::ToAscii ? test::IcuToAscii(name, out) : test::IcuToUnicode(name, out);
+  } else if (way == Way::ToAscii) {
+    Uts46::ToAscii(name, out);
   } else {
-    Uts46::ToUnicode(name, out, NameRules::Uts46, shortcut);
+    Uts46::ToUnicode(name, out);
   }
   return out;
 }
@@ -181,9 +186,9 @@ TEST(Uts46, LeavesTheOutputAsItWasOnAnError) {
 }
 
 // The outcome of a name either way, its output or its failure's message.
-std::u16string outcome(Way way, std::u16string_view name, Uts46::Shortcut shortcut) {
+std::u16string outcome(Way way, std::u16string_view name, By by) {
   try {
-    return convert(way, name, shortcut);
+    return convert(way, name, by);
   } catch (const Uts46Error& error) {
     return u"failed: " + std::u16string(error.what(), error.what() + std::strlen(error.what()));
   }
@@ -195,8 +200,8 @@ TEST(Uts46, ShortcutsAgreeWithIcuOnEveryNameOfTheTables) {
   for (const MessageCase& c : MESSAGES) names.push_back(c.input);
   for (const std::u16string& name : names) {
     for (const Way way : {Way::ToAscii, Way::ToUnicode}) {
-      EXPECT_EQ(outcome(way, name, Uts46::Shortcut::Take),
-                outcome(way, name, Uts46::Shortcut::Skip));
+      EXPECT_EQ(outcome(way, name, By::Uts46),
+                outcome(way, name, By::Icu));
     }
   }
 }
@@ -210,8 +215,8 @@ TEST(Uts46, ShortcutAgreesWithIcuOnEveryShortName) {
   const auto visit = [&](auto& self, std::size_t length) -> void {
     if (length == name.size()) {
       for (const Way way : {Way::ToAscii, Way::ToUnicode}) {
-        ASSERT_EQ(outcome(way, name, Uts46::Shortcut::Take),
-                  outcome(way, name, Uts46::Shortcut::Skip))
+        ASSERT_EQ(outcome(way, name, By::Uts46),
+                  outcome(way, name, By::Icu))
             << std::string(name.begin(), name.end());
         ++compared;
       }
@@ -288,8 +293,8 @@ TEST(Uts46, NameInPiecesAgreesWithIcuOnTheWholeName) {
   int converted = 0;
   for (const std::u16string& name : names) {
     for (const Way way : {Way::ToAscii, Way::ToUnicode}) {
-      const std::u16string inPieces = outcome(way, name, Uts46::Shortcut::Take);
-      ASSERT_EQ(inPieces, outcome(way, name, Uts46::Shortcut::Skip)) << utf8(name);
+      const std::u16string inPieces = outcome(way, name, By::Uts46);
+      ASSERT_EQ(inPieces, outcome(way, name, By::Icu)) << utf8(name);
       converted += inPieces.starts_with(u"failed: ") ? 0 : 1;
     }
   }
