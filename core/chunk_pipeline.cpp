@@ -19,7 +19,7 @@ struct ChunkPipeline::Job {
   std::uint64_t textOffset = 0;             // where in the decoded text of the file it starts
   std::size_t firstLine = 1;   // the number of its first line, counted only for records
   std::size_t lineBreaks = 0;  // and how many line breaks it holds
-  bool last = false;          // it ends where the file ends
+  bool last = false;           // it ends where the file ends
   ChunkPlace place;
   ConvertedChunk result;
   std::exception_ptr failure;
