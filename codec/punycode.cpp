@@ -38,6 +38,15 @@ using View = std::basic_string_view<Unit>;
 
 constexpr char FULL_STOP = '.';
 
+template <typename Unit>
+bool isIdn(View<Unit> s) {
+  for (const Unit c : s) {
+    if (static_cast<std::make_unsigned_t<Unit>>(c) >= 0x80) return true;
+  }
+  return false;
+}
+bool isIdn(std::string_view s) { return FindNonAscii(s.data(), s.size()) != s.size(); }
+
 // Runs `write`, which appends to `out`; if it throws, takes back all it appended.
 template <typename Unit, typename Write>
 void appendAllOrNothing(Text<Unit>& out, Write write) {
@@ -50,49 +59,49 @@ void appendAllOrNothing(Text<Unit>& out, Write write) {
   }
 }
 
-// Appends `convert(label)` for every label of `domain`, empty ones included, with a full stop
-// for every separator between them.
+// Appends `convert(label, nonAscii)` for every label of `domain`, empty ones included, with a
+// full stop for every separator between them; `nonAscii` if the label holds a character that is
+// not ASCII.
 template <typename Unit, typename Convert>
 void convertLabels(View<Unit> domain, Text<Unit>& out, Convert convert) {
   std::size_t begin = 0;
   for (std::size_t j = 0; j < domain.size(); ++j) {
     if (const std::size_t separator = FullStopAt(domain, j)) {
-      convert(domain.substr(begin, j - begin));
+      const View<Unit> label = domain.substr(begin, j - begin);
+      convert(label, isIdn(label));
       out.push_back(FULL_STOP);
       j += separator - 1;
       begin = j + 1;
     }
   }
-  convert(domain.substr(begin));
+  const View<Unit> label = domain.substr(begin);
+  convert(label, isIdn(label));
 }
 
 // The same on UTF-8, where a vector scan finds the places a label may end: a full stop, or E3 or
-// EF, which lead the wide ones.
+// EF, which lead the wide ones, and whether the label holds a byte that is not ASCII.
 template <typename Convert>
 void convertLabels(std::string_view domain, std::string& out, Convert convert) {
   std::size_t begin = 0;
+  bool nonAscii = false;
   for (std::size_t j = 0;;) {
-    j += FindLabelEnd(domain.data() + j, domain.size() - j).at;
+    const LabelEnd end = FindLabelEnd(domain.data() + j, domain.size() - j);
+    j += end.at;
+    nonAscii = nonAscii || end.nonAscii;
     if (j == domain.size()) break;
     const std::size_t separator = FullStopAt(domain, j);
-    if (separator == 0) {
+    if (separator == 0) {  // a character led by E3 or EF
+      nonAscii = true;
       ++j;
       continue;
     }
-    convert(domain.substr(begin, j - begin));
+    convert(domain.substr(begin, j - begin), nonAscii);
     out.push_back(FULL_STOP);
     j += separator;
     begin = j;
+    nonAscii = false;
   }
-  convert(domain.substr(begin));
-}
-
-template <typename Unit>
-bool isIdn(View<Unit> s) {
-  for (const Unit c : s) {
-    if (static_cast<std::make_unsigned_t<Unit>>(c) >= 0x80) return true;
-  }
-  return false;
+  convert(domain.substr(begin), nonAscii);
 }
 
 template <typename Unit>
@@ -103,9 +112,13 @@ void encodingDomain(View<Unit> domain, Text<Unit>& out) {
     return;
   }
   appendAllOrNothing(out, [&] {
-    convertLabels(domain, out, [&out](View<Unit> label) {
-      if (isIdn(label)) {
-        out.append(ACE_PREFIX.begin(), ACE_PREFIX.end());
+    convertLabels(domain, out, [&out](View<Unit> label, bool nonAscii) {
+      if (nonAscii) {
+        if constexpr (sizeof(Unit) == 1) {
+          out.append(ACE_PREFIX);  // a range append would build a string for it first
+        } else {
+          out.append(ACE_PREFIX.begin(), ACE_PREFIX.end());
+        }
         encodeLabel(label, out);
       } else {
         out.append(label);
@@ -117,7 +130,7 @@ void encodingDomain(View<Unit> domain, Text<Unit>& out) {
 template <typename Unit>
 void decodingDomain(View<Unit> domain, Text<Unit>& out) {
   appendAllOrNothing(out, [&] {
-    convertLabels(domain, out, [&out](View<Unit> label) {
+    convertLabels(domain, out, [&out](View<Unit> label, bool) {
       const std::size_t start = out.size();
       if (IsAceLabel(label)) {
         decodeLabel(label.substr(ACE_PREFIX.size()), out);

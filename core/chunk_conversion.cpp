@@ -41,13 +41,7 @@ std::size_t spaceAtEnd(std::string_view s) {
 
 }  // namespace
 
-std::string_view TrimLine(std::string_view line) {
-  // Most lines are a name alone: neither end is white space or a byte-order mark.
-  const auto plain = [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte > ' ' && byte < 0x80;
-  };
-  if (!line.empty() && plain(line.front()) && plain(line.back())) return line;
+std::string_view TrimSpaces(std::string_view line) {
   while (!line.empty()) {
     const std::size_t length = spaceAtStart(line);
     if (length == 0) break;
@@ -80,14 +74,12 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
   return column;
 }
 
-// One line of a list is one name: converts it (with `records`, writes its record), or keeps its
-// outcome for the sink. Returns false for a name that failed, its outcome moved to `failed` for
-// the caller to record (a million names are not worth a million optional outcomes).
-bool convertListLine(std::string_view line, const ListOptions& options, NameConverter& names,
-                     NameRecords* records, ConvertedChunk& chunk, NameOutcome& failed) {
-  const std::string_view name = TrimLine(line);
-  if (name.empty()) return true;
-  NameOutcome outcome = records ? records->convert(name, names) : names.convert(name, chunk.output);
+// What convertListLine() does with the outcome of `name`, on `line`, other than a name that
+// simply converted without records: out of the loop every line goes through.
+[[gnu::noinline]] bool keepOutcome(std::string_view line, std::string_view name,
+                                   const ListOptions& options, NameRecords* records,
+                                   ConvertedChunk& chunk, NameOutcome& outcome,
+                                   NameOutcome& failed) {
   if (outcome.status == NameOutcome::Status::Failed) {
     failed = std::move(outcome);
     return false;
@@ -126,6 +118,24 @@ bool convertListLine(std::string_view line, const ListOptions& options, NameConv
       break;
   }
   return true;
+}
+
+// One line of a list is one name: converts it (with `records`, writes its record), or keeps its
+// outcome for the sink. Returns false for a name that failed, its outcome moved to `failed` for
+// the caller to record (a million names are not worth a million optional outcomes).
+[[gnu::always_inline]] inline bool convertListLine(std::string_view line,
+                                                   const ListOptions& options,
+                                                   NameConverter& names, NameRecords* records,
+                                                   ConvertedChunk& chunk, NameOutcome& failed) {
+  const std::string_view name = TrimLine(line);
+  if (name.empty()) return true;
+  NameOutcome outcome = records ? records->convert(name, names) : names.convert(name, chunk.output);
+  if (!records && outcome.status == NameOutcome::Status::Converted && outcome.findings.empty()) {
+    chunk.output.push_back('\n');
+    ++chunk.counts.converted;
+    return true;
+  }
+  return keepOutcome(line, name, options, records, chunk, outcome, failed);
 }
 
 // Records the failing line `line`. Returns false if it ends the chunk, under OnError::Stop.

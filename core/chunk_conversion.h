@@ -80,8 +80,17 @@ ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const Li
                                NameConverter& names);
 
 // `line` without the white space at both ends, and a byte-order mark at its start, that a list's
-// lines are trimmed of.
-std::string_view TrimLine(std::string_view line);
+// lines are trimmed of. Most lines are a name alone, neither end white space or a byte-order
+// mark: they are told apart here, in the caller, and only the others trimmed by TrimSpaces().
+std::string_view TrimSpaces(std::string_view line);
+inline std::string_view TrimLine(std::string_view line) {
+  const auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte < 0x80;
+  };
+  if (!line.empty() && plain(line.front()) && plain(line.back())) return line;
+  return TrimSpaces(line);
+}
 
 // Marks the chunk's first bytes that are not UTF-8 if `line`, at `lineStart`, holds some, and
 // returns true; `atEnd` if nothing follows the line, so a character may be cut off by the end

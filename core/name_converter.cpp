@@ -18,24 +18,24 @@ class PunycodeNames final : public NameConverter {
   explicit PunycodeNames(Direction direction) : direction(direction) {}
 
   NameOutcome convert(std::string_view name, std::string& out) override {
-    const bool encode = direction == Direction::Encode;
-    const bool ascii = isAscii(name);
-    // An all-ASCII name with no "--", so no ACE label, decodes to itself.
-    if (ascii && (encode || name.find("--") == std::string_view::npos)) {
-      out.append(name);
-      return NameOutcome::Converted();
-    }
-    // The codec checks what it reads as characters; a label it copies when decoding may still
-    // hold bytes that are not UTF-8 (ASCII is).
-    if (!encode && !ascii && CheckUtf8(name, Utf8Input::Whole).invalid) {
-      return NameOutcome::Failed("not UTF-8");
-    }
     try {
-      if (encode) {
+      // The codec's own vector scan copies an all-ASCII name as it stands.
+      if (direction == Direction::Encode) {
         Punycode::EncodingDomain(name, out);
-      } else {
-        Punycode::DecodingDomain(name, out);
+        return NameOutcome::Converted();
       }
+      const bool ascii = isAscii(name);
+      // An all-ASCII name with no "--", so no ACE label, decodes to itself.
+      if (ascii && name.find("--") == std::string_view::npos) {
+        out.append(name);
+        return NameOutcome::Converted();
+      }
+      // The codec checks what it reads as characters; a label it copies when decoding may still
+      // hold bytes that are not UTF-8 (ASCII is).
+      if (!ascii && CheckUtf8(name, Utf8Input::Whole).invalid) {
+        return NameOutcome::Failed("not UTF-8");
+      }
+      Punycode::DecodingDomain(name, out);
     } catch (const PunycodeError& error) {
       return NameOutcome::Failed(error.what());
     }

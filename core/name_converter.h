@@ -21,7 +21,12 @@ struct NameOutcome {
   std::vector<std::string> findings;
   std::u32string hidden;
 
-  static NameOutcome Converted() { return NameOutcome(); }
+  // Default-initialised, not value-initialised: NameOutcome() would zero all of it first, on
+  // every name of a list.
+  static NameOutcome Converted() {
+    NameOutcome converted;
+    return converted;
+  }
   static NameOutcome Failed(std::string reason) {
     NameOutcome failed;
     failed.status = Status::Failed;
