@@ -84,11 +84,21 @@ ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const Li
 // mark: they are told apart here, in the caller, and only the others trimmed by TrimSpaces().
 std::string_view TrimSpaces(std::string_view line);
 inline std::string_view TrimLine(std::string_view line) {
-  const auto plain = [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte > ' ' && byte < 0x80;
+  if (line.empty()) return line;
+  const auto byte = [&line](std::size_t at) { return static_cast<unsigned char>(line[at]); };
+  const auto plain = [](unsigned char c) { return c > ' ' && c < 0x80; };
+  // A wide space, or a byte-order mark, is led by C2, E1, E2, E3 or EF.
+  const auto plainStart = [](unsigned char c) {
+    return c < 0x80 ? c > ' ' : c != 0xC2 && c != 0xE1 && c != 0xE2 && c != 0xE3 && c != 0xEF;
   };
-  if (!line.empty() && plain(line.front()) && plain(line.back())) return line;
+  // A wide space that ends a line has C2, 80, 81 or 9A before its last byte.
+  const auto plainEnd = [&] {
+    const unsigned char last = byte(line.size() - 1);
+    if (last < 0x80) return plain(last);
+    const unsigned char before = line.size() > 1 ? byte(line.size() - 2) : 0;
+    return before != 0xC2 && before != 0x80 && before != 0x81 && before != 0x9A;
+  };
+  if (plainStart(byte(0)) && plainEnd()) return line;
   return TrimSpaces(line);
 }
 
