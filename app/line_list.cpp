@@ -1,5 +1,6 @@
 #include "app/line_list.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -19,18 +20,35 @@ qsizetype unitsOf(const LineList::Lines& lines) {
 
 }  // namespace
 
-LineList::Lines LineList::split(QStringView text) {
+// A QString of its own would cost each of a million names about as much again as its text.
+LineList::Lines LineList::split(QStringView text) { return splitShared(text.toString()); }
+
+LineList::Lines LineList::splitShared(QString block) {
+  if (block.isEmpty()) return {Line{}};
+  char16_t* units = reinterpret_cast<char16_t*>(block.data());
+  const qsizetype size = block.size();
   Lines lines;
+  lines.reserve(static_cast<std::size_t>(
+      std::count_if(units, units + size, [](char16_t c) { return c == u'\n' || c == u'\r'; }) + 1));
   qsizetype begin = 0;
-  for (qsizetype j = 0; j < text.size(); ++j) {
-    const QChar c = text[j];
+  for (qsizetype j = 0; j < size; ++j) {
+    const char16_t c = units[j];
     if (c != u'\n' && c != u'\r') continue;
-    lines.push_back(Line{text.mid(begin, j - begin).toString()});
-    if (c == u'\r' && j + 1 < text.size() && text[j + 1] == u'\n') ++j;
+    units[j] = 0;
+    lines.push_back(Line{sharedLine(block, begin, j - begin)});
+    if (c == u'\r' && j + 1 < size && units[j + 1] == u'\n') units[++j] = 0;
     begin = j + 1;
   }
-  lines.push_back(Line{text.mid(begin).toString()});
+  lines.push_back(Line{sharedLine(block, begin, size - begin)});
   return lines;
+}
+
+// Each line holds the block, and the first change to a line copies the line alone out of it.
+QString LineList::sharedLine(QString& block, qsizetype from, qsizetype size) {
+  QString::DataPointer& data = block.data_ptr();
+  if (!data.d_ptr()) return {};
+  data.d_ptr()->ref();
+  return QString(QString::DataPointer(data.d_ptr(), data.data() + from, size));
 }
 
 QString LineList::textBetween(Position from, Position to) const {
@@ -88,14 +106,17 @@ void LineList::setPlainText(const QString& text) {
 }
 
 void LineList::replaceLines(Lines replacement) {
-  Edit change{.cursorBefore = cursor,
-              .anchorBefore = anchor,
-              .whole = true,
-              .otherLines = std::move(replacement)};
-  std::swap(lines, change.otherLines);
-  for (Line& line : change.otherLines) line.marked = false;
+  Edit change{.cursorBefore = cursor, .anchorBefore = anchor, .whole = true};
+  // Converting a long list again gives the lines it gave before: undo need not hold them twice.
+  change.same = holdsTextOf(replacement);
+  lines.swap(replacement);
+  if (!change.same) {
+    change.otherLines = std::move(replacement);
+    for (Line& line : change.otherLines) line.marked = false;
+    change.units = unitsOf(change.otherLines);
+  }
+  replacement = Lines();
   marked = std::any_of(lines.begin(), lines.end(), [](const Line& line) { return line.marked; });
-  change.units = unitsOf(change.otherLines);
   change.to = documentEnd();
   cursor = anchor = {};
   redoStack.clear();
@@ -166,9 +187,16 @@ void LineList::applyUndo(std::vector<Edit>& from, std::vector<Edit>& to) {
   if (from.empty()) return;
   Edit change = std::move(from.back());
   from.pop_back();
-  Edit reverse{
-      .from = change.from, .cursorBefore = cursor, .anchorBefore = anchor, .whole = change.whole};
-  if (change.whole) {
+  Edit reverse{.from = change.from,
+               .cursorBefore = cursor,
+               .anchorBefore = anchor,
+               .whole = change.whole,
+               .same = change.same};
+  if (change.same) {
+    reverse.otherMarks = marks();
+    setMarks(change.otherMarks);
+    reverse.to = documentEnd();
+  } else if (change.whole) {
     std::swap(lines, change.otherLines);
     reverse.otherLines = std::move(change.otherLines);
     reverse.units = unitsOf(reverse.otherLines);
@@ -183,6 +211,29 @@ void LineList::applyUndo(std::vector<Edit>& from, std::vector<Edit>& to) {
   anchor = clamp(change.anchorBefore);
   to.push_back(std::move(reverse));
   changed();
+}
+
+bool LineList::holdsTextOf(const Lines& other) const {
+  return std::equal(lines.begin(), lines.end(), other.begin(), other.end(),
+                    [](const Line& a, const Line& b) {
+                      return a.text.size() == b.text.size() &&
+                             (a.text.constData() == b.text.constData() || a.text == b.text);
+                    });
+}
+
+std::vector<std::size_t> LineList::marks() const {
+  std::vector<std::size_t> at;
+  if (!marked) return at;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].marked) at.push_back(i);
+  }
+  return at;
+}
+
+void LineList::setMarks(const std::vector<std::size_t>& at) {
+  clearMarks();
+  for (const std::size_t line : at) lines[line].marked = true;
+  marked = !at.empty();
 }
 
 void LineList::setCursorPosition(Position at, bool keepAnchor) {

@@ -29,8 +29,13 @@ class LineList {
   using Lines = std::vector<Line>;
 
   // The lines of `text`, broken where the list core breaks lines: at CR LF, a lone CR or a lone
-  // LF. An empty text is one empty line.
+  // LF. An empty text is one empty line. The lines share one block of memory.
   static Lines split(QStringView text);
+  // The lines of `block` as split() breaks them, sharing the block itself; its line breaks become
+  // the nulls that end the lines.
+  static Lines splitShared(QString block);
+  // The `size` units of `block` from `from` on, which a null must follow, sharing the block.
+  static QString sharedLine(QString& block, qsizetype from, qsizetype size);
 
   qsizetype lineCount() const { return static_cast<qsizetype>(lines.size()); }
   const QString& lineText(qsizetype line) const { return at(line).text; }
@@ -96,14 +101,17 @@ class LineList {
  private:
   // One change, kept for undo: the text between `from` and `to` is what the change put there,
   // and `other` the text it replaced (or, once undone, the reverse). A change of the whole text
-  // keeps the other lines themselves instead, so undoing a million names costs no copy.
+  // keeps the other lines themselves instead, so undoing a million names costs no copy; one that
+  // left the text as it was keeps only where the other lines were marked.
   struct Edit {
     Position from{}, to{};
     QString other{};
     Position cursorBefore{}, anchorBefore{};
     bool typing = false;  // a run of typed characters, which later keys may extend
     bool whole = false;
+    bool same = false;  // whole, and the other lines held the text the list holds
     Lines otherLines{};
+    std::vector<std::size_t> otherMarks{};  // when `same`
     qsizetype units = 0;  // of text kept, for the undo budget
   };
 
@@ -112,6 +120,9 @@ class LineList {
   void applyUndo(std::vector<Edit>& from, std::vector<Edit>& to);
   void pushUndo(Edit change);
   void changed() { ++revision; }
+  bool holdsTextOf(const Lines& other) const;
+  std::vector<std::size_t> marks() const;
+  void setMarks(const std::vector<std::size_t>& at);
 
   Lines lines{Line{}};
   Position cursor, anchor;

@@ -193,12 +193,29 @@ bool isSameAscii(const QString& text, std::string_view line) {
   return true;
 }
 
+// Whether the other pane holds output lines `begin` to `end` already, all in ASCII, where they
+// go: then they need no block of their own, which would only be made to be dropped.
+bool holdsAlready(std::size_t begin, std::size_t end, std::size_t shift,
+                  const std::vector<std::size_t>& ends, const std::vector<std::size_t>& places,
+                  const std::string& output, const LineList& previous) {
+  for (std::size_t j = begin; j < end; ++j) {
+    while (shift < places.size() && places[shift] <= j) ++shift;
+    const std::size_t at = j + shift;
+    const std::size_t from = j == 0 ? 0 : ends[j - 1] + 1;
+    if (static_cast<qsizetype>(at) >= previous.lineCount() ||
+        !isSameAscii(previous.lineText(static_cast<qsizetype>(at)),
+                     std::string_view(output).substr(from, ends[j] - from))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A line the other pane holds already keeps its text, shared, not a copy of it: converting a long
 // list again, perhaps after a few edits, must not hold it once more for undo.
-QString textOf(std::string_view line, const QString* old) {
-  if (old && isSameAscii(*old, line)) return *old;
-  QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-  return old && *old == text ? *old : text;
+QString textOf(QString& block, qsizetype from, qsizetype size, const QString* old) {
+  if (old && QStringView(block).sliced(from, size) == *old) return *old;
+  return LineList::sharedLine(block, from, size);
 }
 
 // The output's lines, and each failing line the sink placed, marked, where it stood in `list`;
@@ -229,14 +246,33 @@ LineList::Lines paneLines(const PaneSink& sink, const LineList& list, const Line
     // Output line j stands after the placeholders of the lines that failed before it.
     std::size_t shift = static_cast<std::size_t>(
         std::upper_bound(places.begin(), places.end(), begin) - places.begin());
+    if (begin == end) return;
+    if (holdsAlready(begin, end, shift, ends, places, output, previous)) {
+      for (std::size_t j = begin; j < end; ++j) {
+        while (shift < places.size() && places[shift] <= j) ++shift;
+        const std::size_t at = j + shift;
+        lines[at].text = previous.lineText(static_cast<qsizetype>(at));
+        namesInSlice[slice] += NamesInLine(lines[at].text, holds, counted);
+      }
+      return;
+    }
+    // The slice's lines in one block, each line break the null that ends a line.
+    const std::size_t first = begin == 0 ? 0 : ends[begin - 1] + 1;
+    QString block = QString::fromUtf8(output.data() + first,
+                                      static_cast<qsizetype>(ends[end - 1] - first));
+    char16_t* units = reinterpret_cast<char16_t*>(block.data());
+    qsizetype from = 0;
     for (std::size_t j = begin; j < end; ++j) {
       while (shift < places.size() && places[shift] <= j) ++shift;
-      const std::size_t from = j == 0 ? 0 : ends[j - 1] + 1;
+      const auto* next = std::find(units + from, units + block.size(), u'\n');
+      const qsizetype to = next - units;
+      if (to < block.size()) units[to] = 0;
       const std::size_t at = j + shift;
       const QString* old =
           static_cast<qsizetype>(at) < previous.lineCount() ? &previous.lineText(at) : nullptr;
-      lines[at].text = textOf(std::string_view(output).substr(from, ends[j] - from), old);
+      lines[at].text = textOf(block, from, to - from, old);
       namesInSlice[slice] += NamesInLine(lines[at].text, holds, counted);
+      from = std::min(to + 1, block.size());
     }
   });
   for (const qsizetype inSlice : namesInSlice) names += inSlice;

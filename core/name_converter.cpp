@@ -11,11 +11,6 @@ namespace {
 
 bool isAscii(std::string_view s) { return FindNonAscii(s.data(), s.size()) == s.size(); }
 
-// An all-ASCII name with no "--", so no ACE label, decodes to itself.
-bool decodesToItself(std::string_view name) {
-  return name.find("--") == std::string_view::npos && isAscii(name);
-}
-
 // Plain Punycode, by the codec's name functions. A name that needs no codec, most of a real list,
 // goes from input bytes to output bytes after one vector scan.
 class PunycodeNames final : public NameConverter {
@@ -24,13 +19,15 @@ class PunycodeNames final : public NameConverter {
 
   NameOutcome convert(std::string_view name, std::string& out) override {
     const bool encode = direction == Direction::Encode;
-    if (encode ? isAscii(name) : decodesToItself(name)) {
+    const bool ascii = isAscii(name);
+    // An all-ASCII name with no "--", so no ACE label, decodes to itself.
+    if (ascii && (encode || name.find("--") == std::string_view::npos)) {
       out.append(name);
       return NameOutcome::Converted();
     }
     // The codec checks what it reads as characters; a label it copies when decoding may still
-    // hold bytes that are not UTF-8.
-    if (!encode && CheckUtf8(name, Utf8Input::Whole).invalid) {
+    // hold bytes that are not UTF-8 (ASCII is).
+    if (!encode && !ascii && CheckUtf8(name, Utf8Input::Whole).invalid) {
       return NameOutcome::Failed("not UTF-8");
     }
     try {

@@ -63,6 +63,37 @@ TEST(LineList, ReplacingEveryLineKeepsTheNewMarksAndUndoesWhole) {
   EXPECT_FALSE(list.isMarked(0)) << "a mark belongs to the conversion that set it";
 }
 
+// The same text again, as converting a list twice gives it, keeps no copy for undo, and undo and
+// redo still take back and bring back its marks.
+TEST(LineList, ReplacingEveryLineWithTheSameTextUndoesItsMarks) {
+  LineList list = listOf(QStringLiteral("a\nb"));
+  list.markLine(1);
+  LineList::Lines same = LineList::split(u"a\nb");
+  same[1].marked = true;
+  list.replaceLines(std::move(same));
+  EXPECT_TRUE(list.isModified());
+  list.undo();
+  EXPECT_EQ(list.toPlainText(), QStringLiteral("a\nb"));
+  EXPECT_FALSE(list.hasMarks());
+  list.redo();
+  EXPECT_EQ(list.toPlainText(), QStringLiteral("a\nb"));
+  EXPECT_FALSE(list.isMarked(0));
+  EXPECT_TRUE(list.isMarked(1));
+}
+
+// Split lines share one block; a change to one of them must leave the others as they were.
+TEST(LineList, AnEditOfASplitLineLeavesItsNeighbours) {
+  LineList list = listOf(QStringLiteral("ab\ncd\ref"));
+  list.edit({1, 2}, {1, 2}, u"XYZ");
+  list.edit({0, 0}, {0, 1}, u"");
+  EXPECT_EQ(list.toPlainText(), QStringLiteral("b\ncdXYZ\nef"));
+  EXPECT_EQ(list.lineText(2).size(), 2);
+  EXPECT_EQ(list.lineText(2).utf16()[2], 0) << "a shared line ends in a null";
+  list.undo();
+  list.undo();
+  EXPECT_EQ(list.toPlainText(), QStringLiteral("ab\ncd\nef"));
+}
+
 TEST(LineList, AMarkGoesWithAnEditOfItsLineOnly) {
   LineList list = listOf(QStringLiteral("a\nb\nc"));
   list.markLine(1);

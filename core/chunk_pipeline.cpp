@@ -1,0 +1,301 @@
+#include "core/chunk_pipeline.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <variant>
+
+#include "core/chunk_conversion.h"
+#include "text/utf8.h"
+
+namespace idn {
+
+// A chunk from its sending to its writing, and what became of it.
+struct ChunkPipeline::Job {
+  std::string text;
+  std::span<const std::string_view> lines;  // or the caller's lines
+  std::uint64_t textOffset = 0;             // where in the decoded text of the file it starts
+  std::size_t firstLine = 1;  // the number of its first line, counted only for records
+  bool last = false;          // it ends where the file ends
+  ChunkPlace place;
+  ConvertedChunk result;
+  std::exception_ptr failure;
+  bool done = false;  // guarded by Shared::mutex
+};
+
+// What the workers share with the reader. It outlives a conversion that stopped early, whose
+// later chunks may still be queued.
+struct ChunkPipeline::Shared {
+  Shared(const ListOptions& options, std::shared_ptr<const RecordFormat> records)
+      : options(options), records(std::move(records)) {}
+  const ListOptions options;
+  const std::shared_ptr<const RecordFormat> records;  // null unless the sink asks for records
+  std::atomic<bool> cancelled{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+};
+
+void ChunkPipeline::convert(Job& job, const Shared& shared, NameConverter& names) {
+  const ListOptions& options = shared.options;
+  try {
+    if (!job.lines.empty()) {
+      job.result = ConvertLineList(job.lines, options, names);
+    } else if (shared.records) {
+      NameRecords records(*shared.records, options, job.firstLine, job.place.column);
+      job.result = ConvertLines(job.text, options, names, job.place, &records);
+    } else {
+      job.result = ConvertLines(job.text, options, names, job.place);
+    }
+  } catch (...) {
+    job.failure = std::current_exception();  // the reader rethrows it in the chunk's turn
+  }
+  job.text = std::string();
+}
+
+ChunkPipeline::ChunkPipeline(const std::string& fileName, const ListFileDecoder& decoder,
+                             const ListOptions& options, WorkerPool& pool, ListSink& sink)
+    : fileName(fileName),
+      decoder(decoder),
+      pool(pool),
+      sink(sink),
+      shared(std::make_shared<Shared>(options, sink.recordFormat())),
+      names(MakeNameConverter(options)),
+      // One loop without hand-offs when there are no workers; else a chunk for each worker
+      // and the reader, and one more being read: no more memory than that.
+      limit(pool.threads() == 0 ? 0 : pool.threads() + 2) {
+  if (options.lines == LineHolds::Field && options.field.table == FieldChoice::Table::Csv) {
+    tableRows.emplace(options.field);
+  }
+}
+
+ChunkPipeline::~ChunkPipeline() { shared->cancelled = true; }
+
+bool ChunkPipeline::sendWholeLines(std::string& text, std::size_t checked) {
+  // A master file's entry may go on over lines: its chunks end where an entry does.
+  // So may a quoted field of a CSV table's row.
+  const bool zone = shared->options.lines == LineHolds::Zone;
+  const std::size_t end = zone        ? zoneEntries.lastEnd(text)
+                          : tableRows ? tableRows->lastEnd(text)
+                                      : LastLineEnd(text, checked > 0 ? checked - 1 : 0);
+  if (end == 0) return false;
+  if (zone) zoneEntries.drop(end);
+  if (tableRows) tableRows->drop(end);
+  sendFront(text, end, false);
+  return true;
+}
+
+void ChunkPipeline::sendFront(std::string& text, std::size_t end, bool goesOn) {
+  if (end < text.size() - end) {
+    std::string front(text, 0, end);
+    text.erase(0, end);
+    send(std::move(front), false, goesOn);
+  } else {
+    std::string rest(text, end);
+    text.resize(end);
+    send(std::move(text), false, goesOn);
+    text = std::move(rest);
+  }
+}
+
+void ChunkPipeline::sendLines(std::span<const std::string_view> lines) {
+  if (stop || lines.empty()) return;
+  callerLines = true;
+  auto job = std::make_shared<Job>();
+  job->lines = lines;
+  post(std::move(job));
+}
+
+bool ChunkPipeline::sendLineEndingInCr(std::string& text) {
+  if (text.empty() || text.back() != '\r') return false;
+  // In a zone file only where the CR ends an entry: one continued over lines is not cut.
+  if (shared->options.lines == LineHolds::Zone) {
+    if (zoneEntries.lastEnd(text, ZoneEntryEnds::TrailingCr::EndsItsLine) != text.size()) {
+      return false;
+    }
+    zoneEntries.drop(text.size());
+  }
+  if (tableRows) {
+    if (tableRows->lastEnd(text, true) != text.size()) return false;
+    tableRows->drop(text.size());
+  }
+  send(std::move(text));
+  text = std::string();
+  return true;
+}
+
+void ChunkPipeline::sendLineFeed() {
+  if (stop) return;
+  auto job = std::make_shared<Job>();
+  job->textOffset = textSent++;
+  // Records hold no text between names.
+  if (shared->options.lines != LineHolds::OneName && !shared->records) {
+    job->result.output.push_back('\n');
+  }
+  job->done = true;
+  if (limit == 0) {
+    write(*job);
+    return;
+  }
+  enqueue(std::move(job));
+}
+
+void ChunkPipeline::abandon() {
+  shared->cancelled = true;
+  for (const std::shared_ptr<Job>& job : inFlight) {
+    while (!isDone(*job)) {
+      if (pool.runOne()) continue;
+      std::unique_lock<std::mutex> lock(shared->mutex);
+      shared->finished.wait(lock, [&job] { return job->done; });
+    }
+  }
+  inFlight.clear();
+}
+
+void ChunkPipeline::drain() {
+  while (!inFlight.empty() && !stop) writeFront();
+  // Chunks after a line that stopped the conversion are dropped, but a worker may still be
+  // converting one: with the caller's lines, it must be done before they may go.
+  if (callerLines) {
+    abandon();
+  } else {
+    inFlight.clear();
+  }
+}
+
+void ChunkPipeline::writeFinished() {
+  while (!inFlight.empty() && !stop && isDone(*inFlight.front())) writeFront();
+}
+
+ListFileError ChunkPipeline::outOfMemory(std::size_t line, std::size_t bytes) const {
+  return OutOfMemoryError(fileName, line, bytes);
+}
+
+void ChunkPipeline::send(std::string text, bool last, bool goesOn) {
+  if (stop || text.empty()) return;
+  auto job = std::make_shared<Job>();
+  job->textOffset = textSent;
+  job->last = last;
+  job->place = ChunkPlace{column, goesOn};
+  if (textSent == 0 && shared->options.lines == LineHolds::Field &&
+      shared->options.field.number == 0) {
+    job->place.firstRowIsHeader = true;
+    nameTheField(text);
+  }
+  column = goesOn ? column + CountCharacters(text) : 1;
+  textSent += text.size();
+  if (shared->records) {
+    job->firstLine = linesSent + 1;
+    linesSent += CountLineBreaks(text);
+  }
+  job->text = std::move(text);
+  post(std::move(job));
+}
+
+void ChunkPipeline::nameTheField(std::string_view text) {
+  ListOptions options = shared->options;
+  options.field.number = FieldNamed(text, options.field, options.field.name);
+  if (options.field.number == 0) {
+    stop = true;
+    throw ListFileError(fileName + ":1: no field is named \"" + options.field.name +
+                        "\" in the first row");
+  }
+  shared = std::make_shared<Shared>(options, shared->records);
+}
+
+void ChunkPipeline::post(std::shared_ptr<Job> job) {
+  if (limit == 0) {
+    convert(*job, *shared, *names);
+    write(*job);
+    return;
+  }
+  pool.post([job, shared = shared] {
+    if (!shared->cancelled) convert(*job, *shared, *MakeNameConverter(shared->options));
+    {
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      job->done = true;
+    }
+    shared->finished.notify_all();
+  });
+  enqueue(std::move(job));
+}
+
+void ChunkPipeline::enqueue(std::shared_ptr<Job> job) {
+  inFlight.push_back(std::move(job));
+  while (inFlight.size() > limit && !stop) writeFront();
+}
+
+void ChunkPipeline::writeFront() {
+  const std::shared_ptr<Job> job = std::move(inFlight.front());
+  inFlight.pop_front();
+  // Rather than wait, the reader converts a queued chunk itself: it is one more CPU.
+  for (;;) {
+    if (isDone(*job)) break;
+    if (pool.runOne()) continue;
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->finished.wait(lock, [&job] { return job->done; });
+    break;
+  }
+  write(*job);
+}
+
+bool ChunkPipeline::isDone(const Job& job) const {
+  std::lock_guard<std::mutex> lock(shared->mutex);
+  return job.done;
+}
+
+void ChunkPipeline::write(Job& job) {
+  if (job.failure) {
+    stop = true;
+    try {
+      std::rethrow_exception(job.failure);
+    } catch (const std::bad_alloc&) {
+      throw outOfMemory(written.lines + 1, 0);  // before the chunk's first line was converted
+    }
+  }
+  ConvertedChunk& chunk = job.result;
+  try {
+    writeOutput(chunk);
+  } catch (const std::bad_alloc&) {
+    // The sink ran short (unique's set of names): nothing after this may be written, nor the
+    // chunks in flight be given to it again on the way out, to fail once more without a place.
+    stop = true;
+    throw outOfMemory(written.lines + 1, 0);
+  }
+  if (chunk.badBytes) {
+    stop = true;
+    throw decoder.uncheckedFault(job.textOffset + chunk.badBytes->at,
+                                 chunk.badBytes->cutOff && job.last,
+                                 written.lines + chunk.counts.lines);
+  }
+  if (chunk.outOfMemory) {
+    stop = true;
+    throw outOfMemory(written.lines + chunk.outOfMemory->number, chunk.outOfMemory->bytes);
+  }
+  written += chunk.counts;
+  stop = chunk.stopped;
+}
+
+void ChunkPipeline::writeOutput(ConvertedChunk& chunk) {
+  const std::string_view output = chunk.output;
+  std::size_t at = 0;
+  for (ChunkEvent& event : chunk.events) {
+    if (event.outputAt > at) sink.write(output.substr(at, event.outputAt - at));
+    at = event.outputAt;
+    if (LineError* error = std::get_if<LineError>(&event.what)) {
+      error->number += written.lines;
+      sink.failed(*error);
+    } else if (FlaggedName* name = std::get_if<FlaggedName>(&event.what)) {
+      name->number += written.lines;
+      sink.flagged(*name);
+    } else {
+      LineWarning& warning = std::get<LineWarning>(event.what);
+      warning.number += written.lines;
+      sink.warned(warning);
+    }
+  }
+  if (at < output.size()) sink.write(output.substr(at));
+}
+
+}  // namespace idn
