@@ -74,6 +74,7 @@ class UniqueKeys final : public RecordFormat {
     out.append(record.input).push_back('\n');
   }
   bool bothForms() const override { return false; }
+  std::size_t bytesBesideName() const override { return sizeof(NameKey) + 1; }
 };
 
 using StandardOutput = Reporting<StandardOutputSink>;

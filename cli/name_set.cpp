@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "text/byte_scan.h"
+
 namespace idn::cli {
 
 namespace {
@@ -15,18 +17,34 @@ std::uint64_t mix(std::uint64_t k) {
   return k ^ (k >> 33);
 }
 
+// `word` with its ASCII capitals made small, eight bytes at once: the sums of the low seven bits
+// of each byte carry into no other, and a byte with its high bit set is left alone.
+std::uint64_t foldCase(std::uint64_t word) {
+  const std::uint64_t low = word & ~scan::HIGHS;
+  const std::uint64_t capitals = (low + scan::ONES * (0x80 - 'A')) &
+                                 ~(low + scan::ONES * (0x80 - 'Z' - 1)) & ~word & scan::HIGHS;
+  return word | capitals >> 2;
+}
+
 // Sixteen bytes of `bytes` from `at` (fewer at the end, zeros after them), with ASCII capitals
-// made small if `fold`.
+// made small if `fold`; by whole loads, which a copy into a buffer on the stack would cost more
+// than the hash.
 void load16(std::string_view bytes, std::size_t at, bool fold, std::uint64_t& k1,
             std::uint64_t& k2) {
-  unsigned char block[16] = {};
+  const char* p = bytes.data() + at;
   const std::size_t size = bytes.size() - at < 16 ? bytes.size() - at : 16;
-  std::memcpy(block, bytes.data() + at, size);
-  for (std::size_t j = 0; fold && j < size; ++j) {
-    if (block[j] >= 'A' && block[j] <= 'Z') block[j] = static_cast<unsigned char>(block[j] + 32);
+  if (size >= 8) {
+    const std::size_t more = size - 8;
+    k1 = scan::load(p);
+    k2 = more == 8 ? scan::load(p + 8) : more == 0 ? 0 : scan::loadShort(p + 8, more);
+  } else {
+    k1 = scan::loadShort(p, size);
+    k2 = 0;
   }
-  std::memcpy(&k1, block, 8);
-  std::memcpy(&k2, block + 8, 8);
+  if (fold) {
+    k1 = foldCase(k1);
+    k2 = foldCase(k2);
+  }
 }
 
 // 128 bits of hash of `bytes` (ASCII case folded if `fold`), sixteen bytes a round in two lanes

@@ -185,9 +185,8 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
     return ConvertFieldRows(text, options, names, place.firstRowIsHeader, records);
   }
   ConvertedChunk chunk;
-  // ACE names are longer than their Unicode form, by a quarter in a typical list; a record of a
-  // name holds it three times over and its field names, six times its line or so.
-  chunk.output.reserve(records ? text.size() * 6 : text.size() + text.size() / 4);
+  // ACE names are longer than their Unicode form, by a quarter in a typical list.
+  chunk.output.reserve(records ? records->bytesFor(text) : text.size() + text.size() / 4);
   NameOutcome failed;
   std::size_t begin = 0;
   while (begin < text.size()) {

@@ -17,8 +17,9 @@ struct ChunkPipeline::Job {
   std::string text;
   std::span<const std::string_view> lines;  // or the caller's lines
   std::uint64_t textOffset = 0;             // where in the decoded text of the file it starts
-  std::size_t firstLine = 1;  // the number of its first line, counted only for records
-  bool last = false;          // it ends where the file ends
+  std::size_t firstLine = 1;   // the number of its first line, counted only for records
+  std::size_t lineBreaks = 0;  // and how many line breaks it holds
+  bool last = false;           // it ends where the file ends
   ChunkPlace place;
   ConvertedChunk result;
   std::exception_ptr failure;
@@ -43,7 +44,8 @@ void ChunkPipeline::convert(Job& job, const Shared& shared, NameConverter& names
     if (!job.lines.empty()) {
       job.result = ConvertLineList(job.lines, options, names);
     } else if (shared.records) {
-      NameRecords records(*shared.records, options, job.firstLine, job.place.column);
+      NameRecords records(*shared.records, options, job.firstLine, job.place.column,
+                          job.lineBreaks);
       job.result = ConvertLines(job.text, options, names, job.place, &records);
     } else {
       job.result = ConvertLines(job.text, options, names, job.place);
@@ -187,7 +189,8 @@ void ChunkPipeline::send(std::string text, bool last, bool goesOn) {
   textSent += text.size();
   if (shared->records) {
     job->firstLine = linesSent + 1;
-    linesSent += CountLineBreaks(text);
+    job->lineBreaks = CountLineBreaks(text);
+    linesSent += job->lineBreaks;
   }
   job->text = std::move(text);
   post(std::move(job));

@@ -1,10 +1,55 @@
 #include "core/name_records.h"
 
+#include "text/byte_scan.h"
+#include "text/name_text.h"
+
 namespace idn {
 
+namespace {
+
+// Whether plain Punycode encodes `decoded`, which it decoded from `name`, back to `name` byte for
+// byte, so that the name is its own ASCII form and need not be encoded again. So it is when the
+// name is ASCII and each ACE label is written as the encoder writes it: in lower case, with
+// something after its last '-' (or the decoded label would be ASCII, which the encoder leaves
+// alone), and short enough that no number in it is near the codec's limits. The digits of a
+// number and the order of the insertions leave the decoder no other choice. A wide full stop
+// among the decoded characters would part the label in two.
+bool encodesBackTo(std::string_view name, std::string_view decoded) {
+  constexpr std::size_t LONGEST_LABEL = 63;
+  if (FindNonAscii(name.data(), name.size()) != name.size()) return false;
+  const bool upper = FindUpperAscii(name.data(), name.size()) != name.size();
+  const std::size_t wideStop = scan::find(decoded.data(), decoded.size(), [](auto bytes) {
+    return scan::equal(bytes, '\xE3') | scan::equal(bytes, '\xEF');
+  });
+  for (std::size_t j = wideStop; j < decoded.size(); ++j) {
+    if (FullStopAt(decoded, j) > 1) return false;
+  }
+  for (std::size_t begin = 0; begin <= name.size();) {
+    std::size_t end = name.find('.', begin);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view label = name.substr(begin, end - begin);
+    begin = end + 1;
+    if (!IsAceLabel(label)) continue;
+    if (label.size() > LONGEST_LABEL || label.back() == '-') return false;
+    if (upper && FindUpperAscii(label.data(), label.size()) != label.size()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 NameRecords::NameRecords(const RecordFormat& format, const ListOptions& options,
-                         std::size_t firstLine, std::size_t firstColumn)
-    : format(format), options(options), firstLine(firstLine), firstColumn(firstColumn) {}
+                         std::size_t firstLine, std::size_t firstColumn, std::size_t lineBreaks)
+    : format(format),
+      options(options),
+      firstLine(firstLine),
+      firstColumn(firstColumn),
+      lineBreaks(lineBreaks) {}
+
+std::size_t NameRecords::bytesFor(std::string_view text) const {
+  // Three forms of a name, ACE longer by a quarter or so.
+  return text.size() * 4 + (lineBreaks + 1) * format.bytesBesideName();
+}
 
 NameOutcome NameRecords::convert(std::string_view name, NameConverter& names) {
   converted.clear();
@@ -41,8 +86,12 @@ void NameRecords::append(std::size_t line, std::size_t column, std::string_view 
       }
     } else {
       unicodeForm = converted;
-      otherForm(Direction::Encode, converted, ascii);
-      asciiForm = ascii;
+      if (!options.rules.standard() && encodesBackTo(name, converted)) {
+        asciiForm = name;
+      } else {
+        otherForm(Direction::Encode, converted, ascii);
+        asciiForm = ascii;
+      }
     }
   }
   // A long line of text comes in pieces: the first line of a piece may go on from the last.

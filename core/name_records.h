@@ -29,6 +29,8 @@ class RecordFormat {
   // False for a format that wants only the ACE form that encode gives, which is then the only
   // one looked for.
   virtual bool bothForms() const { return true; }
+  // About how many bytes a record takes beyond the forms of its name.
+  virtual std::size_t bytesBesideName() const = 0;
 };
 
 // What the finders do with each name when records are asked for: the converter's outcome, and
@@ -36,10 +38,13 @@ class RecordFormat {
 // under the same rules. One for each chunk, so for each thread.
 class NameRecords {
  public:
-  // The chunk starts at column `firstColumn` of line `firstLine` of its file.
+  // The chunk starts at column `firstColumn` of line `firstLine` of its file, and holds
+  // `lineBreaks` line breaks.
   NameRecords(const RecordFormat& format, const ListOptions& options, std::size_t firstLine,
-              std::size_t firstColumn);
+              std::size_t firstColumn, std::size_t lineBreaks);
 
+  // About how many bytes the records of the names in `text` take, so a chunk's output grows once.
+  std::size_t bytesFor(std::string_view text) const;
   // What becomes of `name`; its converted form is kept for append().
   NameOutcome convert(std::string_view name, NameConverter& names);
   // Appends the record of the name convert() saw last, which stands at `column` of the chunk's
@@ -53,7 +58,7 @@ class NameRecords {
 
   const RecordFormat& format;
   const ListOptions options;
-  const std::size_t firstLine, firstColumn;
+  const std::size_t firstLine, firstColumn, lineBreaks;
   std::unique_ptr<NameConverter> encoder, decoder;
   std::string converted, ascii, unicode;
 };

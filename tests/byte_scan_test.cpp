@@ -41,6 +41,23 @@ TEST(ByteScan, LabelEndSaysWhetherAByteBeforeItIsNotAscii) {
   }
 }
 
+// Every ASCII byte at every place, over a background of the bytes around 'A' and 'Z', where a
+// word's sums might carry or fall short.
+TEST(ByteScan, FindsTheFirstUpperCaseLetterOfAsciiText) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      for (int c = 0; c < 0x80; ++c) {
+        std::string text;
+        for (std::size_t j = 0; j < size; ++j) text += "@[`{-0az"[j % 8];
+        if (at < size) text[at] = static_cast<char>(c);
+        const bool upper = at < size && c >= 'A' && c <= 'Z';
+        EXPECT_EQ(FindUpperAscii(text.data(), size), upper ? at : size)
+            << size << " " << at << " " << c;
+      }
+    }
+  }
+}
+
 // A CR right after the bytes looked at, or a later stop, must not count.
 TEST(ByteScan, LooksAtNoByteBeyondTheEnd) {
   const std::string text = "abcdefghij\n.\xE3\x80";

@@ -118,6 +118,24 @@ class Records(unittest.TestCase):
                 self.assertTrue(all(isinstance(r["line"], int) for r in records))
                 self.assertTrue(all(r["message"] is None for r in records))
 
+    def test_decode_gives_the_encoded_form_of_what_it_decoded(self):
+        # ACE names that are their own ASCII form, and some that encode back to another one:
+        # written in upper case, with nothing to decode, holding a wide full stop, long.
+        names = ["xn--bcher-kva.de", "XN--BCHER-KVA.DE", "xn--Bcher-kva.de", "xn--bcher-KVA.de",
+                 "Xn--fsqu00a.com", "xn--abc-.de", "xn--a-b-.de", "ab--cd.xn--fsqu00a",
+                 "xn--ab-r13a.de", "xn--" + "x" * 60 + "-3hg.de", "xn--" + "a-" * 40 + "ssa",
+                 "xn--zz!.de", "b\u00fccher.xn--mnchen-3ya.de", "xn--fsqu00a..com."]
+        status, records, err = self.records(
+            "jsonl", ["decode", "-k"], "".join(n + "\n" for n in names).encode())
+        self.assertEqual(status, 1)
+        for record in records:
+            with self.subTest(record["input"]):
+                if record["status"] != "ok":
+                    self.assertEqual((record["ascii"], record["unicode"]), ("", ""))
+                    continue
+                done, out, _ = run(["encode"], (record["unicode"] + "\n").encode())
+                self.assertEqual((done, record["ascii"]), (0, out.decode().rstrip("\n")))
+
     def test_a_failing_name_ends_the_records_unless_keep_going(self):
         text = "bücher.de\nxn--zz!.de\nmünchen.de\n".encode()
         failed = ("2", "1", "xn--zz!.de", "", "", "failed", "invalid digit character '!'")

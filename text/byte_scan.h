@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -118,6 +119,19 @@ inline std::size_t FindLineBreak(const char* data, std::size_t size) {
 // Index of the first byte at or above 0x80 in data[0, size), or `size` if all are ASCII.
 inline std::size_t FindNonAscii(const char* data, std::size_t size) {
   return scan::find(data, size, [](auto bytes) { return scan::high(bytes); });
+}
+
+// Index of the first of 'A' to 'Z' in the ASCII data[0, size), or `size` if there is none.
+inline std::size_t FindUpperAscii(const char* data, std::size_t size) {
+  return scan::find(data, size, [](auto bytes) {
+    if constexpr (std::is_same_v<decltype(bytes), std::uint64_t>) {
+      // Bytes below 0x80 carry nothing into the next one: the high bits say it exactly.
+      return (bytes + scan::ONES * (0x80 - 'A')) & ~(bytes + scan::ONES * (0x80 - 'Z' - 1)) &
+             scan::HIGHS;
+    } else {
+      return scan::below(bytes, 'Z' + 1) & ~scan::below(bytes, 'A');
+    }
+  });
 }
 
 // Where a label may end in data[0, size): the index of the first full stop, or of E3 or EF,
