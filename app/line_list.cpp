@@ -108,9 +108,12 @@ void LineList::setPlainText(const QString& text) {
 void LineList::replaceLines(Lines replacement) {
   Edit change{.cursorBefore = cursor, .anchorBefore = anchor, .whole = true};
   // Converting a long list again gives the lines it gave before: undo need not hold them twice.
+  // The lines it keeps stay where they are, and the new ones, made a moment ago, go.
   change.same = holdsTextOf(replacement);
-  lines.swap(replacement);
-  if (!change.same) {
+  if (change.same) {
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i].marked = replacement[i].marked;
+  } else {
+    lines.swap(replacement);
     change.otherLines = std::move(replacement);
     for (Line& line : change.otherLines) line.marked = false;
     change.units = unitsOf(change.otherLines);
