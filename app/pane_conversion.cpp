@@ -286,6 +286,7 @@ std::optional<PaneConversion> ConvertPane(const LineList& list, const LineList& 
   QElapsedTimer timer;
   timer.start();
   if (progress.stopRequested()) return std::nullopt;
+  MapLargeBlocksApart();
   Utf8Lines utf8 = utf8Lines(list);
   const std::vector<LineError> notText = std::move(utf8.notText);
   std::size_t bytes = 0;

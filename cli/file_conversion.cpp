@@ -5,6 +5,7 @@
 
 #include "cli/messages.h"
 #include "core/list_pipeline.h"
+#include "platform/output.h"
 #include "text/quoting.h"
 #include "text/utf8.h"
 
@@ -29,11 +30,13 @@ class Reporting : public Sink {
  public:
   Reporting(const std::string& fileName, std::shared_ptr<const RecordFormat> records)
       : fileName(fileName), records(std::move(records)) {}
+  ~Reporting() override { sayMessages(); }
 
-  void failed(const LineError& error) override { ReportLine(fileName, error); }
+  void failed(const LineError& error) override { messages += LineReport(fileName, error); }
 
   void warned(const LineWarning& warning) override {
-    ReportLine(fileName, LineError{warning.number, warning.text, "warning: " + warning.message});
+    messages += LineReport(fileName,
+                           LineError{warning.number, warning.text, "warning: " + warning.message});
   }
 
   void flagged(const FlaggedName& name) override {
@@ -41,8 +44,15 @@ class Reporting : public Sink {
                               quoted(name.unicode, SHOWN_NAME_UNITS, name.hidden) + " (" +
                               quoted(name.ace, SHOWN_NAME_UNITS, name.hidden) + "): ";
     for (const std::string& finding : name.findings) {
-      SayError(where + quoted(finding, SHOWN_FINDING_UNITS));
+      messages += ErrorText(where + quoted(finding, SHOWN_FINDING_UNITS));
     }
+  }
+
+  // A write of its own for each message made a list with many the writer's work.
+  void sayMessages() override {
+    if (messages.empty()) return;
+    WriteStandardError(messages);
+    messages.clear();
   }
 
   std::shared_ptr<const RecordFormat> recordFormat() const override { return records; }
@@ -50,6 +60,7 @@ class Reporting : public Sink {
  private:
   const std::string& fileName;
   std::shared_ptr<const RecordFormat> records;  // null for text
+  std::string messages;                         // not yet said
 };
 
 // For unique: what the workers write of each name that converts, its key and then the name as

@@ -18,13 +18,21 @@ constexpr std::size_t SHOWN_ARGUMENT_UNITS = 4096;
 
 void Say(std::string_view text) { WriteStandardError(MessageInSystemEncoding(text)); }
 
-void SayError(std::string_view message) { Say("idnlist: " + std::string(message) + "\n"); }
+std::string ErrorText(std::string_view message) {
+  return MessageInSystemEncoding("idnlist: " + std::string(message) + "\n");
+}
 
-void ReportLine(std::string_view fileName, const LineError& error) {
+void SayError(std::string_view message) { WriteStandardError(ErrorText(message)); }
+
+std::string LineReport(std::string_view fileName, const LineError& error) {
   std::string where = std::string(fileName) + ":" + std::to_string(error.number);
   if (error.column != 0) where.append(":").append(std::to_string(error.column));
-  SayError(where + ": " + error.message + " in \"" + QuoteForMessage(error.text, SHOWN_LINE_UNITS) +
-           "\"");
+  return ErrorText(where + ": " + error.message + " in \"" +
+                   QuoteForMessage(error.text, SHOWN_LINE_UNITS) + "\"");
+}
+
+void ReportLine(std::string_view fileName, const LineError& error) {
+  WriteStandardError(LineReport(fileName, error));
 }
 
 std::string QuoteArgument(std::string_view argument) {

@@ -284,7 +284,10 @@ void ChunkPipeline::writeOutput(ConvertedChunk& chunk) {
   const std::string_view output = chunk.output;
   std::size_t at = 0;
   for (ChunkEvent& event : chunk.events) {
-    if (event.outputAt > at) sink.write(output.substr(at, event.outputAt - at));
+    if (event.outputAt > at) {
+      sink.sayMessages();
+      sink.write(output.substr(at, event.outputAt - at));
+    }
     at = event.outputAt;
     if (LineError* error = std::get_if<LineError>(&event.what)) {
       error->number += written.lines;
@@ -298,6 +301,7 @@ void ChunkPipeline::writeOutput(ConvertedChunk& chunk) {
       sink.warned(warning);
     }
   }
+  sink.sayMessages();
   if (at < output.size()) sink.write(output.substr(at));
 }
 

@@ -53,7 +53,7 @@ class RowConverter {
     const std::string_view field = text.substr(span.begin, span.end - span.begin);
     const bool quoted =
         options.field.table == FieldChoice::Table::Csv && field.starts_with('"');
-    unquoted = quoted ? Unquoted(field) : std::string();
+    if (quoted) unquoted = Unquoted(field);
     const std::string_view content = quoted ? std::string_view(unquoted) : field;
     std::string_view name = TrimLine(content);
     if (name.empty()) {
@@ -68,7 +68,7 @@ class RowConverter {
       name = field;
       at = span.begin - begin;
       outcome = NameOutcome::Failed("the field goes on after its closing quote");
-    } else if (name.find_first_of("\r\n") != std::string_view::npos) {
+    } else if (FindLineBreak(name.data(), name.size()) != name.size()) {
       // A quoted field may hold a line break, which no name does.
       outcome = NameOutcome::Failed("the name holds a line break");
     } else {

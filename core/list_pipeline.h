@@ -26,6 +26,9 @@ class ListSink {
   virtual void flagged(const FlaggedName& name) = 0;
   // Something left as it was, which fails nothing, in the same place.
   virtual void warned(const LineWarning& warning) = 0;
+  // Before each write and after each chunk: a sink that gathers the messages of a run of lines,
+  // to say them in one write, says them now, in their place.
+  virtual void sayMessages() {}
   // How to write a record for each name, for a sink that wants records in place of converted
   // names (or lines of text) from a file; the workers share it, and it may outlive the sink.
   virtual std::shared_ptr<const RecordFormat> recordFormat() const { return nullptr; }

@@ -210,14 +210,13 @@ std::u16string skeletonOf(std::u16string_view character) {
 
 }  // namespace
 
-std::u16string WatchSkeleton(std::u16string_view text) {
+void AppendWatchSkeleton(std::u16string_view text, std::u16string& key) {
   // Most of a list is ASCII: its skeletons are asked of ICU once.
   static const std::array<std::u16string, 128> ASCII = [] {
     std::array<std::u16string, 128> folded;
     for (char16_t c = 0; c < 128; ++c) appendFolded(skeletonOf(std::u16string_view(&c, 1)), folded[c]);
     return folded;
   }();
-  std::u16string key;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t begin = i;
     const char32_t c = NextCodePoint(text, i);
@@ -235,7 +234,6 @@ std::u16string WatchSkeleton(std::u16string_view text) {
     }
     key += found->second;
   }
-  return key;
 }
 
 std::u16string Capitals(std::u16string_view text) {

@@ -25,9 +25,9 @@ std::vector<UScriptCode> ScriptsOf(std::u16string_view text);
 // confusable skeletons, in small letters; empty if some character reads as something else.
 std::u16string AsciiReading(std::u16string_view text);
 
-// What a watched name is compared by: the text's confusable skeleton, character by character, in
-// small letters, with 0 read as o and 1 as l and hyphens left out.
-std::u16string WatchSkeleton(std::u16string_view text);
+// Appends what a watched name is compared by: the text's confusable skeleton, character by
+// character, in small letters, with 0 read as o and 1 as l and hyphens left out.
+void AppendWatchSkeleton(std::u16string_view text, std::u16string& key);
 
 // The text in capitals, by Unicode's case mapping for no language in particular.
 std::u16string Capitals(std::u16string_view text);

@@ -17,8 +17,15 @@ void lowered(std::u16string_view name, std::u16string& text, std::vector<std::si
     const std::u16string_view label = NextLabel(name, begin);
     if (!starts.empty()) text.push_back(u'.');
     starts.push_back(text.size());
-    text += HasAcePrefix(label) ? AsciiLowered(Punycode::Decode(AsciiLowered(label.substr(4))))
-                                : AsciiLowered(label);
+    const std::size_t at = text.size();
+    if (HasAcePrefix(label)) {
+      text += Punycode::Decode(AsciiLowered(label.substr(4)));
+    } else {
+      text += label;
+    }
+    for (std::size_t i = at; i < text.size(); ++i) {
+      if (text[i] >= u'A' && text[i] <= u'Z') text[i] += u'a' - u'A';
+    }
   }
   if (starts.size() > 1 && starts.back() == text.size()) {
     starts.pop_back();
@@ -77,7 +84,7 @@ void WatchList::add(std::u16string_view name) {
   std::u16string key;
   for (std::size_t i = 0; i < labelsBelowTop(starts); ++i) {
     if (i > 0) key.push_back(u'.');
-    key += WatchSkeleton(labelAt(text, starts, i));
+    AppendWatchSkeleton(labelAt(text, starts, i), key);
   }
   if (!key.empty()) {
     mark(key);
@@ -102,7 +109,7 @@ const std::u16string* WatchList::imitated(std::u16string_view unicode) const {
   for (std::size_t i = 0; i < below; ++i) {
     if (i > 0) key.push_back(u'.');
     keyStarts.push_back(key.size());
-    key += WatchSkeleton(labelAt(text, starts, i));
+    AppendWatchSkeleton(labelAt(text, starts, i), key);
   }
   if (mayHold(key)) {
     if (const auto whole = bySkeleton.find(std::u16string_view(key)); whole != bySkeleton.end()) {

@@ -294,6 +294,12 @@ void ReturnFreeMemory() {
 #endif
 }
 
+void MapLargeBlocksApart() {
+#ifdef __GLIBC__
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 struct SystemDecoder::Converter : Iconv {
   Converter(const std::string& encoding, const std::string& fileName)
       : Iconv(HOST_UTF16, encoding.c_str()), fileName(fileName) {}

@@ -38,4 +38,9 @@ void ShareOneAllocatorArena();
 // list of a million lines, holes between the lines kept are most of what the process holds.
 void ReturnFreeMemory();
 
+// Has the C library map each block of 1 MB or more on its own and unmap it once freed. glibc
+// would, after the first such block was freed, put the next ones on its heap, where the holes a
+// converted million lines leave between the lines kept stay resident.
+void MapLargeBlocksApart();
+
 }  // namespace idn

@@ -373,6 +373,8 @@ bool MemoryAvailable(std::size_t bytes) {
 
 void ShareOneAllocatorArena() {}
 
+void MapLargeBlocksApart() {}
+
 void ReturnFreeMemory() {}
 
 }  // namespace idn
