@@ -5,6 +5,7 @@
 
 #include "core/field_conversion.h"
 #include "core/names_in_text.h"
+#include "core/punycode_names.h"
 #include "core/zone_conversion.h"
 #include "text/byte_scan.h"
 #include "text/quoting.h"
@@ -123,12 +124,23 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 // One line of a list is one name: converts it (with `records`, writes its record), or keeps its
 // outcome for the sink. Returns false for a name that failed, its outcome moved to `failed` for
 // the caller to record (a million names are not worth a million optional outcomes).
+// `plain`, if the converter is plain Punycode and there are no records, is called directly: its
+// converted outcome, seen whole here, is built and destroyed for nothing.
 [[gnu::always_inline]] inline bool convertListLine(std::string_view line,
-                                                   const ListOptions& options,
-                                                   NameConverter& names, NameRecords* records,
+                                                   const ListOptions& options, NameConverter& names,
+                                                   PunycodeNames* plain, NameRecords* records,
                                                    ConvertedChunk& chunk, NameOutcome& failed) {
   const std::string_view name = TrimLine(line);
   if (name.empty()) return true;
+  if (plain) {
+    NameOutcome outcome = plain->convert(name, chunk.output);
+    if (outcome.status == NameOutcome::Status::Converted) {
+      chunk.output.push_back('\n');
+      ++chunk.counts.converted;
+      return true;
+    }
+    return keepOutcome(line, name, options, nullptr, chunk, outcome, failed);
+  }
   NameOutcome outcome = records ? records->convert(name, names) : names.convert(name, chunk.output);
   if (!records && outcome.status == NameOutcome::Status::Converted && outcome.findings.empty()) {
     chunk.output.push_back('\n');
@@ -198,6 +210,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
   chunk.output.reserve(records ? records->bytesFor(text) : text.size() + text.size() / 4);
   NameOutcome failed;
+  PunycodeNames* const plain = records ? nullptr : dynamic_cast<PunycodeNames*>(&names);
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = begin + FindLineBreak(text.data() + begin, text.size() - begin);
@@ -240,7 +253,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
         if (chunk.stopped) return chunk;
         continue;
       }
-      if (convertListLine(line, options, names, records, chunk, failed)) continue;
+      if (convertListLine(line, options, names, plain, records, chunk, failed)) continue;
       // A line that is not UTF-8 ends the chunk before its record.
       if (FoundBadBytes(line, lineStart, atEnd, chunk)) return chunk;
       if (records) {
@@ -270,6 +283,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const Li
   }
   ConvertedChunk chunk;
   NameOutcome failed;
+  PunycodeNames* const plain = dynamic_cast<PunycodeNames*>(&names);
   for (const std::string_view line : lines) {
     ++chunk.counts.lines;
     try {
@@ -289,7 +303,7 @@ ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const Li
         if (!recordFailure(line, "not UTF-8", options, chunk)) return chunk;
         continue;
       }
-      if (!convertListLine(line, options, names, nullptr, chunk, failed) &&
+      if (!convertListLine(line, options, names, plain, nullptr, chunk, failed) &&
           !recordFailure(line, std::move(failed.reason), options, chunk)) {
         return chunk;
       }

@@ -1,0 +1,49 @@
+#pragma once
+// Plain Punycode's converter, in a header so that the list core's loop over lines can call it
+// directly and have a converted name's outcome cost nothing.
+#include <string>
+#include <string_view>
+
+#include "codec/punycode.h"
+#include "core/name_converter.h"
+#include "text/byte_scan.h"
+#include "text/utf8.h"
+
+namespace idn {
+
+// Plain Punycode, by the codec's name functions. A name that needs no codec, most of a real list,
+// goes from input bytes to output bytes after one vector scan.
+class PunycodeNames final : public NameConverter {
+ public:
+  explicit PunycodeNames(Direction direction) : direction(direction) {}
+
+  [[gnu::always_inline]] NameOutcome convert(std::string_view name, std::string& out) override {
+    try {
+      // The codec's own vector scan copies an all-ASCII name as it stands.
+      if (direction == Direction::Encode) {
+        Punycode::EncodingDomain(name, out);
+        return NameOutcome::Converted();
+      }
+      const bool ascii = FindNonAscii(name.data(), name.size()) == name.size();
+      // An all-ASCII name with no "--", so no ACE label, decodes to itself.
+      if (ascii && name.find("--") == std::string_view::npos) {
+        out.append(name);
+        return NameOutcome::Converted();
+      }
+      // The codec checks what it reads as characters; a label it copies when decoding may still
+      // hold bytes that are not UTF-8 (ASCII is).
+      if (!ascii && CheckUtf8(name, Utf8Input::Whole).invalid) {
+        return NameOutcome::Failed("not UTF-8");
+      }
+      Punycode::DecodingDomain(name, out);
+    } catch (const PunycodeError& error) {
+      return NameOutcome::Failed(error.what());
+    }
+    return NameOutcome::Converted();
+  }
+
+ private:
+  Direction direction;
+};
+
+}  // namespace idn
