@@ -124,8 +124,8 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 // One line of a list is one name: converts it (with `records`, writes its record), or keeps its
 // outcome for the sink. Returns false for a name that failed, its outcome moved to `failed` for
 // the caller to record (a million names are not worth a million optional outcomes).
-// `plain`, if the converter is plain Punycode and there are no records, is called directly: its
-// converted outcome, seen whole here, is built and destroyed for nothing.
+// `plain`, if the converter is plain Punycode and there are no records, is called directly, and
+// a converted name builds no outcome.
 [[gnu::always_inline]] inline bool convertListLine(std::string_view line,
                                                    const ListOptions& options, NameConverter& names,
                                                    PunycodeNames* plain, NameRecords* records,
@@ -133,13 +133,10 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
   const std::string_view name = TrimLine(line);
   if (name.empty()) return true;
   if (plain) {
-    NameOutcome outcome = plain->convert(name, chunk.output);
-    if (outcome.status == NameOutcome::Status::Converted) {
-      chunk.output.push_back('\n');
-      ++chunk.counts.converted;
-      return true;
-    }
-    return keepOutcome(line, name, options, nullptr, chunk, outcome, failed);
+    if (!plain->convertInto(name, chunk.output, failed)) return false;
+    chunk.output.push_back('\n');
+    ++chunk.counts.converted;
+    return true;
   }
   NameOutcome outcome = records ? records->convert(name, names) : names.convert(name, chunk.output);
   if (!records && outcome.status == NameOutcome::Status::Converted && outcome.findings.empty()) {

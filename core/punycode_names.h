@@ -17,29 +17,41 @@ class PunycodeNames final : public NameConverter {
  public:
   explicit PunycodeNames(Direction direction) : direction(direction) {}
 
-  [[gnu::always_inline]] NameOutcome convert(std::string_view name, std::string& out) override {
+  NameOutcome convert(std::string_view name, std::string& out) override {
+    NameOutcome outcome;
+    convertInto(name, out, outcome);
+    return outcome;
+  }
+
+  // The same, for a loop over a list's names that keeps one outcome for the ones that fail:
+  // returns false, `failed` set to the outcome, if `name` fails; true, `failed` untouched, if it
+  // converted.
+  [[gnu::always_inline]] bool convertInto(std::string_view name, std::string& out,
+                                          NameOutcome& failed) {
     try {
       // The codec's own vector scan copies an all-ASCII name as it stands.
       if (direction == Direction::Encode) {
         Punycode::EncodingDomain(name, out);
-        return NameOutcome::Converted();
+        return true;
       }
       const bool ascii = FindNonAscii(name.data(), name.size()) == name.size();
       // An all-ASCII name with no "--", so no ACE label, decodes to itself.
       if (ascii && name.find("--") == std::string_view::npos) {
         out.append(name);
-        return NameOutcome::Converted();
+        return true;
       }
       // The codec checks what it reads as characters; a label it copies when decoding may still
       // hold bytes that are not UTF-8 (ASCII is).
       if (!ascii && CheckUtf8(name, Utf8Input::Whole).invalid) {
-        return NameOutcome::Failed("not UTF-8");
+        failed = NameOutcome::Failed("not UTF-8");
+        return false;
       }
       Punycode::DecodingDomain(name, out);
     } catch (const PunycodeError& error) {
-      return NameOutcome::Failed(error.what());
+      failed = NameOutcome::Failed(error.what());
+      return false;
     }
-    return NameOutcome::Converted();
+    return true;
   }
 
  private:
