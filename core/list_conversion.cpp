@@ -84,6 +84,8 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
                                 std::u16string& out, std::vector<LineError>& errors) {
   ++lineNumber;
   if (options.lines == LineHolds::Text) {
+    // As in the UTF-8 core: a byte-order mark opening a line is where files were joined.
+    if (line.starts_with(BYTE_ORDER_MARK)) line.remove_prefix(1);
     const std::size_t start = out.size();
     const std::size_t failed = errors.size();
     if (ConvertTextLine(line, lineBreak, lineNumber, options.direction, *names, out, errors) ||

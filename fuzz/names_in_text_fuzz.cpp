@@ -99,6 +99,20 @@ idn::ConvertedChunk inChunks(std::string_view text, const std::vector<std::size_
   return all;
 }
 
+// `text` without the byte-order mark that may open each of its lines.
+std::string withoutOpeningMarks(std::string_view text) {
+  constexpr std::string_view MARK = "\xEF\xBB\xBF";
+  std::string kept;
+  bool lineStarts = true;
+  for (std::size_t j = 0; j < text.size(); ++j) {
+    if (lineStarts && text.substr(j).starts_with(MARK)) j += MARK.size();
+    if (j == text.size()) break;
+    kept += text[j];
+    lineStarts = text[j] == '\n' || (text[j] == '\r' && (j + 1 == text.size() || text[j + 1] != '\n'));
+  }
+  return kept;
+}
+
 bool sameErrors(const std::vector<idn::ChunkEvent>& a, const std::vector<idn::ChunkEvent>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t j = 0; j < a.size(); ++j) {
@@ -177,8 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(pieces.output == whole.output);
       check(sameErrors(pieces.events, whole.events));
       check(pieces.stopped == whole.stopped);
-      // Without failures the whole text is the converted lines, line breaks and all.
-      if (whole.events.empty()) check(whole.output == out);
+      // Without failures the whole text is the converted lines, line breaks and all, but for a
+      // byte-order mark opening a line, which the list core drops.
+      if (whole.events.empty()) check(whole.output == withoutOpeningMarks(out));
 
       // The window's converter, fed UTF-16 in pieces, gives the same.
       std::u16string wide;
