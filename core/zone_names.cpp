@@ -4,6 +4,7 @@
 #include <array>
 
 #include "text/byte_scan.h"
+#include "text/name_text.h"
 
 namespace idn {
 
@@ -34,11 +35,6 @@ constexpr std::array<bool, 256> ESCAPED_IN_ASCII = [] {
 }();
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool startsWithAcePrefix(std::string_view label) {
-  return label.size() > 4 && (label[0] == 'x' || label[0] == 'X') &&
-         (label[1] == 'n' || label[1] == 'N') && label[2] == '-' && label[3] == '-';
-}
 
 // Writes converted labels back as a master file holds them: a byte that needs it escaped, and
 // under ZoneOutput::Escaped every byte outside ASCII as \DDD. The dots are the labels' own.
@@ -211,7 +207,7 @@ bool ZoneNameParts::next(Part& given) {
     const std::string& bytes = labels[end].bytes;
     converts = converts || (direction == Direction::Encode
                                 ? FindNonAscii(bytes.data(), bytes.size()) < bytes.size()
-                                : startsWithAcePrefix(bytes));
+                                : IsAceLabel(std::string_view(bytes)));
     if (end > label) part.push_back('.');
     part.append(bytes);
     ++end;
