@@ -63,6 +63,26 @@ time_interleaved() {
 
 bytes_of() { stat -c %s "$1"; }
 
+exceeds() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }  # A B: succeeds when A > B
+
+# Times `idnlist ARGS --keep-going` on a hostile input at n and at 4n units, five runs each, and
+# prints the two medians (ms) and the second over the first; MAKE... UNITS FILE writes the
+# input.
+grows() {  # UNITS ARGS MAKE...
+  local units=$1 args=$2 scale run input=$work/hostile-input.txt
+  shift 2
+  local -A ms
+  for scale in 1 4; do
+    "$@" $((units * scale)) "$input"
+    for ((run = 0; run < 5; ++run)); do
+      time_ms "\"$idnlist\" $args --keep-going \"$input\""
+    done >"$work/hostile.times"
+    ms[$scale]=$(cut -d' ' -f1 "$work/hostile.times" | median)
+  done
+  rm -f "$input"
+  awk -v a="${ms[4]}" -v b="${ms[1]}" 'BEGIN { printf "%s %s %.1f\n", b, a, (b > 0 ? a / b : 0) }'
+}
+
 say "inputs (in $work)"
 "$make_names" "$names" "$work/unicode.txt"
 "$idnlist" encode "$work/unicode.txt" >"$work/ace.txt"
@@ -254,7 +274,7 @@ for i in "${!profile_labels[@]}"; do
   ((i == plain)) && continue
   ratio=$(awk -v a="${profile_wall[$i]}" -v b="${profile_wall[$plain]}" 'BEGIN { printf "%.2f", a / b }')
   profile_ratios+=" ${profile_labels[$i]#*--profile=} $ratio"
-  if awk -v a="$worst_profile" -v b="$ratio" 'BEGIN { exit !(b > a) }'; then
+  if exceeds "$ratio" "$worst_profile"; then
     worst_profile=$ratio worst_profile_name=${profile_labels[$i]}
   fi
 done
@@ -325,29 +345,20 @@ text_hostile=(
   "encode short-labels ä."
   "decode failing-names xn--9 "
 )
-worst_text=0 worst_text_growth=0 worst_text_kind="" text_rows=""
+text_line() {  # KIND TEXT BYTES FILE
+  repeat_to "$2" "$3" "$4"
+  [ "$1" != address-at-end ] || printf '@x\n' >>"$4"
+}
+worst_text=0 worst_text_growth=0 worst_text_kind=""
 for case in "${text_hostile[@]}"; do
   read -r direction kind text <<<"$case"
   [ "$kind" != failing-names ] || text="xn--9 "
-  declare -A text_ms=()
-  for bytes in $((1 << 20)) $((4 << 20)); do
-    input=$work/text-$kind-$bytes.txt
-    repeat_to "$text" "$bytes" "$input"
-    [ "$kind" != address-at-end ] || printf '@x\n' >>"$input"
-    for ((run = 0; run < 5; ++run)); do
-      time_ms "\"$idnlist\" $direction --text --keep-going \"$input\""
-    done >"$work/text.times"
-    text_ms[$bytes]=$(cut -d' ' -f1 "$work/text.times" | median)
-  done
-  growth=$(awk -v a="${text_ms[$((4 << 20))]}" -v b="${text_ms[$((1 << 20))]}" \
-    'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-  worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print ((b > a) ? b : a) }')
-  if awk -v a="$worst_text_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+  read -r at_n at_4n growth <<<"$(grows $((1 << 20)) "$direction --text" text_line "$kind" "$text")"
+  worst_text=$(awk -v a="$worst_text" -v b="$at_n" 'BEGIN { print ((b > a) ? b : a) }')
+  if exceeds "$growth" "$worst_text_growth"; then
     worst_text_growth=$growth worst_text_kind=$kind
   fi
-  printf '  %-28s 1 MB %8.1f   4 MB %8.1f   x%s\n' "$direction $kind" "${text_ms[$((1 << 20))]}" \
-    "${text_ms[$((4 << 20))]}" "$growth"
-  unset text_ms
+  printf '  %-28s 1 MB %8.1f   4 MB %8.1f   x%s\n' "$direction $kind" "$at_n" "$at_4n" "$growth"
 done
 
 say "zone files: idnlist --zone beside --text on the same $names-record zone ($runs interleaved runs, ms)"
@@ -396,22 +407,11 @@ zone_hostile_cases=("long-record 250000" "long-string 1048576" "unclosed-parenth
 worst_zone_growth=0 worst_zone_kind="" worst_zone_ms=0
 for case in "${zone_hostile_cases[@]}"; do
   read -r kind units <<<"$case"
-  declare -A zone_ms=()
-  for scale in 1 4; do
-    input=$work/zone-$kind-$scale.txt
-    zone_hostile "$kind" $((units * scale)) "$input"
-    for ((run = 0; run < 5; ++run)); do
-      time_ms "\"$idnlist\" encode --zone --keep-going \"$input\""
-    done >"$work/zone.times"
-    zone_ms[$scale]=$(cut -d' ' -f1 "$work/zone.times" | median)
-  done
-  growth=$(awk -v a="${zone_ms[4]}" -v b="${zone_ms[1]}" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-  if awk -v a="$worst_zone_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
-    worst_zone_growth=$growth worst_zone_kind=$kind worst_zone_ms=${zone_ms[4]}
+  read -r at_n at_4n growth <<<"$(grows "$units" "encode --zone" zone_hostile "$kind")"
+  if exceeds "$growth" "$worst_zone_growth"; then
+    worst_zone_growth=$growth worst_zone_kind=$kind worst_zone_ms=$at_4n
   fi
-  printf '  %-24s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind" "$units" "${zone_ms[1]}" "${zone_ms[4]}" \
-    "$growth"
-  unset zone_ms
+  printf '  %-24s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind" "$units" "$at_n" "$at_4n" "$growth"
 done
 
 say "--uts46 on lines of empty labels and labels the mapping empties, 0.25 to 4 MB (median of 5, ms)"
@@ -445,10 +445,10 @@ for pattern in "${empty_patterns[@]}"; do
     one_mb=${empty_ms[$((1 << 20))]}
     growth=$(awk -v a="${empty_ms[$((4 << 20))]}" -v b="${empty_ms[$((1 << 18))]}" \
       'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-    if awk -v a="$worst_empty" -v b="$one_mb" 'BEGIN { exit !(b > a) }'; then
+    if exceeds "$one_mb" "$worst_empty"; then
       worst_empty=$one_mb worst_empty_case="$kind, $mode"
     fi
-    if awk -v a="$worst_empty_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+    if exceeds "$growth" "$worst_empty_growth"; then
       worst_empty_growth=$growth worst_empty_growth_case="$kind, $mode"
     fi
     printf '  %-42s' "$kind, $mode"
@@ -508,23 +508,12 @@ record_hostile_cases=("record-line 1048576 encode --format=jsonl"
 worst_record_growth=0 worst_record_kind="" worst_record_ms=0
 for case in "${record_hostile_cases[@]}"; do
   read -r kind units mode <<<"$case"
-  declare -A record_ms=()
-  for scale in 1 4; do
-    input=$work/record-$kind-$scale.txt
-    record_hostile "$kind" $((units * scale)) "$input"
-    for ((run = 0; run < 5; ++run)); do
-      time_ms "\"$idnlist\" $mode --keep-going \"$input\""
-    done >"$work/record.times"
-    record_ms[$scale]=$(cut -d' ' -f1 "$work/record.times" | median)
-  done
-  growth=$(awk -v a="${record_ms[4]}" -v b="${record_ms[1]}" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-  if awk -v a="$worst_record_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
-    worst_record_growth=$growth worst_record_kind=$kind worst_record_ms=${record_ms[4]}
+  read -r at_n at_4n growth <<<"$(grows "$units" "$mode" record_hostile "$kind")"
+  if exceeds "$growth" "$worst_record_growth"; then
+    worst_record_growth=$growth worst_record_kind=$kind worst_record_ms=$at_4n
   fi
-  printf '  %-40s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind ($mode)" "$units" "${record_ms[1]}" \
-    "${record_ms[4]}" "$growth"
-  unset record_ms
-  rm -f "$work"/record-"$kind"-*.txt
+  printf '  %-40s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind ($mode)" "$units" "$at_n" "$at_4n" \
+    "$growth"
 done
 
 say "peak resident memory of idnlist (KB)"
@@ -616,7 +605,7 @@ for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeogr
     } END { if (m >= 3) printf "%.2f", (m * sxy - sx * sy) / (m * sxx - sx * sx) }' "$codec")
   if [ -z "$large" ] || [ -z "$growth" ]; then continue; fi
   worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print ((b > a) ? b : a) }')
-  if awk -v a="$worst_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+  if exceeds "$growth" "$worst_growth"; then
     worst_growth=$growth worst_kind=$kind
   fi
   growth_rows+=$(printf '\n    %-24s 1 MB %8.2f ms   time ~ n^%s over 64 KB to 1 MB' "$kind" \
