@@ -8,6 +8,7 @@
 #include "core/punycode_names.h"
 #include "core/zone_conversion.h"
 #include "text/byte_scan.h"
+#include "text/name_text.h"
 #include "text/quoting.h"
 #include "text/utf8.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::size_t SHOWN_FINDING_UNITS = 200;
 
-bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isAsciiSpace(char c) { return static_cast<unsigned char>(c) < 0x80 && IsWhiteSpace(c); }
 
 // The length of the white space character, or byte-order mark, at the start of `s`; or 0.
 std::size_t spaceAtStart(std::string_view s) {
