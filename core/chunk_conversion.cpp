@@ -125,7 +125,10 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 // outcome for the sink. Returns false for a name that failed, its outcome moved to `failed` for
 // the caller to record (a million names are not worth a million optional outcomes).
 // `plain`, if the converter is plain Punycode and there are no records, is called directly, and
-// a converted name builds no outcome.
+// a converted name builds no outcome. The caller finds it by a cast, once a chunk, rather than by
+// a virtual of the converter interface: only a call the compiler sees through is inlined into this
+// loop (through the interface, plain encode and decode run more instructions a name), and a
+// converter that took runs of lines itself would know of lines, which no converter does.
 [[gnu::always_inline]] inline bool convertListLine(std::string_view line,
                                                    const ListOptions& options, NameConverter& names,
                                                    PunycodeNames* plain, NameRecords* records,

@@ -1,13 +1,12 @@
 // --on-error through the real idnlist: what a failing line leaves in the output, in a list of
-// names and in text, while every failure is still reported and the run fails.
+// names, in text and in a table's field, while every failure is still reported and the run fails.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tests/idnlist_run.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
-#include "tests/shell_command.h"
 
 namespace {
 
@@ -72,36 +71,24 @@ const OnErrorCase CASES[] = {
      "1\tbücher.de\ta\n3\n5\tmünchen.de\n"},
 };
 
-// Windows's cmd takes no variables before a command, and its code page, not a locale, decides.
-#ifdef _WIN32
-const std::string UTF8_LOCALE;
-#else
-const std::string UTF8_LOCALE = "LC_ALL=C.UTF-8 ";
-#endif
-
-class IdnlistOnError : public idn::test::ScratchFolderTest,
+class IdnlistOnError : public idn::test::IdnlistRunTest,
                        public testing::WithParamInterface<OnErrorCase> {};
 
 TEST_P(IdnlistOnError, LeavesWhatItSaysAndReportsEveryFailure) {
   const OnErrorCase& c = GetParam();
-  const std::string in = file("stdin", c.in);
-  const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-  const int status =
-      idn::test::RunShellCommand(UTF8_LOCALE + "'" + std::string(IDNLIST_PATH) + "' " + c.args +
-                                 " < '" + in + "' > '" + out + "' 2> '" + err + "'");
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(slurp(out), c.out);
-  const std::string messages = slurp(err);
-  EXPECT_THAT(messages, HasSubstr(":2"));
+  const idn::test::IdnlistOutcome r = run(c.args, c.in);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_THAT(r.err, HasSubstr(":2"));
   if (std::string(c.name).find("Stop") == std::string::npos) {
-    EXPECT_THAT(messages, HasSubstr(":4"));
+    EXPECT_THAT(r.err, HasSubstr(":4"));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, IdnlistOnError, testing::ValuesIn(CASES),
                          testing::PrintToStringParamName());
 
-class IdnlistOnErrorArguments : public idn::test::ScratchFolderTest {};
+using IdnlistOnErrorArguments = idn::test::IdnlistRunTest;
 
 TEST_F(IdnlistOnErrorArguments, RefusesWhatItCannotDo) {
   const struct {
@@ -114,11 +101,9 @@ TEST_F(IdnlistOnErrorArguments, RefusesWhatItCannotDo) {
       {"encode --zone --on-error=empty", "--on-error=empty and skip are for lists and --text"},
   };
   for (const auto& refusal : refusals) {
-    const std::string in = file("stdin", "a.de\n"), err = path("stderr");
-    const int status = idn::test::RunShellCommand(
-        "'" + std::string(IDNLIST_PATH) + "' " + refusal.args + " < '" + in + "' 2> '" + err + "'");
-    EXPECT_EQ(status, 2) << refusal.args;
-    EXPECT_THAT(slurp(err), HasSubstr(refusal.message)) << refusal.args;
+    const idn::test::IdnlistOutcome r = run(refusal.args, "a.de\n");
+    EXPECT_EQ(r.status, 2) << refusal.args;
+    EXPECT_THAT(r.err, HasSubstr(refusal.message)) << refusal.args;
   }
 }
 

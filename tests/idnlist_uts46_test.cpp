@@ -6,9 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "tests/idnlist_run.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
-#include "tests/shell_command.h"
 
 namespace {
 
@@ -16,25 +15,8 @@ using idn::test::PrintTo;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-class IdnlistUts46 : public idn::test::ScratchFolderTest {
- protected:
-  // Runs `idnlist ARGS` in a UTF-8 locale, so messages show the names as they are, with
-  // `input` on standard input.
-  // A run that outlasts `seconds` ends with status 124.
-  Outcome run(const std::string& args, const std::string& input, int seconds = 0) {
-    const std::string in = file("stdin", input);
-    const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-    const std::string limit = seconds > 0 ? "timeout " + std::to_string(seconds) + " " : "";
-    const std::string command = "LC_ALL=C.UTF-8 " + limit + "'" + IDNLIST_PATH + "' " + args +
-                                " < '" + in + "' > '" + out + "' 2> '" + err + "'";
-    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
-  }
-};
+using Outcome = idn::test::IdnlistOutcome;
+using IdnlistUts46 = idn::test::IdnlistRunTest;
 
 TEST_F(IdnlistUts46, EncodesAndDecodesByTheStandardRules) {
   const Outcome encoded = run("encode --uts46", "Bücher.DE\nfaß.de\nＡＢＣ．ｃｏｍ\nexample.com\n");
