@@ -63,6 +63,7 @@ time_interleaved() {
 }
 
 bytes_of() { stat -c %s "$1"; }
+writes() { "$idnlist" "${@:2}" | cmp -s - "$1"; }  # FILE ARGS...: idnlist ARGS writes FILE's bytes
 
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }  # A B: A / B
 exceeds() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }  # A B: succeeds when A > B
@@ -88,22 +89,16 @@ grows() {  # UNITS ARGS MAKE...
 say "inputs (in $work)"
 "$make_names" "$names" "$work/unicode.txt"
 "$idnlist" encode "$work/unicode.txt" >"$work/ace.txt"
-if "$idnlist" decode "$work/ace.txt" | cmp -s - "$work/unicode.txt"; then
-  round_trip=yes
-else
-  round_trip=NO
-fi
+round_trip=NO
+writes "$work/unicode.txt" decode "$work/ace.txt" && round_trip=yes
 printf '%s names: unicode.txt %s bytes, ace.txt %s bytes; decode(encode(list)) == list: %s\n' \
   "$names" "$(bytes_of "$work/unicode.txt")" "$(bytes_of "$work/ace.txt")" "$round_trip"
 # The same names written as hosts files, for text mode.
 sed 's/^/0.0.0.0 /' "$work/unicode.txt" >"$work/hosts.txt"
 sed 's/^/0.0.0.0 /' "$work/ace.txt" >"$work/hosts-ace.txt"
-if "$idnlist" encode --text "$work/hosts.txt" | cmp -s - "$work/hosts-ace.txt" &&
-  "$idnlist" decode --text "$work/hosts-ace.txt" | cmp -s - "$work/hosts.txt"; then
-  text_same=yes
-else
-  text_same=NO
-fi
+text_same=NO
+writes "$work/hosts-ace.txt" encode --text "$work/hosts.txt" &&
+  writes "$work/hosts.txt" decode --text "$work/hosts-ace.txt" && text_same=yes
 printf 'as hosts files: hosts.txt %s bytes, hosts-ace.txt %s bytes; text mode gives line mode'"'"'s names: %s\n' \
   "$(bytes_of "$work/hosts.txt")" "$(bytes_of "$work/hosts-ace.txt")" "$text_same"
 
@@ -366,12 +361,9 @@ say "zone files: idnlist --zone beside --text on the same $names-record zone ($r
   awk '{ printf "%s. 3600 IN MX 10 mail.%s.\n", $0, $0 }' "$work/unicode.txt"
 } >"$work/zone.txt"
 "$idnlist" encode --zone "$work/zone.txt" >"$work/zone-ace.txt"
-if "$idnlist" encode --text "$work/zone.txt" | cmp -s - "$work/zone-ace.txt" &&
-  "$idnlist" decode --zone "$work/zone-ace.txt" | cmp -s - "$work/zone.txt"; then
-  zone_same=yes
-else
-  zone_same=NO
-fi
+zone_same=NO
+writes "$work/zone-ace.txt" encode --text "$work/zone.txt" &&
+  writes "$work/zone.txt" decode --zone "$work/zone-ace.txt" && zone_same=yes
 printf '  zone.txt %s bytes, zone-ace.txt %s bytes; --zone gives --text'"'"'s output and round-trips: %s\n' \
   "$(bytes_of "$work/zone.txt")" "$(bytes_of "$work/zone-ace.txt")" "$zone_same"
 zone_commands=(

@@ -15,10 +15,12 @@
 #include "tests/idnlist_run.h"
 #include "tests/named_case.h"
 #include "tests/shell_command.h"
+#include "tests/test_strings.h"
 
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::repeat;
 using idn::test::SANITIZED;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -33,13 +35,6 @@ int firstOfSeveralCpus() {
   int first = 0;
   while (!CPU_ISSET(first, &allowed)) ++first;
   return first;
-}
-
-std::string repeat(const std::string& text, std::size_t times) {
-  std::string all;
-  all.reserve(text.size() * times);
-  for (std::size_t j = 0; j < times; ++j) all += text;
-  return all;
 }
 
 // idnlist as a co-process: a program writes to it and reads its answer while the pipe to it

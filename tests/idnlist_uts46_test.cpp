@@ -8,10 +8,12 @@
 
 #include "tests/idnlist_run.h"
 #include "tests/named_case.h"
+#include "tests/test_strings.h"
 
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::repeat;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -71,13 +73,6 @@ TEST_F(IdnlistUts46, SaysEachBrokenRuleOnceAndTruly) {
               "\"a.\u00AD.b\"\n")
         << args;
   }
-}
-
-std::string repeat(const std::string& piece, std::size_t times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
 }
 
 // A line of many short labels once took ICU time in the square of its length: a 2 MB one took
