@@ -9,6 +9,7 @@
 #include "core/punycode_names.h"
 #include "core/zone_conversion.h"
 #include "text/byte_scan.h"
+#include "text/name_text.h"
 #include "text/quoting.h"
 #include "text/utf8.h"
 
@@ -19,7 +20,7 @@ namespace {
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::size_t SHOWN_FINDING_UNITS = 200;
 
-bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isAsciiSpace(char c) { return static_cast<unsigned char>(c) < 0x80 && IsWhiteSpace(c); }
 
 // The length of the white space character, or byte-order mark, at the start of `s`; or 0.
 std::size_t spaceAtStart(std::string_view s) {
@@ -126,7 +127,10 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 // outcome for the sink. Returns false for a name that failed, its outcome moved to `failed` for
 // the caller to record (a million names are not worth a million optional outcomes).
 // `plain`, if the converter is plain Punycode and there are no records, is called directly, and
-// a converted name builds no outcome.
+// a converted name builds no outcome. The caller finds it by a cast, once a chunk, rather than by
+// a virtual of the converter interface: only a call the compiler sees through is inlined into this
+// loop (through the interface, plain encode and decode run more instructions a name), and a
+// converter that took runs of lines itself would know of lines, which no converter does.
 [[gnu::always_inline]] inline bool convertListLine(std::string_view line,
                                                    const ListOptions& options, NameConverter& names,
                                                    PunycodeNames* plain, NameRecords* records,

@@ -344,13 +344,14 @@ void ChunkPipeline::keepBuffers(Job& job) {
 
 void ChunkPipeline::writeOutput(ConvertedChunk& chunk) {
   const std::string_view output = chunk.output;
-  std::size_t at = 0;
+  const bool inPlace = sink.messagesInPlace();
+  std::size_t at = 0;  // the output written
   for (ChunkEvent& event : chunk.events) {
-    if (event.outputAt > at) {
+    if (inPlace && event.outputAt > at) {
       sink.sayMessages();
       sink.write(output.substr(at, event.outputAt - at));
+      at = event.outputAt;
     }
-    at = event.outputAt;
     if (LineError* error = std::get_if<LineError>(&event.what)) {
       error->number += written.lines;
       sink.failed(*error);

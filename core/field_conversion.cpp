@@ -81,7 +81,7 @@ class RowConverter {
       records->append(number + line, column, name, outcome, chunk.output);
     }
     if (outcome.status == NameOutcome::Status::Failed) {
-      return fail(row, number, name, outcome.reason);
+      return fail(begin, end, span, quoted, number, name, outcome.reason);
     }
     ++chunk.counts.converted;
     if (records) return true;
@@ -106,8 +106,11 @@ class RowConverter {
   }
 
  private:
-  bool fail(std::string_view row, std::size_t number, std::string_view name,
-            std::string reason) {
+  // An empty line in place of a row would drop its other fields, and split a table's columns:
+  // `empty` empties the field, inside its quotes, and keeps the rest of the row.
+  bool fail(std::size_t begin, std::size_t end, const FieldSpan& span, bool quoted,
+            std::size_t number, std::string_view name, std::string reason) {
+    const std::string_view row = text.substr(begin, end - begin);
     std::u16string shown;
     AppendUtf16FromUtf8(name, shown, Utf8Input::Whole);
     ++chunk.counts.failed;
@@ -119,7 +122,8 @@ class RowConverter {
           chunk.output.append(row);
           break;
         case InPlaceOfFailure::EmptyLine:
-          chunk.output.append(row.ends_with("\r\n") ? "\r\n" : "\n");
+          chunk.output.append(text, begin, span.begin - begin).append(quoted ? "\"\"" : "");
+          chunk.output.append(text, span.end, end - span.end);
           break;
         case InPlaceOfFailure::Nothing:
           break;

@@ -10,26 +10,23 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "tests/idnlist_run.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
 #include "tests/shell_command.h"
+#include "tests/test_strings.h"
 
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::repeat;
 using idn::test::SANITIZED;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = idn::test::IdnlistOutcome;
+using IdnlistPipeline = idn::test::IdnlistRunTest;
 
 // The first CPU this process may run on, or -1 if it may run on one alone.
 int firstOfSeveralCpus() {
@@ -39,28 +36,6 @@ int firstOfSeveralCpus() {
   while (!CPU_ISSET(first, &allowed)) ++first;
   return first;
 }
-
-std::string repeat(const std::string& text, std::size_t times) {
-  std::string all;
-  all.reserve(text.size() * times);
-  for (std::size_t j = 0; j < times; ++j) all += text;
-  return all;
-}
-
-class IdnlistPipeline : public idn::test::ScratchFolderTest {
- protected:
-  // Runs the shell script `script`, in which "IDNLIST" stands for the binary; its standard
-  // output and error go to files unless the script sends them elsewhere itself.
-  Outcome shell(std::string script) {
-    for (std::size_t at; (at = script.find("IDNLIST")) != std::string::npos;) {
-      script.replace(at, 7, std::string("'") + IDNLIST_PATH + "'");
-    }
-    const fs::path out = dir / "stdout", err = dir / "stderr";
-    const std::string command =
-        "{ " + script + "; } > '" + out.string() + "' 2> '" + err.string() + "' < /dev/null";
-    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
-  }
-};
 
 // idnlist as a co-process: a program writes to it and reads its answer while the pipe to it
 // stays open.

@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "idna/uts46.h"
+#include "tests/test_strings.h"
 #include "text/utf8.h"
 
 namespace idn {
 namespace {
 
-std::string utf8(std::u16string_view text) {
-  std::string bytes;
-  AppendUtf8FromUtf16(text, bytes);
-  return bytes;
-}
+using idn::test::utf8;
 
 struct Row {
   int line;
