@@ -6,6 +6,7 @@
 
 #include "app/line_list.h"
 #include "app/list_pane_caret.h"
+#include "app/list_pane_keys.h"
 #include "app/list_pane_pointer.h"
 #include "app/list_pane_view.h"
 
@@ -99,10 +100,10 @@ class ListPane : public PaneView {
   Position clamp(Position at) const { return model.clamp(at); }
   bool cutsIntoHiddenLine(Position from, Position to) const;
 
-  void moveToMark(bool forward);
-
-  friend class PanePointer;  // edits as the user does
+  friend class PaneKeys;     // edits as the user does
+  friend class PanePointer;  // the same
   CaretMoves caret{*this};
+  PaneKeys keys{*this};
   PanePointer pointer{*this};
 };
 

@@ -50,6 +50,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 time_interleaved() {
   local -n commands_=$1 labels_=$2 wall_=$3 cpu_=$4
   local i run tag=$1
+  rm -f "$work/$tag".*
   for ((run = 0; run < runs; ++run)); do
     for i in "${!commands_[@]}"; do time_ms "${commands_[$i]}" >>"$work/$tag.$i"; done
   done
@@ -62,26 +63,42 @@ time_interleaved() {
 }
 
 bytes_of() { stat -c %s "$1"; }
+writes() { "$idnlist" "${@:2}" | cmp -s - "$1"; }  # FILE ARGS...: idnlist ARGS writes FILE's bytes
+
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }  # A B: A / B
+exceeds() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }  # A B: succeeds when A > B
+
+# Times `idnlist ARGS --keep-going` on a hostile input at n and at 4n units, five runs each, and
+# prints the two medians (ms) and the second over the first; MAKE... UNITS FILE writes the
+# input.
+grows() {  # UNITS ARGS MAKE...
+  local units=$1 args=$2 scale run input=$work/hostile-input.txt
+  shift 2
+  local -A ms
+  for scale in 1 4; do
+    "$@" $((units * scale)) "$input"
+    for ((run = 0; run < 5; ++run)); do
+      time_ms "\"$idnlist\" $args --keep-going \"$input\""
+    done >"$work/hostile.times"
+    ms[$scale]=$(cut -d' ' -f1 "$work/hostile.times" | median)
+  done
+  rm -f "$input"
+  awk -v a="${ms[4]}" -v b="${ms[1]}" 'BEGIN { printf "%s %s %.1f\n", b, a, (b > 0 ? a / b : 0) }'
+}
 
 say "inputs (in $work)"
 "$make_names" "$names" "$work/unicode.txt"
 "$idnlist" encode "$work/unicode.txt" >"$work/ace.txt"
-if "$idnlist" decode "$work/ace.txt" | cmp -s - "$work/unicode.txt"; then
-  round_trip=yes
-else
-  round_trip=NO
-fi
+round_trip=NO
+writes "$work/unicode.txt" decode "$work/ace.txt" && round_trip=yes
 printf '%s names: unicode.txt %s bytes, ace.txt %s bytes; decode(encode(list)) == list: %s\n' \
   "$names" "$(bytes_of "$work/unicode.txt")" "$(bytes_of "$work/ace.txt")" "$round_trip"
 # The same names written as hosts files, for text mode.
 sed 's/^/0.0.0.0 /' "$work/unicode.txt" >"$work/hosts.txt"
 sed 's/^/0.0.0.0 /' "$work/ace.txt" >"$work/hosts-ace.txt"
-if "$idnlist" encode --text "$work/hosts.txt" | cmp -s - "$work/hosts-ace.txt" &&
-  "$idnlist" decode --text "$work/hosts-ace.txt" | cmp -s - "$work/hosts.txt"; then
-  text_same=yes
-else
-  text_same=NO
-fi
+text_same=NO
+writes "$work/hosts-ace.txt" encode --text "$work/hosts.txt" &&
+  writes "$work/hosts.txt" decode --text "$work/hosts-ace.txt" && text_same=yes
 printf 'as hosts files: hosts.txt %s bytes, hosts-ace.txt %s bytes; text mode gives line mode'"'"'s names: %s\n' \
   "$(bytes_of "$work/hosts.txt")" "$(bytes_of "$work/hosts-ace.txt")" "$text_same"
 
@@ -132,12 +149,12 @@ labels=("idnlist encode unicode.txt" "floor_copy < unicode.txt" "idnlist decode 
 for command in "${commands[@]}"; do eval "$command"; done
 declare -a process cpu
 time_interleaved commands labels process cpu
-encode_ratio=$(awk -v a="${process[0]}" -v b="${process[1]}" 'BEGIN { printf "%.2f", a / b }')
-decode_ratio=$(awk -v a="${process[2]}" -v b="${process[3]}" 'BEGIN { printf "%.2f", a / b }')
+encode_ratio=$(ratio_of "${process[0]}" "${process[1]}")
+decode_ratio=$(ratio_of "${process[2]}" "${process[3]}")
 printf '  ratio encode/floor %s, decode/floor %s\n' "$encode_ratio" "$decode_ratio"
 # Text mode against line mode on the bare list: the hosts file has the same names and more bytes.
-text_encode_ratio=$(awk -v a="${process[4]}" -v b="${process[0]}" 'BEGIN { printf "%.2f", a / b }')
-text_decode_ratio=$(awk -v a="${process[5]}" -v b="${process[2]}" 'BEGIN { printf "%.2f", a / b }')
+text_encode_ratio=$(ratio_of "${process[4]}" "${process[0]}")
+text_decode_ratio=$(ratio_of "${process[5]}" "${process[2]}")
 printf '  ratio text mode/line mode: encode %s, decode %s\n' "$text_encode_ratio" "$text_decode_ratio"
 
 # The same on one CPU and on two, idnlist and the floor pinned alike: users run it on small
@@ -168,17 +185,11 @@ for width in 1 2; do
     "taskset -c $cpus \"$floor\" <\"$work/ace.txt\" >/dev/null"
   )
   for command in "${pinned_commands[@]}"; do eval "$command"; done
-  for ((run = 0; run < runs; ++run)); do
-    for i in "${!pinned_commands[@]}"; do time_ms "${pinned_commands[$i]}" >>"$work/pinned$width.$i"; done
-  done
-  for i in "${!pinned_commands[@]}"; do
-    pinned[$width.$i]=$(cut -d' ' -f1 "$work/pinned$width.$i" | median)
-    printf '  %-28s wall %7.1f  cpu %7.1f   wall of each run: %s\n' "${labels[$i]}" \
-      "${pinned[$width.$i]}" "$(cut -d' ' -f2 "$work/pinned$width.$i" | median)" \
-      "$(cut -d' ' -f1 "$work/pinned$width.$i" | tr '\n' ' ')"
-  done
-  pinned[$width.encode]=$(awk -v a="${pinned[$width.0]}" -v b="${pinned[$width.1]}" 'BEGIN { printf "%.2f", a / b }')
-  pinned[$width.decode]=$(awk -v a="${pinned[$width.2]}" -v b="${pinned[$width.3]}" 'BEGIN { printf "%.2f", a / b }')
+  declare -a pinned_wall pinned_cpu
+  time_interleaved pinned_commands labels pinned_wall pinned_cpu
+  for i in "${!pinned_commands[@]}"; do pinned[$width.$i]=${pinned_wall[$i]}; done
+  pinned[$width.encode]=$(ratio_of "${pinned[$width.0]}" "${pinned[$width.1]}")
+  pinned[$width.decode]=$(ratio_of "${pinned[$width.2]}" "${pinned[$width.3]}")
   printf '  ratio encode/floor %s, decode/floor %s\n' "${pinned[$width.encode]}" "${pinned[$width.decode]}"
 done
 
@@ -194,7 +205,7 @@ for ((run = 0; run < runs; ++run)); do
 done
 pipe_bulk=$(cut -d' ' -f1 "$work/pipe.0" | median)
 pipe_floor=$(cut -d' ' -f1 "$work/pipe.1" | median)
-pipe_ratio=$(awk -v a="$pipe_bulk" -v b="$pipe_floor" 'BEGIN { printf "%.2f", a / b }')
+pipe_ratio=$(ratio_of "$pipe_bulk" "$pipe_floor")
 printf '  cat unicode.txt | idnlist encode %.1f, | floor_copy %.1f: ratio %s (from the file %.1f)\n' \
   "$pipe_bulk" "$pipe_floor" "$pipe_ratio" "${process[0]}"
 # A co-process: one name written, its answer awaited, the pipe left open; 21 names.
@@ -229,11 +240,11 @@ uts46_labels=("encode unicode.txt" "encode --uts46 unicode.txt" "decode ace-uts4
 for command in "${uts46_commands[@]}"; do eval "$command" || true; done
 declare -a uts46_wall uts46_cpu
 time_interleaved uts46_commands uts46_labels uts46_wall uts46_cpu
-uts46_encode_ratio=$(awk -v a="${uts46_wall[1]}" -v b="${uts46_wall[0]}" 'BEGIN { printf "%.2f", a / b }')
-uts46_decode_ratio=$(awk -v a="${uts46_wall[3]}" -v b="${uts46_wall[2]}" 'BEGIN { printf "%.2f", a / b }')
+uts46_encode_ratio=$(ratio_of "${uts46_wall[1]}" "${uts46_wall[0]}")
+uts46_decode_ratio=$(ratio_of "${uts46_wall[3]}" "${uts46_wall[2]}")
 printf '  ratio --uts46/plain: encode %s, decode %s\n' "$uts46_encode_ratio" "$uts46_decode_ratio"
 # check looks at every name for look-alikes, through the same pipeline and worker pool.
-check_ratio=$(awk -v a="${uts46_wall[4]}" -v b="${uts46_wall[1]}" 'BEGIN { printf "%.2f", a / b }')
+check_ratio=$(ratio_of "${uts46_wall[4]}" "${uts46_wall[1]}")
 printf '  ratio check/encode --uts46: %s\n' "$check_ratio"
 say "each standards profile beside plain mode, $runs interleaved runs (medians, ms)"
 profiles=(plain lookup registration transitional whatwg)
@@ -252,9 +263,9 @@ worst_profile=0 worst_profile_name="" profile_ratios=""
 for i in "${!profile_labels[@]}"; do
   plain=$((i < ${#profiles[@]} ? 0 : ${#profiles[@]}))
   ((i == plain)) && continue
-  ratio=$(awk -v a="${profile_wall[$i]}" -v b="${profile_wall[$plain]}" 'BEGIN { printf "%.2f", a / b }')
+  ratio=$(ratio_of "${profile_wall[$i]}" "${profile_wall[$plain]}")
   profile_ratios+=" ${profile_labels[$i]#*--profile=} $ratio"
-  if awk -v a="$worst_profile" -v b="$ratio" 'BEGIN { exit !(b > a) }'; then
+  if exceeds "$ratio" "$worst_profile"; then
     worst_profile=$ratio worst_profile_name=${profile_labels[$i]}
   fi
 done
@@ -270,7 +281,7 @@ watch_commands=(
 watch_labels=("check unicode.txt" "check --watch unicode.txt")
 declare -a watch_wall watch_cpu
 time_interleaved watch_commands watch_labels watch_wall watch_cpu
-watch_ratio=$(awk -v a="${watch_wall[1]}" -v b="${watch_wall[0]}" 'BEGIN { printf "%.2f", a / b }')
+watch_ratio=$(ratio_of "${watch_wall[1]}" "${watch_wall[0]}")
 printf '  ratio check --watch/check: %s\n' "$watch_ratio"
 
 say "uts46_bench: the standards mode name by name, one thread, shortcuts against ICU on every name"
@@ -325,29 +336,20 @@ text_hostile=(
   "encode short-labels ä."
   "decode failing-names xn--9 "
 )
-worst_text=0 worst_text_growth=0 worst_text_kind="" text_rows=""
+text_line() {  # KIND TEXT BYTES FILE
+  repeat_to "$2" "$3" "$4"
+  [ "$1" != address-at-end ] || printf '@x\n' >>"$4"
+}
+worst_text=0 worst_text_growth=0 worst_text_kind=""
 for case in "${text_hostile[@]}"; do
   read -r direction kind text <<<"$case"
   [ "$kind" != failing-names ] || text="xn--9 "
-  declare -A text_ms=()
-  for bytes in $((1 << 20)) $((4 << 20)); do
-    input=$work/text-$kind-$bytes.txt
-    repeat_to "$text" "$bytes" "$input"
-    [ "$kind" != address-at-end ] || printf '@x\n' >>"$input"
-    for ((run = 0; run < 5; ++run)); do
-      time_ms "\"$idnlist\" $direction --text --keep-going \"$input\""
-    done >"$work/text.times"
-    text_ms[$bytes]=$(cut -d' ' -f1 "$work/text.times" | median)
-  done
-  growth=$(awk -v a="${text_ms[$((4 << 20))]}" -v b="${text_ms[$((1 << 20))]}" \
-    'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-  worst_text=$(awk -v a="$worst_text" -v b="${text_ms[$((1 << 20))]}" 'BEGIN { print ((b > a) ? b : a) }')
-  if awk -v a="$worst_text_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+  read -r at_n at_4n growth <<<"$(grows $((1 << 20)) "$direction --text" text_line "$kind" "$text")"
+  worst_text=$(awk -v a="$worst_text" -v b="$at_n" 'BEGIN { print ((b > a) ? b : a) }')
+  if exceeds "$growth" "$worst_text_growth"; then
     worst_text_growth=$growth worst_text_kind=$kind
   fi
-  printf '  %-28s 1 MB %8.1f   4 MB %8.1f   x%s\n' "$direction $kind" "${text_ms[$((1 << 20))]}" \
-    "${text_ms[$((4 << 20))]}" "$growth"
-  unset text_ms
+  printf '  %-28s 1 MB %8.1f   4 MB %8.1f   x%s\n' "$direction $kind" "$at_n" "$at_4n" "$growth"
 done
 
 say "zone files: idnlist --zone beside --text on the same $names-record zone ($runs interleaved runs, ms)"
@@ -359,12 +361,9 @@ say "zone files: idnlist --zone beside --text on the same $names-record zone ($r
   awk '{ printf "%s. 3600 IN MX 10 mail.%s.\n", $0, $0 }' "$work/unicode.txt"
 } >"$work/zone.txt"
 "$idnlist" encode --zone "$work/zone.txt" >"$work/zone-ace.txt"
-if "$idnlist" encode --text "$work/zone.txt" | cmp -s - "$work/zone-ace.txt" &&
-  "$idnlist" decode --zone "$work/zone-ace.txt" | cmp -s - "$work/zone.txt"; then
-  zone_same=yes
-else
-  zone_same=NO
-fi
+zone_same=NO
+writes "$work/zone-ace.txt" encode --text "$work/zone.txt" &&
+  writes "$work/zone.txt" decode --zone "$work/zone-ace.txt" && zone_same=yes
 printf '  zone.txt %s bytes, zone-ace.txt %s bytes; --zone gives --text'"'"'s output and round-trips: %s\n' \
   "$(bytes_of "$work/zone.txt")" "$(bytes_of "$work/zone-ace.txt")" "$zone_same"
 zone_commands=(
@@ -377,8 +376,8 @@ zone_labels=("idnlist encode --zone zone.txt" "idnlist encode -t zone.txt"
              "idnlist decode --zone zone-ace.txt" "idnlist decode -t zone-ace.txt")
 declare -a zone_wall zone_cpu
 time_interleaved zone_commands zone_labels zone_wall zone_cpu
-zone_encode_ratio=$(awk -v a="${zone_wall[0]}" -v b="${zone_wall[1]}" 'BEGIN { printf "%.2f", a / b }')
-zone_decode_ratio=$(awk -v a="${zone_wall[2]}" -v b="${zone_wall[3]}" 'BEGIN { printf "%.2f", a / b }')
+zone_encode_ratio=$(ratio_of "${zone_wall[0]}" "${zone_wall[1]}")
+zone_decode_ratio=$(ratio_of "${zone_wall[2]}" "${zone_wall[3]}")
 printf '  ratio --zone/--text: encode %s, decode %s\n' "$zone_encode_ratio" "$zone_decode_ratio"
 
 say "hostile zones, n and 4n, whole process (median of 5, ms)"
@@ -396,22 +395,11 @@ zone_hostile_cases=("long-record 250000" "long-string 1048576" "unclosed-parenth
 worst_zone_growth=0 worst_zone_kind="" worst_zone_ms=0
 for case in "${zone_hostile_cases[@]}"; do
   read -r kind units <<<"$case"
-  declare -A zone_ms=()
-  for scale in 1 4; do
-    input=$work/zone-$kind-$scale.txt
-    zone_hostile "$kind" $((units * scale)) "$input"
-    for ((run = 0; run < 5; ++run)); do
-      time_ms "\"$idnlist\" encode --zone --keep-going \"$input\""
-    done >"$work/zone.times"
-    zone_ms[$scale]=$(cut -d' ' -f1 "$work/zone.times" | median)
-  done
-  growth=$(awk -v a="${zone_ms[4]}" -v b="${zone_ms[1]}" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-  if awk -v a="$worst_zone_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
-    worst_zone_growth=$growth worst_zone_kind=$kind worst_zone_ms=${zone_ms[4]}
+  read -r at_n at_4n growth <<<"$(grows "$units" "encode --zone" zone_hostile "$kind")"
+  if exceeds "$growth" "$worst_zone_growth"; then
+    worst_zone_growth=$growth worst_zone_kind=$kind worst_zone_ms=$at_4n
   fi
-  printf '  %-24s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind" "$units" "${zone_ms[1]}" "${zone_ms[4]}" \
-    "$growth"
-  unset zone_ms
+  printf '  %-24s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind" "$units" "$at_n" "$at_4n" "$growth"
 done
 
 say "--uts46 on lines of empty labels and labels the mapping empties, 0.25 to 4 MB (median of 5, ms)"
@@ -445,10 +433,10 @@ for pattern in "${empty_patterns[@]}"; do
     one_mb=${empty_ms[$((1 << 20))]}
     growth=$(awk -v a="${empty_ms[$((4 << 20))]}" -v b="${empty_ms[$((1 << 18))]}" \
       'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-    if awk -v a="$worst_empty" -v b="$one_mb" 'BEGIN { exit !(b > a) }'; then
+    if exceeds "$one_mb" "$worst_empty"; then
       worst_empty=$one_mb worst_empty_case="$kind, $mode"
     fi
-    if awk -v a="$worst_empty_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+    if exceeds "$growth" "$worst_empty_growth"; then
       worst_empty_growth=$growth worst_empty_growth_case="$kind, $mode"
     fi
     printf '  %-42s' "$kind, $mode"
@@ -478,7 +466,6 @@ record_labels=("encode" "encode --format=jsonl" "encode --format=tsv" "decode"
 for command in "${record_commands[@]}"; do eval "$command"; done
 declare -a record_wall record_cpu
 time_interleaved record_commands record_labels record_wall record_cpu
-ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 jsonl_encode_ratio=$(ratio_of "${record_wall[1]}" "${record_wall[0]}")
 tsv_encode_ratio=$(ratio_of "${record_wall[2]}" "${record_wall[0]}")
 jsonl_decode_ratio=$(ratio_of "${record_wall[4]}" "${record_wall[3]}")
@@ -508,23 +495,12 @@ record_hostile_cases=("record-line 1048576 encode --format=jsonl"
 worst_record_growth=0 worst_record_kind="" worst_record_ms=0
 for case in "${record_hostile_cases[@]}"; do
   read -r kind units mode <<<"$case"
-  declare -A record_ms=()
-  for scale in 1 4; do
-    input=$work/record-$kind-$scale.txt
-    record_hostile "$kind" $((units * scale)) "$input"
-    for ((run = 0; run < 5; ++run)); do
-      time_ms "\"$idnlist\" $mode --keep-going \"$input\""
-    done >"$work/record.times"
-    record_ms[$scale]=$(cut -d' ' -f1 "$work/record.times" | median)
-  done
-  growth=$(awk -v a="${record_ms[4]}" -v b="${record_ms[1]}" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
-  if awk -v a="$worst_record_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
-    worst_record_growth=$growth worst_record_kind=$kind worst_record_ms=${record_ms[4]}
+  read -r at_n at_4n growth <<<"$(grows "$units" "$mode" record_hostile "$kind")"
+  if exceeds "$growth" "$worst_record_growth"; then
+    worst_record_growth=$growth worst_record_kind=$kind worst_record_ms=$at_4n
   fi
-  printf '  %-40s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind ($mode)" "$units" "${record_ms[1]}" \
-    "${record_ms[4]}" "$growth"
-  unset record_ms
-  rm -f "$work"/record-"$kind"-*.txt
+  printf '  %-40s n=%-8s %8.1f   4n %8.1f   x%s\n' "$kind ($mode)" "$units" "$at_n" "$at_4n" \
+    "$growth"
 done
 
 say "peak resident memory of idnlist (KB)"
@@ -616,7 +592,7 @@ for kind in EncodeDescending DecodeFrontInsertions EncodeIdeographs DecodeIdeogr
     } END { if (m >= 3) printf "%.2f", (m * sxy - sx * sy) / (m * sxx - sx * sx) }' "$codec")
   if [ -z "$large" ] || [ -z "$growth" ]; then continue; fi
   worst_codec=$(awk -v a="$worst_codec" -v b="$large" 'BEGIN { print ((b > a) ? b : a) }')
-  if awk -v a="$worst_growth" -v b="$growth" 'BEGIN { exit !(b > a) }'; then
+  if exceeds "$growth" "$worst_growth"; then
     worst_growth=$growth worst_kind=$kind
   fi
   growth_rows+=$(printf '\n    %-24s 1 MB %8.2f ms   time ~ n^%s over 64 KB to 1 MB' "$kind" \

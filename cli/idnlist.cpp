@@ -44,8 +44,11 @@ FileResult convertPath(const std::string& path, const Options& options,
                                                      : idn::Work::Convert,
       options.zoneOutput, options.inPlaceOfFailure, options.field, options.display,
       options.verbose, options.watch};
-  const idn::ListCounts counts = unique ? unique->convertFile(input, list, pool)
-                                        : idn::cli::ConvertFile(input, list, options.format, pool);
+  const idn::cli::Messages messages =
+      streams.errorApart() ? idn::cli::Messages::Apart : idn::cli::Messages::BetweenLines;
+  const idn::ListCounts counts =
+      unique ? unique->convertFile(input, list, pool, messages)
+             : idn::cli::ConvertFile(input, list, options.format, pool, messages);
   return counts.failed > 0    ? FileResult::LineFailed
          : counts.flagged > 0 ? FileResult::Flagged
                               : FileResult::Done;

@@ -10,15 +10,6 @@
 
 namespace idn {
 
-// Appends name field `written`, as a master file holds it, to `out` in the direction `options`
-// ask. \DDD and \X escapes are undone first, so the UTF-8 bytes a server prints as escapes are
-// read as the characters they are. Left as written: "@", a mailbox's first label, a leading "*",
-// every "_service" label wherever it stands, a label holding an escaped dot, space, quote or other byte a label
-// cannot hold bare, and every label of a name that holds nothing to convert. A root dot stays.
-// Returns false, with `out` as it was and the reason, if the name cannot be converted.
-bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOptions& options,
-                     NameConverter& names, std::string& out, std::string& reason);
-
 // Converts the name fields of a master file's text, which starts at the start of an entry (see
 // ZoneScanner); every other byte is written as it was. A failing name is a LineError with its
 // column; an entry this reading cannot take apart is written as it was with a LineWarning; one

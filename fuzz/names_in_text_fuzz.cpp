@@ -14,6 +14,7 @@
 #include "core/list_conversion.h"
 #include "core/name_converter.h"
 #include "core/names_in_text.h"
+#include "fuzz/chunked.h"
 #include "fuzz/fuzz_input.h"
 #include "text/utf8.h"
 
@@ -67,36 +68,19 @@ class Mirror final : public idn::NameConverter {
   bool refuses;
 };
 
-// Converts `text` in whole-line chunks cut after the pieces `sizes`, as the pipeline cuts what
-// it reads: a CR ends a chunk only once the byte after it is known. Lines are numbered across
-// the chunks.
-idn::ConvertedChunk inChunks(std::string_view text, const std::vector<std::size_t>& sizes,
-                             const idn::ListOptions& options) {
-  idn::ConvertedChunk all;
+// `text` in whole-line chunks, as the pipeline cuts what it reads: a CR ends a chunk only once
+// the byte after it is known.
+idn::ConvertedChunk inLineChunks(std::string_view text, const std::vector<std::size_t>& sizes,
+                                 const idn::ListOptions& options) {
   const std::unique_ptr<idn::NameConverter> names = idn::MakeNameConverter(options);
-  std::size_t sent = 0;
-  std::size_t read = 0;
-  const auto send = [&](std::size_t end) {
-    idn::ConvertedChunk chunk = idn::ConvertLines(text.substr(sent, end - sent), options, *names);
-    for (idn::ChunkEvent& event : chunk.events) {
-      std::get<idn::LineError>(event.what).number += all.counts.lines;
-      event.outputAt += all.output.size();
-      all.events.push_back(std::move(event));
-    }
-    all.output += chunk.output;
-    all.counts.lines += chunk.counts.lines;
-    all.stopped = chunk.stopped;
-    sent = end;
-  };
-  for (const std::size_t piece : sizes) {
-    read += piece;
+  const auto lastLineEnd = [&](std::size_t sent, std::size_t read) {
     std::size_t end = read;
     while (end > sent && !(text[end - 1] == '\n' || (text[end - 1] == '\r' && end < read))) --end;
-    if (end > sent) send(end);
-    if (all.stopped) return all;
-  }
-  if (sent < text.size()) send(text.size());
-  return all;
+    return end;
+  };
+  return idn::fuzz::inChunks(text, sizes, lastLineEnd, [&](std::string_view chunk) {
+    return idn::ConvertLines(chunk, options, *names);
+  });
 }
 
 // `text` without the byte-order mark that may open each of its lines.
@@ -111,19 +95,6 @@ std::string withoutOpeningMarks(std::string_view text) {
     lineStarts = text[j] == '\n' || (text[j] == '\r' && (j + 1 == text.size() || text[j + 1] != '\n'));
   }
   return kept;
-}
-
-bool sameErrors(const std::vector<idn::ChunkEvent>& a, const std::vector<idn::ChunkEvent>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t j = 0; j < a.size(); ++j) {
-    const idn::LineError& x = std::get<idn::LineError>(a[j].what);
-    const idn::LineError& y = std::get<idn::LineError>(b[j].what);
-    if (x.number != y.number || x.column != y.column || x.text != y.text ||
-        x.message != y.message || a[j].outputAt != b[j].outputAt) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -187,9 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         continue;
       }
-      const idn::ConvertedChunk pieces = inChunks(text, sizes, options);
+      const idn::ConvertedChunk pieces = inLineChunks(text, sizes, options);
       check(pieces.output == whole.output);
-      check(sameErrors(pieces.events, whole.events));
+      check(idn::fuzz::sameEvents(pieces.events, whole.events));
       check(pieces.stopped == whole.stopped);
       // Without failures the whole text is the converted lines, line breaks and all, but for a
       // byte-order mark opening a line, which the list core drops.

@@ -11,6 +11,7 @@
 #include "core/name_converter.h"
 #include "core/zone_conversion.h"
 #include "core/zone_scanner.h"
+#include "fuzz/chunked.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -48,55 +49,18 @@ void checkEntries(std::string_view text) {
 }
 
 // The zone in chunks cut as the reader cuts them: after each piece read, at the last end of an
-// entry ZoneEntryEnds has found. Lines are numbered across the chunks.
-idn::ConvertedChunk inChunks(std::string_view text, const std::vector<std::size_t>& sizes,
-                             const idn::ListOptions& options, idn::NameConverter& names) {
-  idn::ConvertedChunk all;
+// entry ZoneEntryEnds has found.
+idn::ConvertedChunk inEntryChunks(std::string_view text, const std::vector<std::size_t>& sizes,
+                                  const idn::ListOptions& options, idn::NameConverter& names) {
   idn::ZoneEntryEnds ends;
-  std::size_t sent = 0, read = 0;
-  const auto send = [&](std::size_t end) {
-    idn::ConvertedChunk chunk = idn::ConvertZone(text.substr(sent, end - sent), options, names);
-    for (idn::ChunkEvent& event : chunk.events) {
-      if (auto* error = std::get_if<idn::LineError>(&event.what)) error->number += all.counts.lines;
-      if (auto* warning = std::get_if<idn::LineWarning>(&event.what)) {
-        warning->number += all.counts.lines;
-      }
-      event.outputAt += all.output.size();
-      all.events.push_back(std::move(event));
-    }
-    all.output += chunk.output;
-    all.counts.lines += chunk.counts.lines;
-    all.stopped = chunk.stopped;
-    sent = end;
-  };
-  for (const std::size_t piece : sizes) {
-    read += piece;
+  const auto lastEntryEnd = [&](std::size_t sent, std::size_t read) {
     const std::size_t end = ends.lastEnd(text.substr(sent, read - sent));
-    if (end == 0) continue;
-    ends.drop(end);
-    send(sent + end);
-    if (all.stopped) return all;
-  }
-  if (sent < text.size()) send(text.size());
-  return all;
-}
-
-bool sameEvents(const std::vector<idn::ChunkEvent>& a, const std::vector<idn::ChunkEvent>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t j = 0; j < a.size(); ++j) {
-    if (a[j].outputAt != b[j].outputAt || a[j].what.index() != b[j].what.index()) return false;
-    if (const auto* x = std::get_if<idn::LineError>(&a[j].what)) {
-      const auto& y = std::get<idn::LineError>(b[j].what);
-      if (x->number != y.number || x->column != y.column || x->text != y.text ||
-          x->message != y.message) {
-        return false;
-      }
-    } else if (const auto* w = std::get_if<idn::LineWarning>(&a[j].what)) {
-      const auto& v = std::get<idn::LineWarning>(b[j].what);
-      if (w->number != v.number || w->text != v.text || w->message != v.message) return false;
-    }
-  }
-  return true;
+    if (end > 0) ends.drop(end);
+    return sent + end;
+  };
+  return idn::fuzz::inChunks(text, sizes, lastEntryEnd, [&](std::string_view chunk) {
+    return idn::ConvertZone(chunk, options, names);
+  });
 }
 
 }  // namespace
@@ -114,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Bytes that are not UTF-8 end the zone at their entry, in whichever chunk it falls.
       if (whole.badBytes) continue;
       const idn::ConvertedChunk pieces =
-          inChunks(text, idn::fuzz::pieceSizes(text.size(), data[0]), options, *names);
+          inEntryChunks(text, idn::fuzz::pieceSizes(text.size(), data[0]), options, *names);
       check(pieces.output == whole.output);
-      check(sameEvents(pieces.events, whole.events));
+      check(idn::fuzz::sameEvents(pieces.events, whole.events));
       check(pieces.stopped == whole.stopped);
     }
   }

@@ -175,6 +175,11 @@ StandardStreams::StandardStreams() {
     if (placeholder != fd && placeholder >= 0) ::close(placeholder);
   }
   outputFile = identityOf(STDOUT_FILENO);
+  // A pipe and a terminal have an inode too: 2>&1 and one terminal for both give the same.
+  struct stat output, error;
+  errorApartFromOutput = ::fstat(STDOUT_FILENO, &output) == 0 &&
+                         ::fstat(STDERR_FILENO, &error) == 0 &&
+                         (output.st_dev != error.st_dev || output.st_ino != error.st_ino);
 }
 
 InputFile StandardStreams::input(std::string name) const {

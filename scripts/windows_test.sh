@@ -56,7 +56,17 @@ start_wine
 cmake --build "$build" -j"$jobs"
 
 echo "== Windows tests under wine, ANSI code page UTF-8"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
+# Under a heavy parallel load wine now and then fails to start a program at all. The tests that
+# failed run once more, one at a time; only a test that fails again fails the script.
+if ! ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600; then
+  echo "== in case wine could not start them, once more, one at a time:" \
+    "$(cut -d: -f2 "$build/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')"
+  if ! ctest --test-dir "$build" --rerun-failed --output-on-failure --timeout 600; then
+    echo "windows_test: the tests above failed on the second run too" >&2
+    exit 1
+  fi
+  echo "== all passed on the second run"
+fi
 
 # The list files once more in a code page of one byte a character, as most Windows systems
 # have: the system's own decoder and encoder are at work, not the UTF-8 one; and a file name

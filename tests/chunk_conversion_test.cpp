@@ -7,6 +7,7 @@
 
 #include "core/list_conversion.h"
 #include "tests/named_case.h"
+#include "tests/test_strings.h"
 #include "tests/whole_list.h"
 #include "text/utf8.h"
 
@@ -14,6 +15,7 @@ namespace idn {
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::utf8;
 using testing::HasSubstr;
 
 ConvertedChunk convert(std::string_view text, Direction direction,
@@ -25,12 +27,6 @@ ConvertedChunk convert(std::string_view text, Direction direction,
 // The failing line of the chunk's event `j`.
 const LineError& failure(const ConvertedChunk& chunk, std::size_t j) {
   return std::get<LineError>(chunk.events.at(j).what);
-}
-
-std::string toUtf8(std::u16string_view text) {
-  std::string bytes;
-  AppendUtf8FromUtf16(text, bytes);
-  return bytes;
 }
 
 struct ChunkCase {
@@ -97,7 +93,7 @@ TEST_P(ConvertLinesCase, AgreesWithTheUtf16ListCore) {
   AppendUtf16FromUtf8(GetParam().input, text, Utf8Input::Whole);
   const ListResult list =
       GetParam().direction == Direction::Encode ? EncodeList(text) : DecodeList(text);
-  EXPECT_EQ(toUtf8(list.text), GetParam().output);
+  EXPECT_EQ(utf8(list.text), GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ConvertLinesCase, testing::ValuesIn(CHUNKS),

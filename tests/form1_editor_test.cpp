@@ -14,14 +14,10 @@
 #include "tests/form1_fixture.h"
 #include "tests/named_case.h"
 
-namespace idn {
+namespace idn::test {
 namespace {
 
-using idn::test::Form1Test;
 using idn::test::PrintTo;
-using idn::test::q;
-using idn::test::readBack;
-using idn::test::writeBytes;
 using testing::ElementsAre;
 
 class Form1Unsaved : public Form1Test {
@@ -209,7 +205,6 @@ class Form1Busy : public Form1Test {
     });
     clickLink("linkLabel1");
   }
-  QString status() { return control<QLabel>("statusLine")->text(); }
 
   HeldBackground held;
 };
@@ -309,8 +304,7 @@ TEST_F(Form1Keys, FindLooksInThePaneWithTheFocusIgnoringCase) {
   dialogs.findAnswer = FindRequest{QStringLiteral("BCHER-KVA.DE"), true};
   press(right(), Qt::Key_F, Qt::ControlModifier);
   EXPECT_FALSE(dialogs.lastFinds.back().matchCase) << "match case is off at first";
-  EXPECT_THAT(control<QLabel>("statusLine")->text().toStdString(),
-              testing::EndsWith("\u201cBCHER-KVA.DE\u201d not found"));
+  EXPECT_THAT(status().toStdString(), testing::EndsWith("\u201cBCHER-KVA.DE\u201d not found"));
 }
 
 TEST_F(Form1Keys, GoToLineMovesTheCursorThere) {
@@ -389,4 +383,4 @@ TEST_F(Form1Test, ASelectedRightToLeftLineIsHighlightedToTheEdge) {
 }
 
 }  // namespace
-}  // namespace idn
+}  // namespace idn::test

@@ -17,11 +17,10 @@
 #include "tests/form1_fixture.h"
 #include "tests/named_case.h"
 
-namespace idn {
+namespace idn::test {
 namespace {
 
 using idn::test::PrintTo;
-using idn::test::ScriptedDialogs;
 
 struct FitCase {
   const char* name;
@@ -135,4 +134,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, Form1Fit, testing::ValuesIn(FITS),
                          testing::PrintToStringParamName());
 
 }  // namespace
-}  // namespace idn
+}  // namespace idn::test

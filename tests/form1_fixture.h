@@ -2,6 +2,7 @@
 // What the window's tests share: a script for its dialogs, and a shown window to drive.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -127,6 +128,8 @@ class Form1Test : public testing::Test {
     QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
   }
   QString file(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+  QString status() { return control<QLabel>("statusLine")->text(); }
+  QCheckBox* namesInText() { return control<QCheckBox>("checkBox2"); }
 
   ScriptedDialogs dialogs;
   Form1 form{dialogs};

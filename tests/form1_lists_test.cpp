@@ -16,20 +16,16 @@
 #include "tests/form1_fixture.h"
 #include "tests/named_case.h"
 
-namespace idn {
+namespace idn::test {
 namespace {
 
-using idn::test::Form1Test;
 using idn::test::PrintTo;
-using idn::test::q;
-using idn::test::writeBytes;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
 class Form1Lists : public Form1Test {
  protected:
-  QString status() { return control<QLabel>("statusLine")->text(); }
   // The line F8 (or Shift+F8) moves to, 1-based, and the cursor's selection must be that line.
   int nextMark(ListPane* pane, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(pane, Qt::Key_F8, modifiers);
@@ -334,4 +330,4 @@ TEST_F(Form1Lists, DialogsStartWhereTheLastListWasAndSuggestAName) {
 }
 
 }  // namespace
-}  // namespace idn
+}  // namespace idn::test

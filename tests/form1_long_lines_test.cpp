@@ -8,10 +8,9 @@
 
 #include "tests/form1_fixture.h"
 
-namespace idn {
+namespace idn::test {
 namespace {
 
-using idn::test::Form1Test;
 using Position = ListPane::Position;
 
 // A CSV line of 240 names, as an export gives it: some 5,000 characters, many screenfuls high.
@@ -182,4 +181,4 @@ TEST_F(Form1Test, OnlyALabelWiderThanThePaneBreaksInside) {
 }
 
 }  // namespace
-}  // namespace idn
+}  // namespace idn::test

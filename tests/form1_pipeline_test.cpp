@@ -10,17 +10,15 @@
 #include "tests/form1_fixture.h"
 #include "tests/named_case.h"
 
-namespace idn {
+namespace idn::test {
 namespace {
 
-using idn::test::Form1Test;
 using idn::test::PrintTo;
 using testing::HasSubstr;
 using testing::StartsWith;
 
 class Form1Pipeline : public Form1Test {
  protected:
-  QString status() { return control<QLabel>("statusLine")->text(); }
 };
 
 // Enough lines for several chunks of the pipeline and several slices of the window's workers,
@@ -80,7 +78,7 @@ TEST_F(Form1Pipeline, LoneSurrogateFailsItsLineAndStaysAsItWas) {
   dialogs.failureAnswer = AfterFailure::SkipFailingLines;
   const QString lone = QString::fromUtf16(u"b\xD800" u"c.de");
   for (const bool inText : {false, true}) {
-    control<QCheckBox>("checkBox2")->setChecked(inText);
+    namesInText()->setChecked(inText);
     dialogs.errors.clear();
     left()->setPlainText(QStringLiteral("bücher.de\n") + lone + QStringLiteral("\nfaß.de"));
     click("button1");
@@ -139,4 +137,4 @@ TEST_F(Form1Pipeline, ConvertingAgainSharesTheLinesThatStayTheSame) {
 }
 
 }  // namespace
-}  // namespace idn
+}  // namespace idn::test

@@ -26,16 +26,10 @@
 #include "tests/form1_fixture.h"
 #include "tests/named_case.h"
 
-namespace idn {
+namespace idn::test {
 namespace {
 
-using idn::test::Form1Test;
 using idn::test::PrintTo;
-using idn::test::q;
-using idn::test::readBack;
-using idn::test::readBytes;
-using idn::test::ScriptedDialogs;
-using idn::test::writeBytes;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -207,8 +201,7 @@ TEST_P(Form1BadFile, ReportsFileAndKeepsPane) {
   EXPECT_TRUE(dialogs.errors[0].contains(file("bad.txt"))) << dialogs.errors[0].toStdString();
   EXPECT_TRUE(dialogs.errors[0].contains(QString::fromLatin1(GetParam().where)))
       << dialogs.errors[0].toStdString();
-  EXPECT_EQ(control<QLabel>("statusLine")->text(),
-            QStringLiteral("1 name left, 0 right\nCould not load the list"));
+  EXPECT_EQ(status(), QStringLiteral("1 name left, 0 right\nCould not load the list"));
   EXPECT_TRUE(form.isVisible());
 }
 INSTANTIATE_TEST_SUITE_P(Files, Form1BadFile, testing::ValuesIn(BAD_FILES),
@@ -346,8 +339,7 @@ TEST_P(Form1FailedSave, ReportsAndClaimsNoSuccess) {
   EXPECT_THAT(dialogs.errors[0].toStdString(), StartsWith("Could not save the list: "));
   EXPECT_TRUE(dialogs.errors[0].contains(path)) << dialogs.errors[0].toStdString();
   EXPECT_TRUE(dialogs.informations.isEmpty());
-  EXPECT_EQ(control<QLabel>("statusLine")->text(),
-            QStringLiteral("1 name left, 0 right\nCould not save the list"));
+  EXPECT_EQ(status(), QStringLiteral("1 name left, 0 right\nCould not save the list"));
   EXPECT_EQ(readBytes(file("old.txt")), QByteArray("the old list\n"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{QStringLiteral("old.txt")});
@@ -499,7 +491,7 @@ TEST_F(Form1Test, PasteHasNoLengthLimit) {
 }
 
 }  // namespace
-}  // namespace idn
+}  // namespace idn::test
 
 int main(int argc, char** argv) {
   // Test discovery runs this binary at build time, outside CTest's environment.

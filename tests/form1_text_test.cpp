@@ -12,21 +12,14 @@
 #include "tests/form1_fixture.h"
 #include "tests/text_cases.h"
 
-namespace idn {
+namespace idn::test {
 namespace {
 
-using idn::test::DECODE_TEXT;
-using idn::test::ENCODE_TEXT;
-using idn::test::Form1Test;
-using idn::test::TextCase;
-using idn::test::q;
 using testing::HasSubstr;
 using testing::StartsWith;
 
 class Form1Text : public Form1Test {
  protected:
-  QCheckBox* namesInText() { return control<QCheckBox>("checkBox2"); }
-
   // The cases' inputs as the lines of one pane, and their outputs as the lines expected. A pane
   // holds lines, not their breaks, so cases about breaks are left to the list core's tests.
   template <std::size_t N>
@@ -105,11 +98,10 @@ TEST_F(Form1Text, TheStatusLineCountsNamesFoundNotLines) {
   QTest::mouseClick(namesInText(), Qt::LeftButton);
   left()->setPlainText(q(u"# blocked hosts\n0.0.0.0 пример.рф bücher.de # two\n# end"));
   click("button1");
-  const QString status = control<QLabel>("statusLine")->text();
-  EXPECT_THAT(status.toStdString(), StartsWith("2 names left, 2 right\n2 names encoded in "));
+  EXPECT_THAT(status().toStdString(), StartsWith("2 names left, 2 right\n2 names encoded in "));
   QTest::mouseClick(namesInText(), Qt::LeftButton);  // one name a line again
-  EXPECT_THAT(control<QLabel>("statusLine")->text().toStdString(), StartsWith("3 names left"));
+  EXPECT_THAT(status().toStdString(), StartsWith("3 names left"));
 }
 
 }  // namespace
-}  // namespace idn
+}  // namespace idn::test

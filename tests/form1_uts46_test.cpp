@@ -8,11 +8,9 @@
 
 #include "tests/form1_fixture.h"
 
-namespace idn {
+namespace idn::test {
 namespace {
 
-using idn::test::Form1Test;
-using idn::test::q;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -42,8 +40,8 @@ TEST_F(Form1Profiles, ChoicesSitUnderTheButtonsAndStartPlain) {
     EXPECT_LT(control->geometry().bottom(), this->control<QLabel>("statusLine")->y());
     EXPECT_TRUE(control->isVisible());
   }
-  EXPECT_FALSE(profiles()->geometry().intersects(control<QCheckBox>("checkBox2")->geometry()));
-  EXPECT_FALSE(safe()->geometry().intersects(control<QCheckBox>("checkBox2")->geometry()));
+  EXPECT_FALSE(profiles()->geometry().intersects(namesInText()->geometry()));
+  EXPECT_FALSE(safe()->geometry().intersects(namesInText()->geometry()));
 }
 
 TEST_F(Form1Profiles, PlainConvertsAsEver) {
@@ -122,4 +120,4 @@ TEST_F(Form1Profiles, SafeDisplayKeepsLookalikesInAce) {
 }
 
 }  // namespace
-}  // namespace idn
+}  // namespace idn::test

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/idnlist_run.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
 #include "tests/shell_command.h"
 
 namespace {
@@ -18,24 +18,13 @@ using idn::test::SANITIZED;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = idn::test::IdnlistOutcome;
 
-class IdnlistCheckCommand : public idn::test::ScratchFolderTest {
+class IdnlistCheckCommand : public idn::test::IdnlistRunTest {
  protected:
-  // Runs the shell script `script` in a UTF-8 locale, in which "IDNLIST" stands for the binary,
-  // with `input` on standard input.
-  Outcome shell(std::string script, const std::string& input = "") {
-    for (std::size_t at; (at = script.find("IDNLIST")) != std::string::npos;) {
-      script.replace(at, 7, std::string("'") + IDNLIST_PATH + "'");
-    }
-    const std::string in = file("stdin", input);
-    const std::string out = path("stdout"), err = path("stderr");
-    const std::string command = "export LC_ALL=C.UTF-8; { " + script + "; } < '" + in + "' > '" +
-                                out + "' 2> '" + err + "'";
-    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
+  // In a UTF-8 locale, so messages show the names as they are.
+  Outcome shell(const std::string& script, const std::string& input = "") {
+    return IdnlistRunTest::shell("export LC_ALL=C.UTF-8; " + script, input);
   }
 };
 
@@ -134,7 +123,7 @@ class IdnlistFlagged : public IdnlistCheckCommand,
                        public testing::WithParamInterface<FlaggedCase> {};
 
 TEST_P(IdnlistFlagged, WarnsOncePerFindingAndHoldsTheNameBack) {
-  const Outcome r = shell("IDNLIST check", std::string(GetParam().input) + "\n");
+  const Outcome r = run("check", std::string(GetParam().input) + "\n");
   std::string expected;
   for (const std::string& warning : GetParam().warnings) {
     expected += "idnlist: (standard input):1: " + warning + "\n";
@@ -161,7 +150,7 @@ TEST_F(IdnlistCheckCommand, PassesNamesThatAreWhatTheyShow) {
       "\u043F\u0440\u0438\u043C\u0435\u0440.\u0443\u043A\u0440\n\u043F\u0440\u0438\u043C"
       "\u0435\u0440.\u043E\u0440\u0433\n";
   for (const char* args : {"check", "check --uts46"}) {
-    const Outcome r = shell(std::string("IDNLIST ") + args, clean);
+    const Outcome r = run(args, clean);
     EXPECT_EQ(r.status, 0) << args;
     EXPECT_EQ(r.out, clean) << args;
     EXPECT_EQ(r.err, "") << args;
@@ -172,7 +161,7 @@ TEST_F(IdnlistCheckCommand, PassesNamesThatAreWhatTheyShow) {
 // letters are the ASCII ones, and the name they spell is the one they show.
 TEST_F(IdnlistCheckCommand, StandardRulesMapLettersThatPlainModeFlags) {
   const std::string mapped = "\uFF50\uFF41\uFF59\uFF50\uFF41\uFF4C.com\n\U0001D41Apple.com\n";
-  const Outcome r = shell("IDNLIST check --uts46", mapped);
+  const Outcome r = run("check --uts46", mapped);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, mapped);
 }

@@ -15,10 +15,12 @@
 #include "tests/named_case.h"
 #include "tests/scratch_folder.h"
 #include "tests/shell_command.h"
+#include "tests/test_strings.h"
 
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::repeat;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -149,13 +151,6 @@ void appendUtf8(std::string& text, char32_t c) {
     text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
   }
   text += static_cast<char>(0x80 | (c & 0x3F));
-}
-
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (std::size_t j = 0; j < times; ++j) text += piece;
-  return text;
 }
 
 TEST_F(IdnlistHostile, OneLineOf100MegabytesRoundTrips) {

@@ -10,26 +10,23 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "tests/idnlist_run.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
 #include "tests/shell_command.h"
+#include "tests/test_strings.h"
 
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::repeat;
 using idn::test::SANITIZED;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = idn::test::IdnlistOutcome;
+using IdnlistPipeline = idn::test::IdnlistRunTest;
 
 // The first CPU this process may run on, or -1 if it may run on one alone.
 int firstOfSeveralCpus() {
@@ -39,28 +36,6 @@ int firstOfSeveralCpus() {
   while (!CPU_ISSET(first, &allowed)) ++first;
   return first;
 }
-
-std::string repeat(const std::string& text, std::size_t times) {
-  std::string all;
-  all.reserve(text.size() * times);
-  for (std::size_t j = 0; j < times; ++j) all += text;
-  return all;
-}
-
-class IdnlistPipeline : public idn::test::ScratchFolderTest {
- protected:
-  // Runs the shell script `script`, in which "IDNLIST" stands for the binary; its standard
-  // output and error go to files unless the script sends them elsewhere itself.
-  Outcome shell(std::string script) {
-    for (std::size_t at; (at = script.find("IDNLIST")) != std::string::npos;) {
-      script.replace(at, 7, std::string("'") + IDNLIST_PATH + "'");
-    }
-    const fs::path out = dir / "stdout", err = dir / "stderr";
-    const std::string command =
-        "{ " + script + "; } > '" + out.string() + "' 2> '" + err.string() + "' < /dev/null";
-    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
-  }
-};
 
 // idnlist as a co-process: a program writes to it and reads its answer while the pipe to it
 // stays open.
@@ -262,6 +237,30 @@ TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShortForAWholeList) {
       ASSERT_EQ(r.status, 0) << args << " under ulimit -v of " << megabytes << " MB: " << r.err;
       ASSERT_TRUE(r.out == alone.out) << args << ": output differs";
     }
+  }
+}
+
+// A record repeats its file's name: short names in a file with a long path took a chunk's
+// records to many times its text, and a list whose records were written in 52 MB on one CPU
+// failed with "out of memory" above 160 MB on 15.
+TEST_F(IdnlistPipeline, RecordsOfAFileWithALongNameFitWhereTheyDoOnOneCpu) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  const int first = firstOfSeveralCpus();
+  if (first < 0) GTEST_SKIP() << "needs two CPUs or more";
+  const std::string list =
+      file(std::string(200, 'n') + ".txt", repeat("b\303\274.de\n", 1'000'000));
+  const auto convert = [&](std::size_t megabytes, const std::string& pin) {
+    return shell("ulimit -v " + std::to_string(megabytes * 1024) + " && " + pin +
+                 "IDNLIST encode --format=jsonl '" + list + "' > /dev/null");
+  };
+  const std::string oneCpu = "taskset -c " + std::to_string(first) + " ";
+  std::size_t enough = 32;
+  Outcome alone = convert(enough, oneCpu);
+  for (; alone.status != 0 && enough < 1024; alone = convert(enough, oneCpu)) enough += 4;
+  ASSERT_EQ(alone.status, 0) << "did not run on one CPU under 1 GB: " << alone.err;
+  for (std::size_t megabytes = enough; megabytes <= enough + 48; megabytes += 8) {
+    const Outcome r = convert(megabytes, "");
+    ASSERT_EQ(r.status, 0) << "under ulimit -v of " << megabytes << " MB: " << r.err;
   }
 }
 

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/idnlist_run.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
-#include "tests/shell_command.h"
 
 namespace {
 
@@ -26,23 +25,13 @@ using testing::StartsWith;
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = idn::test::IdnlistOutcome;
 
-class Idnlist : public idn::test::ScratchFolderTest {
+class Idnlist : public idn::test::IdnlistRunTest {
  protected:
-  // Runs `idnlist ARGS` through the shell with `input` on standard input; `tail` may redirect
-  // or pipe standard output elsewhere.
-  Outcome run(const std::string& args, const std::string& input = "",
-              const std::string& tail = "") {
-    const std::string in = file("stdin", input);
-    const fs::path out = dir / "stdout", err = dir / "stderr";
-    const std::string command = std::string("'") + IDNLIST_PATH + "' " + args + " < '" + in +
-                                "' 2> '" + err.string() + "'" +
-                                (tail.empty() ? " > '" + out.string() + "'" : " " + tail);
-    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
+  // `idnlist ARGS` with `input` on standard input, in the test's own locale, which some set.
+  Outcome run(const std::string& args, const std::string& input = "") {
+    return capture(idn::test::idnlistCommand() + " " + args + " < '" + file("stdin", input) + "'");
   }
 };
 
@@ -202,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, IdnlistUsage, testing::ValuesIn(USAGE_CASES),
 #ifndef _WIN32
 TEST_F(Idnlist, HelpAndVersionOnAFullDiskAreWriteErrors) {
   for (const char* args : {"--help", "--version"}) {
-    const Outcome r = run(args, "", "> /dev/full");
+    const Outcome r = shell(std::string("IDNLIST ") + args + " > /dev/full");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.err, "idnlist: cannot write the output: No space left on device\n") << args;
   }
@@ -230,12 +219,12 @@ TEST_F(Idnlist, InputFileThatIsTheOutputFileIsRefused) {
   ::getrlimit(RLIMIT_FSIZE, &old);
   const rlimit bounded{4 * list.size(), old.rlim_max};
   ::setrlimit(RLIMIT_FSIZE, &bounded);
-  const Outcome named = run("encode '" + path + "'", "", ">> '" + path + "'");
+  const Outcome named = shell("IDNLIST encode '" + path + "' >> '" + path + "'");
   EXPECT_EQ(named.status, 2);
   EXPECT_EQ(named.err, "idnlist: " + path + ": input file is output file\n");
   EXPECT_TRUE(slurp(path) == list) << "the list was written to";
 
-  const Outcome standardInput = run("encode", "", "< '" + path + "' >> '" + path + "'");
+  const Outcome standardInput = shell("IDNLIST encode < '" + path + "' >> '" + path + "'");
   EXPECT_EQ(standardInput.status, 2);
   EXPECT_EQ(standardInput.err, "idnlist: (standard input): input file is output file\n");
   EXPECT_TRUE(slurp(path) == list) << "the list was written to";
@@ -245,8 +234,7 @@ TEST_F(Idnlist, InputFileThatIsTheOutputFileIsRefused) {
 TEST_F(Idnlist, ClosedStandardInputIsAnErrorAfterAnOpenedFile) {
   // The file took descriptor 0, and "-" then read the file a second time.
   const std::string first = file("first.txt", "m\xC3\xBCnchen.de\n");
-  const Outcome r = run("encode --keep-going '" + first + "' - '" + first + "'", "",
-                        "<&- > '" + (dir / "stdout").string() + "'");
+  const Outcome r = shell("IDNLIST encode --keep-going '" + first + "' - '" + first + "' <&-");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "xn--mnchen-3ya.de\nxn--mnchen-3ya.de\n");
   EXPECT_EQ(r.err, "idnlist: (standard input): Bad file descriptor\n");
@@ -264,7 +252,7 @@ TEST_F(Idnlist, FileNamesInMessagesAreEscaped) {
 }
 
 TEST_F(Idnlist, FullDiskIsAWriteError) {
-  const Outcome r = run("encode", "münchen.de\n", "> /dev/full");
+  const Outcome r = shell("IDNLIST encode > /dev/full", "münchen.de\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "idnlist: cannot write the output: No space left on device\n");
 }
@@ -272,7 +260,7 @@ TEST_F(Idnlist, FullDiskIsAWriteError) {
 TEST_F(Idnlist, ClosedPipeEndsQuietly) {
   std::string many;
   for (int j = 0; j < 200000; ++j) many += "münchen" + std::to_string(j) + ".de\n";
-  const Outcome r = run("encode", many, "| head -n 1 > '" + (dir / "stdout").string() + "'");
+  const Outcome r = shell("IDNLIST encode | head -n 1", many);
   EXPECT_EQ(r.out, "xn--mnchen0-n2a.de\n");
   EXPECT_EQ(r.err, "");
 }

@@ -4,9 +4,8 @@
 
 #include <string>
 
+#include "tests/idnlist_run.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
-#include "tests/shell_command.h"
 #include "tests/text_cases.h"
 
 namespace {
@@ -17,23 +16,8 @@ using idn::test::PrintTo;
 using idn::test::TextCase;
 using testing::HasSubstr;
 
-class IdnlistText : public idn::test::ScratchFolderTest {
- protected:
-  struct Result {
-    int status;
-    std::string out, err;
-  };
-
-  // Runs `idnlist ARGS FILE` on a file holding `text`.
-  Result convert(const std::string& args, const std::string& text) {
-    const std::string input = file("input.txt", text);
-    const std::string out = (dir / "out").string(), err = (dir / "err").string();
-    const int status = idn::test::RunShellCommand(std::string("'") + IDNLIST_PATH + "' " + args +
-                                                  " '" + input + "' > '" + out + "' 2> '" + err +
-                                                  "'");
-    return Result{status, slurp(out), slurp(err)};
-  }
-};
+using IdnlistText = idn::test::IdnlistRunTest;
+using Result = idn::test::IdnlistOutcome;
 
 class IdnlistTextCase : public IdnlistText, public testing::WithParamInterface<TextCase> {
  protected:

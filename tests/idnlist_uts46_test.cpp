@@ -6,35 +6,19 @@
 #include <string>
 #include <utility>
 
+#include "tests/idnlist_run.h"
 #include "tests/named_case.h"
-#include "tests/scratch_folder.h"
-#include "tests/shell_command.h"
+#include "tests/test_strings.h"
 
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::repeat;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-class IdnlistUts46 : public idn::test::ScratchFolderTest {
- protected:
-  // Runs `idnlist ARGS` in a UTF-8 locale, so messages show the names as they are, with
-  // `input` on standard input.
-  // A run that outlasts `seconds` ends with status 124.
-  Outcome run(const std::string& args, const std::string& input, int seconds = 0) {
-    const std::string in = file("stdin", input);
-    const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-    const std::string limit = seconds > 0 ? "timeout " + std::to_string(seconds) + " " : "";
-    const std::string command = "LC_ALL=C.UTF-8 " + limit + "'" + IDNLIST_PATH + "' " + args +
-                                " < '" + in + "' > '" + out + "' 2> '" + err + "'";
-    return Outcome{idn::test::RunShellCommand(command), slurp(out), slurp(err)};
-  }
-};
+using Outcome = idn::test::IdnlistOutcome;
+using IdnlistUts46 = idn::test::IdnlistRunTest;
 
 TEST_F(IdnlistUts46, EncodesAndDecodesByTheStandardRules) {
   const Outcome encoded = run("encode --uts46", "Bücher.DE\nfaß.de\nＡＢＣ．ｃｏｍ\nexample.com\n");
@@ -89,13 +73,6 @@ TEST_F(IdnlistUts46, SaysEachBrokenRuleOnceAndTruly) {
               "\"a.\u00AD.b\"\n")
         << args;
   }
-}
-
-std::string repeat(const std::string& piece, std::size_t times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
 }
 
 // A line of many short labels once took ICU time in the square of its length: a 2 MB one took

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scratch_folder.h"
+#include "tests/idnlist_run.h"
 #include "tests/shell_command.h"
 
 namespace {
@@ -20,29 +20,20 @@ const std::string ZONES = IDN_TEST_DATA "/zones/";
 // The zone's origin: every name of both files lies under it.
 constexpr const char* ORIGIN = "xn--bcher-kva.example.";
 
-class IdnlistZone : public idn::test::ScratchFolderTest {
+class IdnlistZone : public idn::test::IdnlistRunTest {
  protected:
-  struct Result {
-    int status;
-    std::string out, err;
-  };
+  using Result = idn::test::IdnlistOutcome;
 
-  Result run(const std::string& command) {
-    const std::string out = path("out"), err = path("err");
-    const int status = idn::test::RunShellCommand(command + " > '" + out + "' 2> '" + err + "'");
-    return Result{status, slurp(out), slurp(err)};
-  }
-
-  // Runs `idnlist ARGS FILE` on a file holding `text`.
+  // Runs `idnlist ARGS FILE` on a zone file holding `text`.
   Result convert(const std::string& args, const std::string& text) {
-    return run(std::string("'") + IDNLIST_PATH + "' " + args + " '" + file("in.zone", text) + "'");
+    return IdnlistRunTest::convert(args, text, "in.zone");
   }
 
   // What named-checkzone loads from `zone`, written out in its canonical form; its exit status
   // must be 0.
   std::string loadedByBind(const std::string& zone) {
     const std::string dump = path("dump");
-    const Result r = run("named-checkzone -D -o '" + dump + "' " + ORIGIN + " '" + zone + "'");
+    const Result r = capture("named-checkzone -D -o '" + dump + "' " + ORIGIN + " '" + zone + "'");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     return slurp(dump);
   }
@@ -58,8 +49,8 @@ class IdnlistZone : public idn::test::ScratchFolderTest {
                                   "\ntemplate:\n  - id: default\n    storage: " + folder.string() +
                                   "\n    dnssec-signing: on\nzone:\n" + "  - domain: " + ORIGIN +
                                   "\n    file: zone\n");
-    const Result r = run("kzonesign -c '" + (folder / "knot.conf").string() + "' -o '" +
-                         (folder / "out").string() + "' " + ORIGIN);
+    const Result r = capture("kzonesign -c '" + (folder / "knot.conf").string() + "' -o '" +
+                             (folder / "out").string() + "' " + ORIGIN);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::istringstream dump(slurp(folder / "out" / "zone"));
     std::vector<std::string> records;
@@ -90,7 +81,7 @@ class IdnlistZone : public idn::test::ScratchFolderTest {
 // ace.zone is the same zone with every name written in ACE form by hand.
 TEST_F(IdnlistZone, EncodesAZoneByteForByteIntoItsAceForm) {
   const Result encoded =
-      run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES + "unicode.zone'");
+      capture(idn::test::idnlistCommand() + " encode --zone '" + ZONES + "unicode.zone'");
   EXPECT_EQ(encoded.status, 0);
   EXPECT_EQ(encoded.err, "");
   EXPECT_EQ(encoded.out, slurp(ZONES + "ace.zone"));
@@ -108,7 +99,7 @@ TEST_F(IdnlistZone, BindAndKnotLoadTheEncodedZoneAsTheAceOne) {
                     "(knot-dnssecutils) missing; .ci/run installs them";
   }
   const Result encoded =
-      run(std::string("'") + IDNLIST_PATH + "' encode --zone '" + ZONES + "unicode.zone'");
+      capture(idn::test::idnlistCommand() + " encode --zone '" + ZONES + "unicode.zone'");
   ASSERT_EQ(encoded.status, 0);
   const std::string output = file("encoded.zone", encoded.out);
   const std::string fromAce = loadedByBind(ZONES + "ace.zone");
@@ -119,9 +110,9 @@ TEST_F(IdnlistZone, BindAndKnotLoadTheEncodedZoneAsTheAceOne) {
   EXPECT_EQ(loadedByKnot(output, "knot-encoded"), fromAceByKnot);
   // Knot's checker refuses the Unicode zone and takes the encoded one.
   const Result unicode =
-      run("kzonecheck -o " + std::string(ORIGIN) + " '" + ZONES + "unicode.zone'");
+      capture("kzonecheck -o " + std::string(ORIGIN) + " '" + ZONES + "unicode.zone'");
   EXPECT_NE(unicode.status, 0);
-  const Result knot = run("kzonecheck -o " + std::string(ORIGIN) + " '" + output + "'");
+  const Result knot = capture("kzonecheck -o " + std::string(ORIGIN) + " '" + output + "'");
   EXPECT_EQ(knot.status, 0) << knot.out << knot.err;
 }
 

@@ -18,12 +18,10 @@
 #include "tests/form1_fixture.h"
 #include "tests/named_case.h"
 
-namespace idn {
+namespace idn::test {
 namespace {
 
-using idn::test::Form1Test;
 using idn::test::PrintTo;
-using idn::test::q;
 using Position = ListPane::Position;
 
 class ListPaneTest : public Form1Test {
@@ -476,4 +474,4 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, ListPaneAccessibleEnd,
                                          QAccessible::LineBoundary));
 
 }  // namespace
-}  // namespace idn
+}  // namespace idn::test

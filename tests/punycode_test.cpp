@@ -7,23 +7,19 @@
 #include <string>
 
 #include "tests/named_case.h"
+#include "tests/test_strings.h"
 #include "text/utf8.h"
 
 namespace idn {
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::utf8;
 using testing::StartsWith;
 
 // The UTF-8 forms must give what the UTF-16 forms give, so most cases check both. Text with a
 // lone surrogate has no UTF-8 form; those cases check UTF-16 alone.
 bool hasUtf8Form(std::u16string_view text) { return FindLoneSurrogate(text) == text.npos; }
-
-std::string utf8(std::u16string_view text) {
-  std::string bytes;
-  AppendUtf8FromUtf16(text, bytes);
-  return bytes;
-}
 
 struct LabelCase {
   const char* name;

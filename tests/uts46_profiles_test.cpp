@@ -13,17 +13,14 @@
 
 #include "codec/punycode.h"
 #include "idna/uts46.h"
+#include "tests/test_strings.h"
 #include "tests/uts46_whole_name.h"
 #include "text/utf8.h"
 
 namespace idn {
 namespace {
 
-std::string utf8(std::u16string_view text) {
-  std::string bytes;
-  AppendUtf8FromUtf16(text, bytes);
-  return bytes;
-}
+using idn::test::utf8;
 
 struct Row {
   int line;

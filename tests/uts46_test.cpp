@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/named_case.h"
+#include "tests/test_strings.h"
 #include "tests/uts46_whole_name.h"
 #include "text/utf8.h"
 
@@ -17,6 +18,7 @@ namespace idn {
 namespace {
 
 using idn::test::PrintTo;
+using idn::test::utf8;
 using testing::HasSubstr;
 
 enum class Way { ToAscii, ToUnicode };
@@ -34,12 +36,6 @@ std::u16string convert(Way way, std::u16string_view name, By by = By::Uts46) {
     Uts46::ToUnicode(name, out);
   }
   return out;
-}
-
-std::string utf8(std::u16string_view text) {
-  std::string bytes;
-  AppendUtf8FromUtf16(text, bytes);
-  return bytes;
 }
 
 // The UTF-8 form, as the list core calls it.

@@ -1,7 +1,8 @@
-// What the pane does with keys and input methods.
-#include <QGuiApplication>
+#include "app/list_pane_keys.h"
+
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "app/list_pane.h"
 
@@ -46,7 +47,7 @@ bool isEditingKey(QKeyEvent* event) {
 bool ListPane::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::ShortcutOverride:
-      if (isEditingKey(static_cast<QKeyEvent*>(event))) event->accept();
+      if (PaneKeys::takesFirst(static_cast<QKeyEvent*>(event))) event->accept();
       break;
     default:
       break;
@@ -55,118 +56,135 @@ bool ListPane::event(QEvent* event) {
 }
 
 void ListPane::keyPressEvent(QKeyEvent* event) {
-  const Position cursor = cursorPosition();
-  const Position anchor = anchorPosition();
+  if (!keys.press(event)) return PaneView::keyPressEvent(event);
+  event->accept();
+}
+
+void ListPane::inputMethodEvent(QInputMethodEvent* event) { keys.inputMethod(event); }
+
+QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (const std::optional<QVariant> answer = keys.inputMethodQuery(query)) return *answer;
+  return PaneView::inputMethodQuery(query);
+}
+
+bool PaneKeys::takesFirst(QKeyEvent* event) { return isEditingKey(event); }
+
+bool PaneKeys::press(QKeyEvent* event) {
+  const Position cursor = pane.cursorPosition();
+  const Position anchor = pane.anchorPosition();
   const Position start = std::min(cursor, anchor);
   const Position end = std::max(cursor, anchor);
   const int key = event->key();
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp &&
       key != Qt::Key_PageDown) {
-    caret.reset();
+    pane.caret.reset();
   }
   if (key == Qt::Key_F8 && !(event->modifiers() & ~Qt::ShiftModifier)) {
     moveToMark(!shift);
   } else if (event->matches(QKeySequence::Copy)) {
-    copy();
+    pane.copy();
   } else if (event->matches(QKeySequence::Cut)) {
-    cut();
+    pane.cut();
   } else if (event->matches(QKeySequence::Paste)) {
-    paste();
+    pane.paste();
   } else if (event->matches(QKeySequence::Undo)) {
-    undo();
+    pane.undo();
   } else if (event->matches(QKeySequence::Redo)) {
-    redo();
+    pane.redo();
   } else if (event->matches(QKeySequence::SelectAll)) {
-    selectAll();
+    pane.selectAll();
   } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
     const bool word = event->matches(QKeySequence::DeleteStartOfWord) ||
                       event->matches(QKeySequence::DeleteEndOfWord);
-    const ShownLine& shown = shownLine(cursor.line);
+    const ShownLine& shown = pane.shownLine(cursor.line);
     if (start != end) {
-      edit(start, end, QString());
+      pane.edit(start, end, QString());
     } else if (word && key == Qt::Key_Backspace && cursor.column > 0) {
-      edit({cursor.line, shown.previous(cursor.column, QTextLayout::SkipWords)}, cursor, QString());
-    } else if (word && key == Qt::Key_Delete && cursor.column < shownUnits(cursor.line)) {
-      edit(cursor, {cursor.line, shown.next(cursor.column, QTextLayout::SkipWords)}, QString());
+      pane.edit({cursor.line, shown.previous(cursor.column, QTextLayout::SkipWords)}, cursor,
+                QString());
+    } else if (word && key == Qt::Key_Delete && cursor.column < pane.shownUnits(cursor.line)) {
+      pane.edit(cursor, {cursor.line, shown.next(cursor.column, QTextLayout::SkipWords)},
+                QString());
     } else if (key == Qt::Key_Backspace && cursor != Position{}) {
-      const Position from = cursor.column == 0
-                                ? Position{cursor.line - 1, model.lineText(cursor.line - 1).size()}
-                                : Position{cursor.line, caret.stepped(cursor, false)};
-      edit(from, cursor, QString());
-    } else if (key == Qt::Key_Delete && cursor != documentEnd()) {
-      const Position to = cursor.column == model.lineText(cursor.line).size()
+      const Position from =
+          cursor.column == 0
+              ? Position{cursor.line - 1, pane.model.lineText(cursor.line - 1).size()}
+              : Position{cursor.line, pane.caret.stepped(cursor, false)};
+      pane.edit(from, cursor, QString());
+    } else if (key == Qt::Key_Delete && cursor != pane.documentEnd()) {
+      const Position to = cursor.column == pane.model.lineText(cursor.line).size()
                               ? Position{cursor.line + 1, 0}
-                              : Position{cursor.line, caret.stepped(cursor, true)};
-      edit(cursor, to, QString());
+                              : Position{cursor.line, pane.caret.stepped(cursor, true)};
+      pane.edit(cursor, to, QString());
     }
   } else if (breaksLine(event)) {
-    edit(start, end, QStringLiteral("\n"));
-  } else if (const Position to = caret.moved(key, event->modifiers());
+    pane.edit(start, end, QStringLiteral("\n"));
+  } else if (const Position to = pane.caret.moved(key, event->modifiers());
              to != cursor || key == Qt::Key_Home || key == Qt::Key_End ||
              (to != anchor && !shift && (key == Qt::Key_Left || key == Qt::Key_Right))) {
-    setCursorPosition(to, shift);
+    pane.setCursorPosition(to, shift);
   } else if (typesText(event)) {
-    edit(start, end, event->text(), true);
+    pane.edit(start, end, event->text(), true);
   } else {
-    return PaneView::keyPressEvent(event);
+    return false;
   }
-  event->accept();
+  return true;
 }
 
 // From the cursor's line to the next marked one, round past either end.
-void ListPane::moveToMark(bool forward) {
-  if (const auto line = model.nextMark(cursorPosition().line, forward))
-    selectLine(static_cast<std::size_t>(*line) + 1);
+void PaneKeys::moveToMark(bool forward) {
+  if (const auto line = pane.model.nextMark(pane.cursorPosition().line, forward))
+    pane.selectLine(static_cast<std::size_t>(*line) + 1);
 }
 
-void ListPane::inputMethodEvent(QInputMethodEvent* event) {
-  const Position cursor = cursorPosition();
-  const Position anchor = anchorPosition();
+void PaneKeys::inputMethod(QInputMethodEvent* event) {
+  const Position cursor = pane.cursorPosition();
+  const Position anchor = pane.anchorPosition();
   if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
     Position from = std::min(cursor, anchor);
     Position to = std::max(cursor, anchor);
     if (event->replacementLength() > 0) {
       from.column = std::max<qsizetype>(0, cursor.column + event->replacementStart());
-      to = clamp({cursor.line, from.column + event->replacementLength()});
+      to = pane.clamp({cursor.line, from.column + event->replacementLength()});
     }
-    edit(from, to, event->commitString(), true);
+    pane.edit(from, to, event->commitString(), true);
   }
-  preedit = event->preeditString();
-  preeditCursor = 0;
+  pane.preedit = event->preeditString();
+  pane.preeditCursor = 0;
   for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
-    if (attribute.type == QInputMethodEvent::Cursor) preeditCursor = attribute.start;
+    if (attribute.type == QInputMethodEvent::Cursor) pane.preeditCursor = attribute.start;
   }
-  if (preedit.isEmpty()) preeditCursor = 0;
-  forget(cursorPosition().line);
-  viewport()->update();
+  if (pane.preedit.isEmpty()) pane.preeditCursor = 0;
+  pane.forget(pane.cursorPosition().line);
+  pane.viewport()->update();
   event->accept();
 }
 
-QVariant ListPane::inputMethodQuery(Qt::InputMethodQuery query) const {
-  const Position cursor = cursorPosition();
-  const Position anchor = anchorPosition();
+std::optional<QVariant> PaneKeys::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const Position cursor = pane.cursorPosition();
+  const Position anchor = pane.anchorPosition();
   switch (query) {
     case Qt::ImEnabled:
       return true;
     case Qt::ImCursorRectangle:
-      return cursorRect(cursor);
+      return pane.cursorRect(cursor);
     case Qt::ImFont:
-      return font();
+      return pane.font();
     case Qt::ImCursorPosition:
       return static_cast<int>(cursor.column);
     case Qt::ImAnchorPosition:
       return static_cast<int>(anchor.line == cursor.line ? anchor.column : cursor.column);
     case Qt::ImSurroundingText:
-      return model.lineText(cursor.line);
+      return pane.model.lineText(cursor.line);
     case Qt::ImCurrentSelection:
-      return selectedText();
+      return pane.selectedText();
     case Qt::ImTextBeforeCursor:
-      return model.lineText(cursor.line).left(cursor.column);
+      return pane.model.lineText(cursor.line).left(cursor.column);
     case Qt::ImTextAfterCursor:
-      return model.lineText(cursor.line).mid(cursor.column);
+      return pane.model.lineText(cursor.line).mid(cursor.column);
     default:
-      return PaneView::inputMethodQuery(query);
+      return std::nullopt;
   }
 }
 

@@ -1,42 +1,24 @@
-// What the window's buttons, links and drops do.
+// What Encode all and Decode all do, and the status line that says what they did.
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <algorithm>
-#include <exception>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/background.h"
 #include "app/form1.h"
+#include "app/form1_commands.h"
 #include "app/list_pane.h"
 #include "app/name_count.h"
-#include "core/side_by_side.h"
-#include "files/list_file.h"
-#include "platform/process.h"
 #include "platform/threads.h"
 #include "text/quoting.h"
-#include "text/utf8.h"
 
 namespace idn {
 
 namespace {
 
-const QString SAVED_TEXT = QStringLiteral("The list was saved to ");
-const QString SAVED_CAPTION = QStringLiteral("List saved");
-const QString LOAD_FAILED = QStringLiteral("Could not load the list");
-const QString SAVE_FAILED = QStringLiteral("Could not save the list");
-// Offered beside a pane's own file types on Save: a file of this type holds both panes.
-const QString BOTH_PANES_FILTER = QStringLiteral(";;Both panes side by side, CSV (*.csv)");
 const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list");
 // A line quoted in a report stops at this many units, and sooner where its characters are
 // wide: a runaway line without break points must not make the box wider than the screen.
@@ -44,20 +26,6 @@ constexpr std::size_t MAX_QUOTED_UNITS = 200;
 constexpr int MAX_QUOTED_CHARACTERS = 60;  // in average character widths
 // After skipping failing lines, the summary lists this many of them.
 constexpr std::size_t LISTED_FAILURES = 5;
-
-std::u16string_view view(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-QStringView qtView(std::u16string_view text) {
-  return {text.data(), static_cast<qsizetype>(text.size())};
-}
-
-// The list files take names as the platform layer does: UTF-8 on Windows, where encodeName
-// would give the ANSI code page and lose what it lacks.
-std::string fileName(const QString& path) {
-  return NamesAreUtf8() ? path.toStdString() : QFile::encodeName(path).toStdString();
-}
 
 // The lines of `source` that hold a converted name before 1-based line `number`, found as names
 // inside text finds them: none failed, since that line failed first.
@@ -91,52 +59,7 @@ QString seconds(qint64 milliseconds) {
          QStringLiteral("\u00a0s");
 }
 
-// Shows the user that the window is busy while a long list is on its way.
-class BusyCursor {
- public:
-  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace
-
-template <typename Command>
-void Form1::guarded(const QString& failing, Command command) {
-  try {
-    command();
-  } catch (const std::exception& error) {
-    // The status line must not go on saying "Loading..." behind the report, nor after it.
-    lastCommand = failing;
-    showCounts();
-    report(failing + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-  }
-}
-
-template <typename Work>
-auto Form1::busyWith(const QString& doing, Work work) {
-  const BusyCursor busy;
-  statusLine->setText(doing + QStringLiteral("..."));
-  // Shown only once the work takes long enough for a progress line.
-  bool shown = false;
-  auto result = StoppableInBackground(stopLink, work, [&](double done) {
-    statusLine->setText(QStringLiteral("%1... %2 %").arg(doing).arg(qRound(done * 100)));
-    if (!shown) stopLink->show();
-    shown = true;
-  });
-  stopLink->hide();
-  return result;
-}
-
-template <typename Work>
-auto Form1::busyUntilDone(const QString& doing, Work work) {
-  const BusyCursor busy;
-  statusLine->setText(doing + QStringLiteral("..."));
-  return InBackground(work, [&](double done) {
-    statusLine->setText(QStringLiteral("%1... %2 %").arg(doing).arg(qRound(done * 100)));
-  });
-}
 
 void Form1::stopped() {
   lastCommand = QStringLiteral("Stopped; the lists are as they were");
@@ -276,119 +199,6 @@ QString Form1::quoted(std::u16string_view line) const {
     shown = QString::fromStdString(QuoteForMessage(line, units));
   }
   return shown;
-}
-
-void Form1::load(ListPane* pane) {
-  const PaneFiles& files = filesOf(pane);
-  const std::optional<QString> path = dialogs.openFile(files.loadTitle, files.filter, lastFolder);
-  if (path) loadFile(pane, *path);
-}
-
-void Form1::loadFile(ListPane* pane, const QString& path) {
-  guarded(LOAD_FAILED, [&] {
-    // Read whole before the pane changes, so a file that fails leaves the pane as it was.
-    std::optional<ListPane::Lines> lines =
-        busyWith(QStringLiteral("Loading"), [&](Progress& progress) {
-          const std::u16string text = ReadListFile(fileName(path));
-          return progress.stopRequested() ? ListPane::Lines{} : ListPane::split(qtView(text));
-        });
-    if (!lines) return stopped();
-    pane->replaceLines(std::move(*lines));
-    ReturnFreeMemory();  // the file's text, and the lines undo no longer keeps
-    rememberFile(pane, path);
-    lastCommand = QStringLiteral("Loaded ") + QFileInfo(path).fileName();
-    showCounts();
-  });
-}
-
-// Several files at once would leave the user to guess which one the pane shows.
-void Form1::dropFiles(ListPane* pane, const QStringList& paths) {
-  if (paths.size() == 1) return loadFile(pane, paths.front());
-  dialogs.information(
-      QStringLiteral("Drop one file at a time: %1 files were dropped, and none was loaded.")
-          .arg(paths.size()),
-      QStringLiteral("Nothing loaded"));
-}
-
-bool Form1::save(ListPane* pane) {
-  const PaneFiles& files = filesOf(pane);
-  const QString suggested =
-      lastFolder.isEmpty() ? files.fileName : QDir(lastFolder).filePath(files.fileName);
-  const std::optional<QString> path = dialogs.saveFile(files.filter + BOTH_PANES_FILTER, suggested);
-  if (!path) return false;
-  if (path->endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) return saveBothPanes(*path);
-  bool saved = false;
-  guarded(SAVE_FAILED, [&] {
-    const QString text = pane->toPlainText();
-    busyUntilDone(QStringLiteral("Saving"),
-                  [&](Progress&) { WriteListFile(fileName(*path), view(text)); });
-    pane->setSaved();
-    saved = true;
-    rememberFile(pane, *path);
-    lastCommand = QStringLiteral("Saved ") + QFileInfo(*path).fileName();
-    showCounts();
-    dialogs.information(SAVED_TEXT + QFileInfo(*path).absoluteFilePath(), SAVED_CAPTION);
-  });
-  return saved;
-}
-
-// Neither pane is saved as a list: the file holds both, and loads into neither.
-bool Form1::saveBothPanes(const QString& path) {
-  const SideBySide table =
-      SideBySideCsv(view(textBox1->toPlainText()), view(textBox2->toPlainText()));
-  if (!table.csv) {
-    dialogs.information(QStringLiteral("The left pane holds %1 names and the right one %2: a CSV "
-                                       "file of both needs as many names in each. Nothing was "
-                                       "saved.")
-                            .arg(table.unicodeNames)
-                            .arg(table.asciiNames),
-                        QStringLiteral("Nothing saved"));
-    return false;
-  }
-  bool saved = false;
-  guarded(SAVE_FAILED, [&] {
-    std::u16string text;
-    AppendUtf16FromUtf8(*table.csv, text, Utf8Input::Whole);
-    busyUntilDone(QStringLiteral("Saving"),
-                  [&](Progress&) { WriteListFile(fileName(path), text, "UTF-8"); });
-    saved = true;
-    lastFolder = QFileInfo(path).absolutePath();
-    lastCommand = QStringLiteral("Saved both panes to ") + QFileInfo(path).fileName();
-    showCounts();
-    dialogs.information(SAVED_TEXT + QFileInfo(path).absoluteFilePath(), SAVED_CAPTION);
-  });
-  return saved;
-}
-
-void Form1::rememberFile(ListPane* pane, const QString& path) {
-  const QFileInfo file(path);
-  lastFolder = file.absolutePath();
-  filesOf(pane).fileName = file.fileName();
-}
-
-void Form1::report(const QString& message) {
-  // Quit after a save that failed while closing goes back to the window that asked for it.
-  if (dialogs.continueAfterError(message) || closing) return;
-  quit();
-}
-
-void Form1::quit() {
-  if (close()) QCoreApplication::quit();
-}
-
-void Form1::closeEvent(QCloseEvent* event) {
-  closing = true;
-  bool close = true;
-  for (ListPane* pane : {textBox1, textBox2}) {
-    // An empty pane holds nothing to lose.
-    if (!close || !pane->isModified() || pane->documentEnd() == ListPane::Position{}) continue;
-    const QString question = pane == textBox1 ? QStringLiteral("Save changes to the left list?")
-                                              : QStringLiteral("Save changes to the right list?");
-    const UnsavedChanges choice = dialogs.askToSave(question);
-    close = choice == UnsavedChanges::Discard || (choice == UnsavedChanges::Save && save(pane));
-  }
-  closing = false;
-  event->setAccepted(close);
 }
 
 void Form1::showCounts() {
