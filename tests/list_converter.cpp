@@ -1,9 +1,10 @@
-#include "core/list_conversion.h"
+#include "tests/list_converter.h"
 
 #include "codec/punycode.h"
 #include "core/names_in_text.h"
 #include "core/standard_names.h"
 #include "text/name_text.h"
+#include "text/utf8.h"
 
 namespace idn {
 
@@ -20,6 +21,39 @@ std::u16string_view trim(std::u16string_view line) {
   while (begin < end && (IsWhiteSpace(line[begin]) || line[begin] == BYTE_ORDER_MARK)) ++begin;
   while (end > begin && IsWhiteSpace(line[end - 1])) --end;
   return line.substr(begin, end - begin);
+}
+
+// A line of UTF-16 text and its line break: appends both to `out` with the names converted, and
+// the failing names to `errors` as line `number`. A line holding a lone surrogate, which UTF-8
+// cannot carry, fails whole and is written as it was. Returns false if the line or a name in it
+// failed.
+bool convertTextLine(std::u16string_view line, std::u16string_view lineBreak, std::size_t number,
+                     Direction direction, NameConverter& names, std::u16string& out,
+                     std::vector<LineError>& errors) {
+  const std::size_t lone = FindLoneSurrogate(line);
+  if (lone != std::u16string_view::npos) {
+    std::string before;
+    AppendUtf8FromUtf16(line.substr(0, lone), before);
+    errors.push_back(LineError{
+        number, std::u16string(line),
+        "holds a lone surrogate " + CodePointName(line[lone]) + ", which is not text",
+        1 + CountCharacters(before)});
+    out.append(line).append(lineBreak);
+    return false;
+  }
+  std::string bytes, converted;
+  AppendUtf8FromUtf16(line, bytes);
+  std::vector<NameError> failed;
+  // From UTF-16 the bytes are UTF-8 throughout.
+  ConvertNamesInLine(bytes, direction, names, converted, failed);
+  AppendUtf16FromUtf8(converted, out, Utf8Input::Whole);
+  out.append(lineBreak);
+  for (NameError& error : failed) {
+    std::u16string name;
+    AppendUtf16FromUtf8(error.name, name, Utf8Input::Whole);
+    errors.push_back(LineError{number, std::move(name), std::move(error.message), error.column});
+  }
+  return failed.empty();
 }
 
 }  // namespace
@@ -80,7 +114,7 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
     if (line.starts_with(BYTE_ORDER_MARK)) line.remove_prefix(1);
     const std::size_t start = out.size();
     const std::size_t failed = errors.size();
-    if (ConvertTextLine(line, lineBreak, lineNumber, options.direction, *names, out, errors) ||
+    if (convertTextLine(line, lineBreak, lineNumber, options.direction, *names, out, errors) ||
         options.onError == OnError::KeepGoing) {
       return;
     }
