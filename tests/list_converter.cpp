@@ -1,8 +1,9 @@
 #include "tests/list_converter.h"
 
+#include <stdexcept>
+
 #include "codec/punycode.h"
 #include "core/names_in_text.h"
-#include "core/standard_names.h"
 #include "text/name_text.h"
 #include "text/utf8.h"
 
@@ -60,7 +61,12 @@ bool convertTextLine(std::u16string_view line, std::u16string_view lineBreak, st
 
 ListConverter::ListConverter(const ListOptions& options)
     : options(options),
-      names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {}
+      names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {
+  // The standards are held to ICU itself (uts46_whole_name), not to this.
+  if (options.rules.standard() && options.lines != LineHolds::Text) {
+    throw std::invalid_argument("ListConverter converts names by plain Punycode alone");
+  }
+}
 
 ListConverter::~ListConverter() = default;
 
@@ -127,9 +133,7 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
   if (name.empty()) return;
   NameOutcome outcome;
   try {
-    if (options.rules.standard()) {
-      outcome = ConvertStandardName(options.direction, options.rules, name, out);
-    } else if (options.direction == Direction::Encode) {
+    if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {
       // Refuses a name that holds or decodes to a lone surrogate, which no file or pane could

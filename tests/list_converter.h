@@ -20,7 +20,8 @@ class NameConverter;
 // pieces of any size, even with a CR LF split between two pieces.
 class ListConverter {
  public:
-  // Under OnError::Stop the converter stops at the first failing line and ignores the rest.
+  // Under OnError::Stop the converter stops at the first failing line and ignores the rest. One
+  // name a line is converted by plain Punycode: other rules throw std::invalid_argument.
   explicit ListConverter(const ListOptions& options);
   ~ListConverter();
 
