@@ -3,6 +3,7 @@
 #include "codec/punycode.h"
 #include "core/names_in_text.h"
 #include "core/standard_names.h"
+#include "text/name_text.h"
 
 namespace idn {
 
@@ -10,27 +11,18 @@ namespace {
 
 constexpr char16_t RESULT_TERMINATOR = u'\n';
 
-bool isWhiteSpace(char16_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  if (c < 0x85) return false;
-  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 constexpr char16_t BYTE_ORDER_MARK = 0xFEFF;
 
 std::u16string_view trim(std::u16string_view line) {
   std::size_t begin = 0;
   std::size_t end = line.size();
   // A byte-order mark opening a line is what is left where files were joined, never a name's.
-  while (begin < end && (isWhiteSpace(line[begin]) || line[begin] == BYTE_ORDER_MARK)) ++begin;
-  while (end > begin && isWhiteSpace(line[end - 1])) --end;
+  while (begin < end && (IsWhiteSpace(line[begin]) || line[begin] == BYTE_ORDER_MARK)) ++begin;
+  while (end > begin && IsWhiteSpace(line[end - 1])) --end;
   return line.substr(begin, end - begin);
 }
 
 }  // namespace
-
-bool IsBlankLine(std::u16string_view line) { return trim(line).empty(); }
 
 ListConverter::ListConverter(const ListOptions& options)
     : options(options),

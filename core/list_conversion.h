@@ -12,9 +12,6 @@ namespace idn {
 
 class NameConverter;
 
-// True if `line` holds no name and gives nothing: white space, perhaps after a byte-order mark.
-bool IsBlankLine(std::u16string_view line);
-
 // Converts a list of UTF-16 text, as a window holds it, line by line: lines end at CR LF, a lone
 // CR or a lone LF; each line is trimmed of white space at both ends and of a byte-order mark at
 // its start; blank lines give nothing; every converted name ends with "\n". Lines that hold text
