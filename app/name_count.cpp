@@ -3,8 +3,8 @@
 #include <QByteArray>
 
 #include "app/line_list.h"
-#include "core/list_conversion.h"
 #include "core/names_in_text.h"
+#include "text/name_text.h"
 
 namespace idn {
 

@@ -28,15 +28,16 @@ std::string quoted(std::string_view text, std::size_t maxUnits,
 template <typename Sink>
 class Reporting : public Sink {
  public:
-  Reporting(const std::string& fileName, std::shared_ptr<const RecordFormat> records)
-      : fileName(fileName), records(std::move(records)) {}
+  Reporting(const std::string& fileName, Messages messages,
+            std::shared_ptr<const RecordFormat> records)
+      : fileName(fileName), messages(messages), records(std::move(records)) {}
   ~Reporting() override { sayMessages(); }
 
-  void failed(const LineError& error) override { messages += LineReport(fileName, error); }
+  void failed(const LineError& error) override { unsaid += LineReport(fileName, error); }
 
   void warned(const LineWarning& warning) override {
-    messages += LineReport(fileName,
-                           LineError{warning.number, warning.text, "warning: " + warning.message});
+    unsaid += LineReport(fileName,
+                         LineError{warning.number, warning.text, "warning: " + warning.message});
   }
 
   void flagged(const FlaggedName& name) override {
@@ -44,23 +45,26 @@ class Reporting : public Sink {
                               quoted(name.unicode, SHOWN_NAME_UNITS, name.hidden) + " (" +
                               quoted(name.ace, SHOWN_NAME_UNITS, name.hidden) + "): ";
     for (const std::string& finding : name.findings) {
-      messages += ErrorText(where + quoted(finding, SHOWN_FINDING_UNITS));
+      unsaid += ErrorText(where + quoted(finding, SHOWN_FINDING_UNITS));
     }
   }
 
   // A write of its own for each message made a list with many the writer's work.
   void sayMessages() override {
-    if (messages.empty()) return;
-    WriteStandardError(messages);
-    messages.clear();
+    if (unsaid.empty()) return;
+    WriteStandardError(unsaid);
+    unsaid.clear();
   }
+
+  bool messagesInPlace() const override { return messages == Messages::BetweenLines; }
 
   std::shared_ptr<const RecordFormat> recordFormat() const override { return records; }
 
  private:
   const std::string& fileName;
+  const Messages messages;
   std::shared_ptr<const RecordFormat> records;  // null for text
-  std::string messages;                         // not yet said
+  std::string unsaid;
 };
 
 // For unique: what the workers write of each name that converts, its key and then the name as
@@ -81,8 +85,8 @@ using StandardOutput = Reporting<StandardOutputSink>;
 
 class UniqueOutput final : public Reporting<ListSink> {
  public:
-  UniqueOutput(const std::string& fileName, UniqueNames& unique)
-      : Reporting(fileName, std::make_shared<UniqueKeys>()), unique(unique) {}
+  UniqueOutput(const std::string& fileName, Messages messages, UniqueNames& unique)
+      : Reporting(fileName, messages, std::make_shared<UniqueKeys>()), unique(unique) {}
 
   void write(std::string_view bytes) override {
     entries.clear();
@@ -137,19 +141,19 @@ std::string UniqueNames::summary() const {
          " of them only in another form or case";
 }
 
-ListCounts UniqueNames::convertFile(InputFile& input, const ListOptions& options,
-                                    WorkerPool& pool) {
-  UniqueOutput output(input.name(), *this);
+ListCounts UniqueNames::convertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,
+                                    Messages messages) {
+  UniqueOutput output(input.name(), messages, *this);
   return ConvertStream(input, options, pool, output);
 }
 
 ListCounts ConvertFile(InputFile& input, const ListOptions& options, OutputFormat format,
-                       WorkerPool& pool) {
-  const RecordStatuses statuses = options.work == Work::CheckLookalikes ? RecordStatuses::Check
-                                                                         : RecordStatuses::Conversion;
-  StandardOutput output(input.name(), format == OutputFormat::Text
-                                          ? nullptr
-                                          : MakeRecordFormat(format, input.name(), statuses));
+                       WorkerPool& pool, Messages messages) {
+  const RecordStatuses statuses =
+      options.work == Work::CheckLookalikes ? RecordStatuses::Check : RecordStatuses::Conversion;
+  StandardOutput output(
+      input.name(), messages,
+      format == OutputFormat::Text ? nullptr : MakeRecordFormat(format, input.name(), statuses));
   return ConvertStream(input, options, pool, output);
 }
 

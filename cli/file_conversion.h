@@ -12,6 +12,12 @@
 
 namespace idn::cli {
 
+// Where the messages on standard error stand to the lines on standard output.
+enum class Messages {
+  BetweenLines,  // one file, pipe or terminal shows both: each message where its line stands
+  Apart,         // standard error is a file of its own: no order between the two to keep
+};
+
 // `encode`, `decode` and `check` on the list read from `input`: writes the names it converts,
 // or finds clean, to standard output in UTF-8, in order. On standard error, where it stands among
 // them, a failing line's message "FILE:LINE: reason in "the line"", and for a name that could
@@ -20,9 +26,10 @@ namespace idn::cli {
 // options.onError says to keep going. Throws ListFileError when the file cannot be read, holds
 // invalid bytes (the whole lines before them are converted first) or a line too long to hold,
 // and OutputError. Any `format` but text writes a record for each name in place of its
-// converted form, the failing and flagged ones included; standard error is as for text.
+// converted form, the failing and flagged ones included; standard error is as for text. With
+// Messages::Apart the lines go a chunk at a time, each after the chunk's messages.
 ListCounts ConvertFile(InputFile& input, const ListOptions& options, OutputFormat format,
-                       WorkerPool& pool);
+                       WorkerPool& pool, Messages messages);
 
 }  // namespace idn::cli
 
@@ -35,7 +42,8 @@ namespace idn::cli {
 class UniqueNames {
  public:
   // Throws what ConvertFile throws.
-  ListCounts convertFile(InputFile& input, const ListOptions& options, WorkerPool& pool);
+  ListCounts convertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,
+                         Messages messages);
   // "3 names dropped as written before, 2 of them only in another form or case"
   std::string summary() const;
   void prefetch(const NameKey& key) const { names.prefetch(key); }

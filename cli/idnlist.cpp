@@ -44,8 +44,11 @@ FileResult convertPath(const std::string& path, const Options& options,
                                                      : idn::Work::Convert,
       options.zoneOutput, options.inPlaceOfFailure, options.field, options.display,
       options.verbose, options.watch};
-  const idn::ListCounts counts = unique ? unique->convertFile(input, list, pool)
-                                        : idn::cli::ConvertFile(input, list, options.format, pool);
+  const idn::cli::Messages messages =
+      streams.errorApart() ? idn::cli::Messages::Apart : idn::cli::Messages::BetweenLines;
+  const idn::ListCounts counts =
+      unique ? unique->convertFile(input, list, pool, messages)
+             : idn::cli::ConvertFile(input, list, options.format, pool, messages);
   return counts.failed > 0    ? FileResult::LineFailed
          : counts.flagged > 0 ? FileResult::Flagged
                               : FileResult::Done;
@@ -53,8 +56,9 @@ FileResult convertPath(const std::string& path, const Options& options,
 
 int convertAll(const Options& options, const idn::StandardStreams& streams) {
   int status = EXIT_CONVERTED;
-  // One pool for the whole run; the calling thread is one of its CPUs.
-  idn::WorkerPool pool(idn::ProcessorCount() - 1);
+  // One pool for the whole run; the calling thread is one of its CPUs. A run holds its memory
+  // for moments: each worker may keep an arena of its own.
+  idn::WorkerPool pool(idn::ProcessorCount() - 1, idn::ArenaSharing::UnderALimit);
   // The names of every file, for unique: a name in a second file may be one of the first.
   std::optional<idn::cli::UniqueNames> unique;
   if (options.work == Options::Work::Unique) unique.emplace();

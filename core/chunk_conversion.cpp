@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "core/field_conversion.h"
 #include "core/names_in_text.h"
 #include "core/punycode_names.h"
 #include "core/zone_conversion.h"
 #include "text/byte_scan.h"
+#include "text/name_text.h"
 #include "text/quoting.h"
 #include "text/utf8.h"
 
@@ -18,7 +20,7 @@ namespace {
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::size_t SHOWN_FINDING_UNITS = 200;
 
-bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isAsciiSpace(char c) { return static_cast<unsigned char>(c) < 0x80 && IsWhiteSpace(c); }
 
 // The length of the white space character, or byte-order mark, at the start of `s`; or 0.
 std::size_t spaceAtStart(std::string_view s) {
@@ -201,14 +203,16 @@ void keepBadBytes(std::string_view line, std::size_t number, std::size_t column,
 }  // namespace
 
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, NameConverter& names,
-                            ChunkPlace place, NameRecords* records) {
+                            ChunkPlace place, NameRecords* records, std::string output) {
   if (options.lines == LineHolds::Zone) return ConvertZone(text, options, names, records);
   if (options.lines == LineHolds::Field) {
-    return ConvertFieldRows(text, options, names, place.firstRowIsHeader, records);
+    return ConvertFieldRows(text, options, names, place.firstRowIsHeader, records,
+                            std::move(output));
   }
   ConvertedChunk chunk;
   // ACE names are longer than their Unicode form, by a quarter in a typical list.
-  chunk.output.reserve(records ? records->bytesFor(text) : text.size() + text.size() / 4);
+  chunk.output = OutputBuffer(std::move(output),
+                              records ? records->bytesFor(text) : text.size() + text.size() / 4);
   NameOutcome failed;
   PunycodeNames* const plain = records ? nullptr : dynamic_cast<PunycodeNames*>(&names);
   std::size_t begin = 0;
@@ -315,22 +319,21 @@ ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const Li
   return chunk;
 }
 
+std::string OutputBuffer(std::string buffer, std::size_t bytes) {
+  buffer.clear();
+  // A string grown by reserve() takes twice what it held, if that is more: a buffer too short is
+  // let go first. (Assigning an empty string would keep its memory.)
+  if (buffer.capacity() < bytes) std::string().swap(buffer);
+  buffer.reserve(bytes);
+  return buffer;
+}
+
 ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, std::size_t bytes) {
   constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
   const std::string where = fileName + ":" + std::to_string(line) + ": ";
   if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
   return ListFileError(where + "the line is too long to hold in memory (" +
                        std::to_string(bytes / MEGABYTE) + " MB read)");
-}
-
-std::size_t CountLineBreaks(std::string_view text) {
-  std::size_t breaks = 0;
-  for (std::size_t j = 0;;) {
-    j += FindLineBreak(text.data() + j, text.size() - j);
-    if (j == text.size()) return breaks;
-    ++breaks;
-    j += text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1;
-  }
 }
 
 std::size_t LastLineEnd(std::string_view text, std::size_t from) {

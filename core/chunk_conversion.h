@@ -69,8 +69,11 @@ struct ChunkPlace {
 // The text need not have been checked: a line with bytes that are not UTF-8 is found out when it
 // fails to convert, or before its text is copied, and ends the chunk with `badBytes`. Checking
 // only such lines saves a pass over every byte, as the codec reads every character it converts.
+//
+// The output is written to the memory of `output` (see OutputBuffer()).
 ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, NameConverter& names,
-                            ChunkPlace place = {}, NameRecords* records = nullptr);
+                            ChunkPlace place = {}, NameRecords* records = nullptr,
+                            std::string output = {});
 
 // The same for lines the caller holds, each in UTF-8 and without its break, as a window's list
 // holds them: each line is converted where it stands, never joined to the others and split again;
@@ -108,8 +111,9 @@ inline std::string_view TrimLine(std::string_view line) {
 bool FoundBadBytes(std::string_view line, std::size_t lineStart, bool atEnd,
                    ConvertedChunk& chunk);
 
-// The line breaks in `text`, as ConvertLines counts lines: a CR LF is one.
-std::size_t CountLineBreaks(std::string_view text);
+// `buffer`, emptied, with room for `bytes` and not much more: a chunk's output goes to memory an
+// earlier chunk's output held.
+std::string OutputBuffer(std::string buffer, std::size_t bytes);
 
 // Just past the last line break in text[from..], or 0 if there is none. A CR counts only when
 // the byte after it is known, since an LF there would belong to it.

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/chunk_conversion.h"
+#include "text/byte_scan.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -41,19 +42,19 @@ struct ChunkPipeline::Shared {
 void ChunkPipeline::convert(Job& job, const Shared& shared, NameConverter& names) {
   const ListOptions& options = shared.options;
   try {
+    std::string output = std::move(job.result.output);
     if (!job.lines.empty()) {
       job.result = ConvertLineList(job.lines, options, names);
     } else if (shared.records) {
       NameRecords records(*shared.records, options, job.firstLine, job.place.column,
                           job.lineBreaks);
-      job.result = ConvertLines(job.text, options, names, job.place, &records);
+      job.result = ConvertLines(job.text, options, names, job.place, &records, std::move(output));
     } else {
-      job.result = ConvertLines(job.text, options, names, job.place);
+      job.result = ConvertLines(job.text, options, names, job.place, nullptr, std::move(output));
     }
   } catch (...) {
     job.failure = std::current_exception();  // the reader rethrows it in the chunk's turn
   }
-  job.text = std::string();
 }
 
 ChunkPipeline::ChunkPipeline(const std::string& fileName, const ListFileDecoder& decoder,
@@ -94,7 +95,11 @@ void ChunkPipeline::sendFront(std::string& text, std::size_t end, bool goesOn) {
     text.erase(0, end);
     send(std::move(front), false, goesOn);
   } else {
-    std::string rest(text, end);
+    // The rest goes on in a buffer that held a chunk before, which the next reads fill without
+    // growing it.
+    std::string rest = spare(spareTexts);
+    rest.reserve(text.capacity());
+    rest.assign(text, end);
     text.resize(end);
     send(std::move(text), false, goesOn);
     text = std::move(rest);
@@ -176,6 +181,42 @@ ListFileError ChunkPipeline::outOfMemory(std::size_t line, std::size_t bytes) co
 
 void ChunkPipeline::send(std::string text, bool last, bool goesOn) {
   if (stop || text.empty()) return;
+  // A record repeats the file's name and the field names beside each name: a chunk of short
+  // names in a file with a long path takes many times its text. Such a chunk goes in pieces of
+  // whole lines, so that what a chunk in flight takes stays bounded however the file is named.
+  // (A master file's entry and a table's row may go on over lines: they are not cut.)
+  const LineHolds lines = shared->options.lines;
+  if (!shared->records || (lines != LineHolds::OneName && lines != LineHolds::Text)) {
+    sendChunk(std::move(text), last, goesOn);
+    return;
+  }
+  const std::size_t breaks = CountLineBreaks(text.data(), text.size());
+  const std::size_t bytes = text.size() * 4 + (breaks + 1) * shared->records->bytesBesideName();
+  const std::size_t pieces = bytes / RECORD_BYTES_PER_CHUNK + 1;
+  if (pieces == 1 || breaks < 2) {
+    sendChunk(std::move(text), last, goesOn, breaks);
+    return;
+  }
+  const std::size_t step = text.size() / pieces + 1;
+  for (std::size_t begin = 0; begin < text.size() && !stop;) {
+    std::size_t end = begin + step;
+    if (end < text.size()) end += FindLineBreak(text.data() + end, text.size() - end);
+    if (end < text.size())
+      end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+    if (end >= text.size()) {
+      text.erase(0, begin);
+      sendChunk(std::move(text), last, goesOn);
+      return;
+    }
+    std::string piece = spare(spareTexts);
+    piece.assign(text, begin, end - begin);
+    sendChunk(std::move(piece), false, false);
+    begin = end;
+  }
+}
+
+void ChunkPipeline::sendChunk(std::string text, bool last, bool goesOn,
+                              std::optional<std::size_t> breaks) {
   auto job = std::make_shared<Job>();
   job->textOffset = textSent;
   job->last = last;
@@ -189,10 +230,11 @@ void ChunkPipeline::send(std::string text, bool last, bool goesOn) {
   textSent += text.size();
   if (shared->records) {
     job->firstLine = linesSent + 1;
-    job->lineBreaks = CountLineBreaks(text);
+    job->lineBreaks = breaks ? *breaks : CountLineBreaks(text.data(), text.size());
     linesSent += job->lineBreaks;
   }
   job->text = std::move(text);
+  job->result.output = spare(spareOutputs);
   post(std::move(job));
 }
 
@@ -211,6 +253,7 @@ void ChunkPipeline::post(std::shared_ptr<Job> job) {
   if (limit == 0) {
     convert(*job, *shared, *names);
     write(*job);
+    keepBuffers(*job);
     return;
   }
   pool.post([job, shared = shared] {
@@ -241,6 +284,7 @@ void ChunkPipeline::writeFront() {
     break;
   }
   write(*job);
+  keepBuffers(*job);
 }
 
 bool ChunkPipeline::isDone(const Job& job) const {
@@ -280,15 +324,34 @@ void ChunkPipeline::write(Job& job) {
   stop = chunk.stopped;
 }
 
+std::string ChunkPipeline::spare(std::vector<std::string>& buffers) {
+  if (buffers.empty()) return {};
+  std::string buffer = std::move(buffers.back());
+  buffers.pop_back();
+  return buffer;
+}
+
+void ChunkPipeline::keepBuffers(Job& job) {
+  // No more of them than the chunks in flight and the one being read can use.
+  const auto keep = [this](std::vector<std::string>& buffers, std::string& buffer) {
+    if (buffer.capacity() == 0 || buffers.size() > limit) return;
+    buffer.clear();
+    buffers.push_back(std::move(buffer));
+  };
+  keep(spareTexts, job.text);
+  keep(spareOutputs, job.result.output);
+}
+
 void ChunkPipeline::writeOutput(ConvertedChunk& chunk) {
   const std::string_view output = chunk.output;
-  std::size_t at = 0;
+  const bool inPlace = sink.messagesInPlace();
+  std::size_t at = 0;  // the output written
   for (ChunkEvent& event : chunk.events) {
-    if (event.outputAt > at) {
+    if (inPlace && event.outputAt > at) {
       sink.sayMessages();
       sink.write(output.substr(at, event.outputAt - at));
+      at = event.outputAt;
     }
-    at = event.outputAt;
     if (LineError* error = std::get_if<LineError>(&event.what)) {
       error->number += written.lines;
       sink.failed(*error);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/list_pipeline.h"
 #include "core/table_rows.h"
@@ -24,6 +25,9 @@ struct ConvertedChunk;
 // sink what became of them in their order. Its chunks in flight are bounded by the workers.
 class ChunkPipeline {
  public:
+  // About the most a chunk's records may take: chunks of records are cut to stay near it.
+  static constexpr std::size_t RECORD_BYTES_PER_CHUNK = std::size_t{1} << 20;
+
   ChunkPipeline(const std::string& fileName, const ListFileDecoder& decoder,
                 const ListOptions& options, WorkerPool& pool, ListSink& sink);
   ~ChunkPipeline();
@@ -76,6 +80,9 @@ class ChunkPipeline {
 
   static void convert(Job& job, const Shared& shared, NameConverter& names);
   void send(std::string text, bool last = false, bool goesOn = false);
+  // Sends `text` as one chunk, which holds `breaks` line breaks if they are known.
+  void sendChunk(std::string text, bool last, bool goesOn,
+                 std::optional<std::size_t> breaks = std::nullopt);
 
   // Finds the field a table's first row names, before any chunk is converted. Throws
   // ListFileError if there is none.
@@ -93,6 +100,11 @@ class ChunkPipeline {
 
   void writeOutput(ConvertedChunk& chunk);
 
+  // Chunks' text and output are written to memory that earlier chunks held, rather than to fresh
+  // pages the system must find and clear each time: records take many times their text.
+  static std::string spare(std::vector<std::string>& buffers);
+  void keepBuffers(Job& job);
+
   const std::string& fileName;
   const ListFileDecoder& decoder;
   WorkerPool& pool;
@@ -101,6 +113,7 @@ class ChunkPipeline {
   std::unique_ptr<NameConverter> names;  // for the chunks the reader converts itself
   std::size_t limit;
   std::deque<std::shared_ptr<Job>> inFlight;
+  std::vector<std::string> spareTexts, spareOutputs;
   ZoneEntryEnds zoneEntries;
   std::optional<TableRowEnds> tableRows;  // for a CSV table
   ListCounts written;                     // of the chunks handed to the sink

@@ -1,6 +1,7 @@
 #include "core/field_conversion.h"
 
 #include <new>
+#include <utility>
 
 #include "core/table_rows.h"
 #include "text/byte_scan.h"
@@ -13,7 +14,7 @@ namespace {
 // Where in a row the name at row[at] stands: its line within the row (from 0) and its column.
 void placeOf(std::string_view row, std::size_t at, std::size_t& line, std::size_t& column) {
   const std::string_view before = row.substr(0, at);
-  line = CountLineBreaks(before);
+  line = CountLineBreaks(before.data(), before.size());
   const std::size_t lineStart = before.find_last_of("\r\n");
   column = CountCharacters(lineStart == std::string_view::npos ? before
                                                                : before.substr(lineStart + 1)) +
@@ -80,7 +81,7 @@ class RowConverter {
       records->append(number + line, column, name, outcome, chunk.output);
     }
     if (outcome.status == NameOutcome::Status::Failed) {
-      return fail(row, number, name, outcome.reason);
+      return fail(begin, end, span, quoted, number, name, outcome.reason);
     }
     ++chunk.counts.converted;
     if (records) return true;
@@ -105,8 +106,11 @@ class RowConverter {
   }
 
  private:
-  bool fail(std::string_view row, std::size_t number, std::string_view name,
-            std::string reason) {
+  // An empty line in place of a row would drop its other fields, and split a table's columns:
+  // `empty` empties the field, inside its quotes, and keeps the rest of the row.
+  bool fail(std::size_t begin, std::size_t end, const FieldSpan& span, bool quoted,
+            std::size_t number, std::string_view name, std::string reason) {
+    const std::string_view row = text.substr(begin, end - begin);
     std::u16string shown;
     AppendUtf16FromUtf8(name, shown, Utf8Input::Whole);
     ++chunk.counts.failed;
@@ -118,7 +122,8 @@ class RowConverter {
           chunk.output.append(row);
           break;
         case InPlaceOfFailure::EmptyLine:
-          chunk.output.append(row.ends_with("\r\n") ? "\r\n" : "\n");
+          chunk.output.append(text, begin, span.begin - begin).append(quoted ? "\"\"" : "");
+          chunk.output.append(text, span.end, end - span.end);
           break;
         case InPlaceOfFailure::Nothing:
           break;
@@ -143,10 +148,10 @@ class RowConverter {
 }  // namespace
 
 ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& options,
-                                NameConverter& names, bool firstRowIsHeader,
-                                NameRecords* records) {
+                                NameConverter& names, bool firstRowIsHeader, NameRecords* records,
+                                std::string output) {
   ConvertedChunk chunk;
-  chunk.output.reserve(text.size() + text.size() / 4);
+  chunk.output = OutputBuffer(std::move(output), text.size() + text.size() / 4);
   RowConverter rows(text, options, names, records, chunk);
   std::size_t begin = 0;
   while (begin < text.size()) {
@@ -155,7 +160,7 @@ ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& option
     const std::size_t end = ReadRow(text, begin, options.field, options.field.number, span, found);
     const std::string_view row = text.substr(begin, end - begin);
     const std::size_t number = chunk.counts.lines + 1;
-    const std::size_t breaks = CountLineBreaks(row);
+    const std::size_t breaks = CountLineBreaks(row.data(), row.size());
     const bool atEnd = end == text.size();
     try {
       // Bytes that are not UTF-8 end the chunk before their row is written.

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "core/chunk_conversion.h"
@@ -14,9 +15,9 @@ namespace idn {
 // the field or whose field is blank, is written as it stands. A failing field is a LineError on
 // the row's first line whose message names the field; under OnError::Stop the output ends before
 // its row, else the row is written as it was. With `records`, each name gives its record and
-// the rows give nothing else.
+// the rows give nothing else. The output is written to the memory of `output`.
 ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& options,
-                                NameConverter& names, bool firstRowIsHeader,
-                                NameRecords* records);
+                                NameConverter& names, bool firstRowIsHeader, NameRecords* records,
+                                std::string output = {});
 
 }  // namespace idn

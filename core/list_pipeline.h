@@ -29,6 +29,10 @@ class ListSink {
   // Before each write and after each chunk: a sink that gathers the messages of a run of lines,
   // to say them in one write, says them now, in their place.
   virtual void sayMessages() {}
+  // False for a sink whose messages go where nothing shows their order among the converted lines
+  // (a file of their own): it gets each chunk's lines in one write, after the chunk's messages.
+  // Many failing or flagged names then cost a few writes rather than one each.
+  virtual bool messagesInPlace() const { return true; }
   // How to write a record for each name, for a sink that wants records in place of converted
   // names (or lines of text) from a file; the workers share it, and it may outlive the sink.
   virtual std::shared_ptr<const RecordFormat> recordFormat() const { return nullptr; }

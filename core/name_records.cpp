@@ -47,8 +47,10 @@ NameRecords::NameRecords(const RecordFormat& format, const ListOptions& options,
       lineBreaks(lineBreaks) {}
 
 std::size_t NameRecords::bytesFor(std::string_view text) const {
-  // Three forms of a name, ACE longer by a quarter or so.
-  return text.size() * 4 + (lineBreaks + 1) * format.bytesBesideName();
+  // Three forms of a name, ACE longer by a quarter or so; and room for one more record, as a
+  // record takes more than it needs while it is written: a buffer that grows at the last record
+  // takes twice the memory.
+  return text.size() * 4 + (lineBreaks + 2) * format.bytesBesideName() + 256;
 }
 
 NameOutcome NameRecords::convert(std::string_view name, NameConverter& names) {

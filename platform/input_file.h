@@ -61,9 +61,13 @@ class StandardStreams {
   InputFile input(std::string name) const;
   // True if `file` is the regular file standard output writes to.
   bool isOutput(const InputFile& file) const;
+  // True if standard error goes elsewhere than standard output: not the same file, pipe or
+  // terminal (2>&1), so nothing shows in which order the two were written.
+  bool errorApart() const { return errorApartFromOutput; }
 
  private:
   bool inputClosed = false;
+  bool errorApartFromOutput = false;
   std::optional<FileIdentity> outputFile;
 };
 

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if __has_include(<libintl.h>)
@@ -175,6 +176,11 @@ StandardStreams::StandardStreams() {
     if (placeholder != fd && placeholder >= 0) ::close(placeholder);
   }
   outputFile = identityOf(STDOUT_FILENO);
+  // A pipe and a terminal have an inode too: 2>&1 and one terminal for both give the same.
+  struct stat output, error;
+  errorApartFromOutput = ::fstat(STDOUT_FILENO, &output) == 0 &&
+                         ::fstat(STDERR_FILENO, &error) == 0 &&
+                         (output.st_dev != error.st_dev || output.st_ino != error.st_ino);
 }
 
 InputFile StandardStreams::input(std::string name) const {
@@ -282,9 +288,16 @@ bool MemoryAvailable(std::size_t bytes) {
   return true;
 }
 
-void ShareOneAllocatorArena() {
+void ShareOneAllocatorArena(ArenaSharing when) {
 #ifdef __GLIBC__
+  rlimit limit;
+  if (when == ArenaSharing::UnderALimit && ::getrlimit(RLIMIT_AS, &limit) == 0 &&
+      limit.rlim_cur == RLIM_INFINITY) {
+    return;
+  }
   ::mallopt(M_ARENA_MAX, 1);
+#else
+  (void)when;
 #endif
 }
 

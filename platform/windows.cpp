@@ -79,6 +79,19 @@ bool isConsole(HANDLE handle) {
   return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
 }
 
+// Whether two standard handles go to different places. A process has one console; two files on
+// disk are told apart by volume and index. Two pipes or devices tell nothing of which they are,
+// and are taken for one.
+bool apart(HANDLE one, HANDLE other) {
+  if (one == other) return false;
+  if (isConsole(one) != isConsole(other)) return true;
+  if (isConsole(one)) return false;
+  const std::optional<FileIdentity> oneFile = identityOf(one), otherFile = identityOf(other);
+  if (oneFile && otherFile) return *oneFile != *otherFile;
+  const DWORD oneType = GetFileType(one), otherType = GetFileType(other);
+  return oneType != otherType && oneType != FILE_TYPE_UNKNOWN && otherType != FILE_TYPE_UNKNOWN;
+}
+
 // Writes all of `bytes`; returns 0, or the error of the write that failed.
 DWORD writeAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -278,6 +291,7 @@ StandardStreams::StandardStreams() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   inputClosed = input == nullptr || input == INVALID_HANDLE_VALUE;
   outputFile = identityOf(GetStdHandle(STD_OUTPUT_HANDLE));
+  errorApartFromOutput = apart(GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE));
 }
 
 InputFile StandardStreams::input(std::string name) const {
@@ -371,7 +385,7 @@ bool MemoryAvailable(std::size_t bytes) {
   return true;
 }
 
-void ShareOneAllocatorArena() {}
+void ShareOneAllocatorArena(ArenaSharing) {}
 
 void MapLargeBlocksApart() {}
 

@@ -58,6 +58,32 @@ TEST(ByteScan, FindsTheFirstUpperCaseLetterOfAsciiText) {
   }
 }
 
+// Every text of up to three blocks over the bytes that matter, built from a seed: a CR LF may
+// straddle two blocks, or the last block and the bytes after it, and a CR may end the text.
+TEST(ByteScan, CountsLineBreaksWithCrLfAsOne) {
+  const auto naive = [](const std::string& text) {
+    std::size_t breaks = 0;
+    for (std::size_t j = 0; j < text.size(); ++j) {
+      const bool crLf = text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n';
+      breaks += text[j] == '\n' || (text[j] == '\r' && !crLf);
+    }
+    return breaks;
+  };
+  unsigned seed = 1;
+  for (std::size_t size = 0; size <= 50; ++size) {
+    for (int round = 0; round < 200; ++round) {
+      std::string text;
+      for (std::size_t j = 0; j < size; ++j) {
+        seed = seed * 1103515245u + 12345u;
+        text += "\r\na\xC3"[(seed >> 16) % 4];
+      }
+      EXPECT_EQ(CountLineBreaks(text.data(), text.size()), naive(text)) << size << " " << round;
+    }
+  }
+  // A CR whose LF lies past the end counts alone.
+  EXPECT_EQ(CountLineBreaks("abcdefghijklmnopq\r\n", 18), 1u);
+}
+
 // A CR right after the bytes looked at, or a later stop, must not count.
 TEST(ByteScan, LooksAtNoByteBeyondTheEnd) {
   const std::string text = "abcdefghij\n.\xE3\x80";

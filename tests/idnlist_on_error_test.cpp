@@ -1,5 +1,5 @@
 // --on-error through the real idnlist: what a failing line leaves in the output, in a list of
-// names and in text, while every failure is still reported and the run fails.
+// names, in text and in a table's field, while every failure is still reported and the run fails.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@ using testing::HasSubstr;
 struct OnErrorCase {
   const char* name;
   const char* args;
+  const char* in;
   const char* out;
 };
 
@@ -23,20 +24,51 @@ struct OnErrorCase {
 // lines end in CR LF, which an empty line in place of one keeps.
 constexpr const char* LIST = "bücher.de\nxn--a!b.de\nok.de\nxn--zz!.de\nmünchen.de\n";
 constexpr const char* TEXT = "a xn--bcher-kva.de b\r\nc xn--zz.de d\r\nok\r\ne xn--99.de\r\nf\r\n";
+// Tables whose second field fails on rows 2 and 4: quoted in CSV, and bare; row 3 is too short to
+// have the field, and converts nothing; the last field of row 5 converts; in CSV, row 6's quoted
+// field holds a line break, which fails too.
+constexpr const char* CSV =
+    "1,\"xn--bcher-kva.de\",a\r\n2,\"xn--a!b.de\",b\r\n3\r\n4,xn--zz!.de,\"c,d\"\r\n"
+    "5,\"xn--mnchen-3ya.de\"\r\n6,\"a\nb.de\",x\r\n";
+constexpr const char* TSV =
+    "1\txn--bcher-kva.de\ta\n2\txn--a!b.de\tb\n3\n4\txn--zz!.de\tc,d\n5\txn--mnchen-3ya.de\n";
 
 const OnErrorCase CASES[] = {
-    {"ListStop", "decode --on-error=stop", "bücher.de\n"},
-    {"ListKeep", "decode --on-error=keep", "bücher.de\nxn--a!b.de\nok.de\nxn--zz!.de\nmünchen.de\n"},
-    {"ListEmpty", "decode --on-error=empty", "bücher.de\n\nok.de\n\nmünchen.de\n"},
-    {"ListSkip", "decode --on-error=skip", "bücher.de\nok.de\nmünchen.de\n"},
+    {"ListStop", "decode --on-error=stop", LIST, "bücher.de\n"},
+    {"ListKeep", "decode --on-error=keep", LIST,
+     "bücher.de\nxn--a!b.de\nok.de\nxn--zz!.de\nmünchen.de\n"},
+    {"ListEmpty", "decode --on-error=empty", LIST, "bücher.de\n\nok.de\n\nmünchen.de\n"},
+    {"ListSkip", "decode --on-error=skip", LIST, "bücher.de\nok.de\nmünchen.de\n"},
     // -k has always left a failing line of a list out.
-    {"ListKeepGoing", "decode -k", "bücher.de\nok.de\nmünchen.de\n"},
-    {"ListLastAsked", "decode --on-error=empty -k", "bücher.de\nok.de\nmünchen.de\n"},
-    {"TextStop", "decode -t --on-error=stop", "a bücher.de b\r\n"},
-    {"TextKeep", "decode -t --on-error=keep", "a bücher.de b\r\nc xn--zz.de d\r\nok\r\ne xn--99.de\r\nf\r\n"},
-    {"TextEmpty", "decode -t --on-error=empty", "a bücher.de b\r\n\r\nok\r\n\r\nf\r\n"},
-    {"TextSkip", "decode -t --on-error=skip", "a bücher.de b\r\nok\r\nf\r\n"},
-    {"TextKeepGoing", "decode -t -k", "a bücher.de b\r\nc xn--zz.de d\r\nok\r\ne xn--99.de\r\nf\r\n"},
+    {"ListKeepGoing", "decode -k", LIST, "bücher.de\nok.de\nmünchen.de\n"},
+    {"ListLastAsked", "decode --on-error=empty -k", LIST, "bücher.de\nok.de\nmünchen.de\n"},
+    {"TextStop", "decode -t --on-error=stop", TEXT, "a bücher.de b\r\n"},
+    {"TextKeep", "decode -t --on-error=keep", TEXT,
+     "a bücher.de b\r\nc xn--zz.de d\r\nok\r\ne xn--99.de\r\nf\r\n"},
+    {"TextEmpty", "decode -t --on-error=empty", TEXT, "a bücher.de b\r\n\r\nok\r\n\r\nf\r\n"},
+    {"TextSkip", "decode -t --on-error=skip", TEXT, "a bücher.de b\r\nok\r\nf\r\n"},
+    {"TextKeepGoing", "decode -t -k", TEXT,
+     "a bücher.de b\r\nc xn--zz.de d\r\nok\r\ne xn--99.de\r\nf\r\n"},
+    // A failing field: the row stays a row of the table, with the field emptied inside its
+    // quotes, or goes whole.
+    {"CsvStop", "decode --csv --field=2 --on-error=stop", CSV, "1,\"bücher.de\",a\r\n"},
+    {"CsvKeep", "decode --csv --field=2 --on-error=keep", CSV,
+     "1,\"bücher.de\",a\r\n2,\"xn--a!b.de\",b\r\n3\r\n4,xn--zz!.de,\"c,d\"\r\n5,\"münchen.de\"\r\n"
+     "6,\"a\nb.de\",x\r\n"},
+    {"CsvEmpty", "decode --csv --field=2 --on-error=empty", CSV,
+     "1,\"bücher.de\",a\r\n2,\"\",b\r\n3\r\n4,,\"c,d\"\r\n5,\"münchen.de\"\r\n6,\"\",x\r\n"},
+    {"CsvSkip", "decode --csv --field=2 --on-error=skip", CSV,
+     "1,\"bücher.de\",a\r\n3\r\n5,\"münchen.de\"\r\n"},
+    {"CsvKeepGoing", "decode --csv --field=2 -k", CSV,
+     "1,\"bücher.de\",a\r\n2,\"xn--a!b.de\",b\r\n3\r\n4,xn--zz!.de,\"c,d\"\r\n5,\"münchen.de\"\r\n"
+     "6,\"a\nb.de\",x\r\n"},
+    {"TsvStop", "decode --tsv --field=2 --on-error=stop", TSV, "1\tbücher.de\ta\n"},
+    {"TsvKeep", "decode --tsv --field=2 --on-error=keep", TSV,
+     "1\tbücher.de\ta\n2\txn--a!b.de\tb\n3\n4\txn--zz!.de\tc,d\n5\tmünchen.de\n"},
+    {"TsvEmpty", "decode --tsv --field=2 --on-error=empty", TSV,
+     "1\tbücher.de\ta\n2\t\tb\n3\n4\t\tc,d\n5\tmünchen.de\n"},
+    {"TsvSkip", "decode --tsv --field=2 --on-error=skip", TSV,
+     "1\tbücher.de\ta\n3\n5\tmünchen.de\n"},
 };
 
 class IdnlistOnError : public idn::test::IdnlistRunTest,
@@ -44,8 +76,7 @@ class IdnlistOnError : public idn::test::IdnlistRunTest,
 
 TEST_P(IdnlistOnError, LeavesWhatItSaysAndReportsEveryFailure) {
   const OnErrorCase& c = GetParam();
-  const bool text = std::string(c.args).find("-t") != std::string::npos;
-  const idn::test::IdnlistOutcome r = run(c.args, text ? TEXT : LIST);
+  const idn::test::IdnlistOutcome r = run(c.args, c.in);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, c.out);
   EXPECT_THAT(r.err, HasSubstr(":2"));

@@ -240,6 +240,30 @@ TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShortForAWholeList) {
   }
 }
 
+// A record repeats its file's name: short names in a file with a long path took a chunk's
+// records to many times its text, and a list whose records were written in 52 MB on one CPU
+// failed with "out of memory" above 160 MB on 15.
+TEST_F(IdnlistPipeline, RecordsOfAFileWithALongNameFitWhereTheyDoOnOneCpu) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
+  const int first = firstOfSeveralCpus();
+  if (first < 0) GTEST_SKIP() << "needs two CPUs or more";
+  const std::string list =
+      file(std::string(200, 'n') + ".txt", repeat("b\303\274.de\n", 1'000'000));
+  const auto convert = [&](std::size_t megabytes, const std::string& pin) {
+    return shell("ulimit -v " + std::to_string(megabytes * 1024) + " && " + pin +
+                 "IDNLIST encode --format=jsonl '" + list + "' > /dev/null");
+  };
+  const std::string oneCpu = "taskset -c " + std::to_string(first) + " ";
+  std::size_t enough = 32;
+  Outcome alone = convert(enough, oneCpu);
+  for (; alone.status != 0 && enough < 1024; alone = convert(enough, oneCpu)) enough += 4;
+  ASSERT_EQ(alone.status, 0) << "did not run on one CPU under 1 GB: " << alone.err;
+  for (std::size_t megabytes = enough; megabytes <= enough + 48; megabytes += 8) {
+    const Outcome r = convert(megabytes, "");
+    ASSERT_EQ(r.status, 0) << "under ulimit -v of " << megabytes << " MB: " << r.err;
+  }
+}
+
 // When unique's set of names outgrew the memory there is on several CPUs, the chunks still in
 // flight were written to it once more on the way out, failed again, and the run ended in
 // "std::bad_alloc" and no place.

@@ -208,11 +208,14 @@ class Records(unittest.TestCase):
         for j in range(120000):
             lines.append("" if j % 7 == 3 else f"n{j}-bücher.de")
         text = "\r\n".join(lines).encode() + b"\r\n"
-        status, out, err = run(["encode", "--format=jsonl"], text)
-        self.assertEqual((status, err), (0, ""))
-        records = read_jsonl(out)
         want = [(j + 1, name) for j, name in enumerate(lines) if name]
-        self.assertEqual([(r["line"], r["input"]) for r in records], want)
+        # Chunks of records are cut in pieces, between lines and never inside a CR LF.
+        for args in (["encode"], ["encode", "-t"]):
+            with self.subTest(args=args):
+                status, out, err = run(args + ["--format=jsonl"], text)
+                self.assertEqual((status, err), (0, ""))
+                records = read_jsonl(out)
+                self.assertEqual([(r["line"], r["input"]) for r in records], want)
 
     def test_a_cr_lf_cut_at_a_pause_adds_no_line_to_the_records(self):
         # Input that pauses after a CR gets its answer at once; the LF that follows belongs to

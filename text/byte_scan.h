@@ -116,6 +116,31 @@ inline std::size_t FindLineBreak(const char* data, std::size_t size) {
                     [](auto bytes) { return scan::equal(bytes, '\n') | scan::equal(bytes, '\r'); });
 }
 
+// The line breaks in data[0, size): each LF, and each CR that no LF follows (a CR LF is one).
+// The reader counts them in every chunk it hands out, so they are counted sixteen bytes at a
+// time rather than a line at a time.
+inline std::size_t CountLineBreaks(const char* data, std::size_t size) {
+  std::size_t breaks = 0;
+  std::size_t i = 0;
+#ifdef IDN_HAVE_SSE2
+  const auto at = [data](std::size_t j) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+  };
+  // The block one byte on tells which CRs an LF follows.
+  for (; i + 17 <= size; i += 16) {
+    const unsigned lineFeeds = scan::equal(at(i), '\n');
+    const unsigned loneCrs = scan::equal(at(i), '\r') & ~scan::equal(at(i + 1), '\n');
+    breaks += static_cast<std::size_t>(std::popcount(lineFeeds | loneCrs));
+  }
+#endif
+  for (;;) {
+    i += FindLineBreak(data + i, size - i);
+    if (i == size) return breaks;
+    ++breaks;
+    i += data[i] == '\r' && i + 1 < size && data[i + 1] == '\n' ? 2 : 1;
+  }
+}
+
 // Index of the first byte at or above 0x80 in data[0, size), or `size` if all are ASCII.
 inline std::size_t FindNonAscii(const char* data, std::size_t size) {
   return scan::find(data, size, [](auto bytes) { return scan::high(bytes); });

@@ -52,6 +52,26 @@ inline std::size_t FullStopAt(std::string_view text, std::size_t j) {
   return three == "\xE3\x80\x82" || three == "\xEF\xBC\x8E" || three == "\xEF\xBD\xA1" ? 3 : 0;
 }
 
+// White space, which a list's lines are trimmed of: ASCII's tab to carriage return and space,
+// NEL, the no-break space and the other Unicode spaces, line and paragraph separators included.
+// U+200B is no space. The list core's UTF-8 trimming and the window's UTF-16 lines both ask this.
+constexpr bool IsWhiteSpace(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x85) return false;
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// True if a line of a list, in UTF-16 as the window holds it, gives no name: it holds white space
+// alone, perhaps with the byte-order marks (U+FEFF) that joining files leaves. The list core
+// drops a UTF-8 line alike, when TrimLine() leaves nothing of it.
+constexpr bool IsBlankLine(std::u16string_view line) {
+  for (const char16_t c : line) {
+    if (!IsWhiteSpace(c) && c != 0xFEFF) return false;
+  }
+  return true;
+}
+
 // "U+2615", as a message names a character.
 inline std::string CodePointName(char32_t c) {
   char text[16];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "text/byte_scan.h"
+#include "text/name_text.h"
 
 namespace idn {
 
@@ -268,16 +269,22 @@ std::size_t CountCharacters(std::string_view text) {
 }
 
 bool IsWideSpace(std::string_view s) {
-  if (s.size() == 2) return s == "\xC2\x85" || s == "\xC2\xA0";
-  if (s[0] == '\xE2') {
-    const unsigned char second = static_cast<unsigned char>(s[1]);
-    const unsigned char third = static_cast<unsigned char>(s[2]);
-    if (second == 0x80) {
-      return (third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF;
-    }
-    return second == 0x81 && third == 0x9F;
+  // Every wide space takes two or three bytes; other bytes, or bytes that are not one character
+  // in its shortest form, are none.
+  const auto continues = [&s](std::size_t j) {
+    return (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80;
+  };
+  const auto bits = [&s](std::size_t j) { return char32_t{static_cast<unsigned char>(s[j])}; };
+  char32_t c;
+  if (s.size() == 2 && bits(0) >= 0xC2 && bits(0) < 0xE0 && continues(1)) {
+    c = (bits(0) & 0x1F) << 6 | (bits(1) & 0x3F);
+  } else if (s.size() == 3 && bits(0) >= 0xE0 && bits(0) < 0xF0 && continues(1) && continues(2)) {
+    c = (bits(0) & 0x0F) << 12 | (bits(1) & 0x3F) << 6 | (bits(2) & 0x3F);
+    if (c < 0x800) return false;
+  } else {
+    return false;
   }
-  return s == "\xE1\x9A\x80" || s == "\xE3\x80\x80";
+  return IsWhiteSpace(c);
 }
 
 }  // namespace idn

@@ -1,8 +1,11 @@
-#include "core/list_conversion.h"
+#include "tests/list_converter.h"
+
+#include <stdexcept>
 
 #include "codec/punycode.h"
 #include "core/names_in_text.h"
-#include "core/standard_names.h"
+#include "text/name_text.h"
+#include "text/utf8.h"
 
 namespace idn {
 
@@ -10,31 +13,60 @@ namespace {
 
 constexpr char16_t RESULT_TERMINATOR = u'\n';
 
-bool isWhiteSpace(char16_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  if (c < 0x85) return false;
-  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 constexpr char16_t BYTE_ORDER_MARK = 0xFEFF;
 
 std::u16string_view trim(std::u16string_view line) {
   std::size_t begin = 0;
   std::size_t end = line.size();
   // A byte-order mark opening a line is what is left where files were joined, never a name's.
-  while (begin < end && (isWhiteSpace(line[begin]) || line[begin] == BYTE_ORDER_MARK)) ++begin;
-  while (end > begin && isWhiteSpace(line[end - 1])) --end;
+  while (begin < end && (IsWhiteSpace(line[begin]) || line[begin] == BYTE_ORDER_MARK)) ++begin;
+  while (end > begin && IsWhiteSpace(line[end - 1])) --end;
   return line.substr(begin, end - begin);
+}
+
+// A line of UTF-16 text and its line break: appends both to `out` with the names converted, and
+// the failing names to `errors` as line `number`. A line holding a lone surrogate, which UTF-8
+// cannot carry, fails whole and is written as it was. Returns false if the line or a name in it
+// failed.
+bool convertTextLine(std::u16string_view line, std::u16string_view lineBreak, std::size_t number,
+                     Direction direction, NameConverter& names, std::u16string& out,
+                     std::vector<LineError>& errors) {
+  const std::size_t lone = FindLoneSurrogate(line);
+  if (lone != std::u16string_view::npos) {
+    std::string before;
+    AppendUtf8FromUtf16(line.substr(0, lone), before);
+    errors.push_back(LineError{
+        number, std::u16string(line),
+        "holds a lone surrogate " + CodePointName(line[lone]) + ", which is not text",
+        1 + CountCharacters(before)});
+    out.append(line).append(lineBreak);
+    return false;
+  }
+  std::string bytes, converted;
+  AppendUtf8FromUtf16(line, bytes);
+  std::vector<NameError> failed;
+  // From UTF-16 the bytes are UTF-8 throughout.
+  ConvertNamesInLine(bytes, direction, names, converted, failed);
+  AppendUtf16FromUtf8(converted, out, Utf8Input::Whole);
+  out.append(lineBreak);
+  for (NameError& error : failed) {
+    std::u16string name;
+    AppendUtf16FromUtf8(error.name, name, Utf8Input::Whole);
+    errors.push_back(LineError{number, std::move(name), std::move(error.message), error.column});
+  }
+  return failed.empty();
 }
 
 }  // namespace
 
-bool IsBlankLine(std::u16string_view line) { return trim(line).empty(); }
-
 ListConverter::ListConverter(const ListOptions& options)
     : options(options),
-      names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {}
+      names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {
+  // The standards are held to ICU itself (uts46_whole_name), not to this.
+  if (options.rules.standard() && options.lines != LineHolds::Text) {
+    throw std::invalid_argument("ListConverter converts names by plain Punycode alone");
+  }
+}
 
 ListConverter::~ListConverter() = default;
 
@@ -88,7 +120,7 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
     if (line.starts_with(BYTE_ORDER_MARK)) line.remove_prefix(1);
     const std::size_t start = out.size();
     const std::size_t failed = errors.size();
-    if (ConvertTextLine(line, lineBreak, lineNumber, options.direction, *names, out, errors) ||
+    if (convertTextLine(line, lineBreak, lineNumber, options.direction, *names, out, errors) ||
         options.onError == OnError::KeepGoing) {
       return;
     }
@@ -101,9 +133,7 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
   if (name.empty()) return;
   NameOutcome outcome;
   try {
-    if (options.rules.standard()) {
-      outcome = ConvertStandardName(options.direction, options.rules, name, out);
-    } else if (options.direction == Direction::Encode) {
+    if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {
       // Refuses a name that holds or decodes to a lone surrogate, which no file or pane could
