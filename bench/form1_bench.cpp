@@ -19,7 +19,6 @@
 #include "app/form1.h"
 #include "app/list_pane.h"
 #include "bench/name_generator.h"
-#include "core/list_conversion.h"
 #include "tests/whole_list.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "bench/name_generator.h"
 #include "core/chunk_conversion.h"
-#include "core/list_conversion.h"
 #include "files/list_file.h"
 #include "tests/whole_list.h"
 #include "text/utf8.h"

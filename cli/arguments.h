@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/record_formats.h"
-#include "core/list_conversion.h"
+#include "core/list_options.h"
 #include "idna/name_rules.h"
 
 namespace idn::cli {

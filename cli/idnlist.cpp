@@ -56,8 +56,9 @@ FileResult convertPath(const std::string& path, const Options& options,
 
 int convertAll(const Options& options, const idn::StandardStreams& streams) {
   int status = EXIT_CONVERTED;
-  // One pool for the whole run; the calling thread is one of its CPUs.
-  idn::WorkerPool pool(idn::ProcessorCount() - 1);
+  // One pool for the whole run; the calling thread is one of its CPUs. A run holds its memory
+  // for moments: each worker may keep an arena of its own.
+  idn::WorkerPool pool(idn::ProcessorCount() - 1, idn::ArenaSharing::UnderALimit);
   // The names of every file, for unique: a name in a second file may be one of the first.
   std::optional<idn::cli::UniqueNames> unique;
   if (options.work == Options::Work::Unique) unique.emplace();

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/list_conversion.h"
+#include "core/line_outcome.h"
 
 namespace idn::cli {
 

@@ -139,16 +139,6 @@ class SafeDisplayNames final : public NameConverter {
 
 }  // namespace
 
-NameOutcome ConvertStandardName(Direction direction, const NameRules& rules,
-                                std::u16string_view name, std::u16string& out) {
-  try {
-    standard<std::u16string>(direction, rules, name, out);
-  } catch (const Uts46Error& error) {
-    return NameOutcome::Failed(error.what());
-  }
-  return NameOutcome::Converted();
-}
-
 std::unique_ptr<NameConverter> MakeStandardNames(Direction direction, const NameRules& rules) {
   return std::make_unique<StandardNames>(direction, rules);
 }

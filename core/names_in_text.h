@@ -89,12 +89,4 @@ LineConversion ConvertNamesInLine(std::string_view line, Direction direction, Na
 bool ConvertTextLine(std::string_view line, std::size_t number, const ListOptions& options,
                      NameConverter& names, NameRecords* records, ConvertedChunk& chunk);
 
-// The same for a line of UTF-16 text, as a window holds it, and its line break: appends both to
-// `out` with the names converted, and the failing names to `errors` as line `number`. A line
-// holding a lone surrogate, which UTF-8 cannot carry, fails whole and is written as it was.
-// Returns false if the line or a name in it failed.
-bool ConvertTextLine(std::u16string_view line, std::u16string_view lineBreak, std::size_t number,
-                     Direction direction, NameConverter& names, std::u16string& out,
-                     std::vector<LineError>& errors);
-
 }  // namespace idn

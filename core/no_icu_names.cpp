@@ -17,11 +17,6 @@ class WithoutIcu final : public NameConverter {
 
 }  // namespace
 
-NameOutcome ConvertStandardName(Direction, const NameRules&, std::u16string_view,
-                                std::u16string&) {
-  return NameOutcome::Failed(std::string(WITHOUT_ICU));
-}
-
 std::unique_ptr<NameConverter> MakeStandardNames(Direction, const NameRules&) {
   return std::make_unique<WithoutIcu>();
 }

@@ -12,11 +12,6 @@ namespace idn {
 // The converters that stand on ICU (idna/): the standards mode and the look-alike check. A build
 // without ICU has converters that fail every name with a reason that says so.
 
-// Appends the standard form of `name` to `out`, or leaves `out` as it was and says why, as a
-// window holds names.
-NameOutcome ConvertStandardName(Direction direction, const NameRules& rules,
-                                std::u16string_view name, std::u16string& out);
-
 // `rules` are a standard profile's.
 std::unique_ptr<NameConverter> MakeStandardNames(Direction direction, const NameRules& rules);
 

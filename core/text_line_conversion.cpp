@@ -3,7 +3,6 @@
 #include "core/names_in_text.h"
 
 #include "text/byte_scan.h"
-#include "text/name_text.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -138,30 +137,6 @@ bool ConvertTextLine(std::string_view line, std::size_t number, const ListOption
   chunk.counts.failed += errors.size();
   for (NameError& error : errors) chunk.events.push_back({asLineError(error, number), start});
   return conversion.utf8;
-}
-
-bool ConvertTextLine(std::u16string_view line, std::u16string_view lineBreak, std::size_t number,
-                     Direction direction, NameConverter& names, std::u16string& out,
-                     std::vector<LineError>& errors) {
-  const std::size_t lone = FindLoneSurrogate(line);
-  if (lone != std::u16string_view::npos) {
-    std::string before;
-    AppendUtf8FromUtf16(line.substr(0, lone), before);
-    errors.push_back(LineError{number, std::u16string(line),
-                               "holds a lone surrogate " + CodePointName(line[lone]) + ", which is not text",
-                               ColumnCounter(before).columnAt(before.size())});
-    out.append(line).append(lineBreak);
-    return false;
-  }
-  std::string bytes, converted;
-  AppendUtf8FromUtf16(line, bytes);
-  std::vector<NameError> failed;
-  // From UTF-16 the bytes are UTF-8 throughout.
-  ConvertNamesInLine(bytes, direction, names, converted, failed);
-  AppendUtf16FromUtf8(converted, out, Utf8Input::Whole);
-  out.append(lineBreak);
-  for (NameError& error : failed) errors.push_back(asLineError(error, number));
-  return failed.empty();
 }
 
 }  // namespace idn

@@ -13,10 +13,8 @@ constexpr std::size_t WORKING_BYTES = std::size_t{4} << 20;
 
 }  // namespace
 
-WorkerPool::WorkerPool(std::size_t threads) {
-  // The workers allocate a few buffers per chunk, so sharing one arena costs them nothing
-  // measurable.
-  if (threads > 0) ShareOneAllocatorArena();
+WorkerPool::WorkerPool(std::size_t threads, ArenaSharing arenas) {
+  if (threads > 0) ShareOneAllocatorArena(arenas);
   workers.reserve(threads);
   for (std::size_t j = 0; j < threads; ++j) {
     // A worker whose stack would leave too little for its chunks, those of the workers before

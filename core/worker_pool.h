@@ -15,8 +15,8 @@ namespace idn {
 class WorkerPool {
  public:
   // Starts up to `threads` workers; as many as the system grants and memory leaves room for,
-  // which may be none.
-  explicit WorkerPool(std::size_t threads);
+  // which may be none. `arenas` says when they share one arena of the C library's allocator.
+  explicit WorkerPool(std::size_t threads, ArenaSharing arenas = ArenaSharing::Always);
   // Runs what is still posted, then joins the workers.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/chunk_conversion.h"
-#include "core/list_conversion.h"
 #include "core/name_converter.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/list_converter.h"
 #include "tests/whole_list.h"
 #include "text/utf8.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/chunk_conversion.h"
-#include "core/list_conversion.h"
 #include "core/name_converter.h"
 #include "core/names_in_text.h"
 #include "fuzz/chunked.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/list_converter.h"
 #include "text/utf8.h"
 
 namespace {

@@ -51,17 +51,20 @@ const UIDNA* service(uint32_t options) {
   return made;
 }
 
+}  // namespace
 
-bool excludedCode(char32_t c) {
+bool ExcludedFromIdna2008(char32_t c) {
   const auto after = std::upper_bound(
       IDNA2008_EXCLUDED.begin(), IDNA2008_EXCLUDED.end(), c,
       [](char32_t code, const std::pair<char32_t, char32_t>& range) { return code < range.first; });
   return after != IDNA2008_EXCLUDED.begin() && c <= std::prev(after)->second;
 }
 
+namespace {
+
 bool excludedFromIdna2008(std::u16string_view character) {
   std::size_t i = 0;
-  return excludedCode(NextCodePoint(character, i));
+  return ExcludedFromIdna2008(NextCodePoint(character, i));
 }
 
 // Whether `text` holds a character for which `test` holds: a scan without allocation, as nearly
@@ -110,7 +113,7 @@ std::string registrationReasons(const Processing& processing, Operation operatio
                        : labelName + " holds " + ListedCharacters(changed) +
                              ", which the mapping would change");
     }
-    if (holdsAny(mapped, excludedCode)) {
+    if (holdsAny(mapped, ExcludedFromIdna2008)) {
       const std::vector<char32_t> excluded = CharactersWhere(mapped, excludedFromIdna2008);
       say(reasons, labelName + " holds " + ListedCharacters(excluded) +
                        ", which IDNA 2008 does not allow");
@@ -223,7 +226,8 @@ Processing ProcessingFor(const NameRules& rules) {
   }
   if (!rules.has(Rule::CheckHyphens)) ignored |= HYPHEN_ERRORS;
   if (!rules.has(Rule::DnsLength)) ignored |= LENGTH_ERRORS;
-  return Processing{service(options), ignored};
+  const UIDNA* opened = service(options);
+  return Processing{opened, ignored, CharactersFor(options, opened)};
 }
 
 std::string ProfileReasons(const NameRules& rules, const Processing& processing,

@@ -191,20 +191,6 @@ uint32_t processInPieces(const uts46::Processing& processing, Operation operatio
   return errors & ~processing.ignored;
 }
 
-// A name of plain labels comes out as it went in. Empty labels and a final dot are left to ICU,
-// which words their reasons.
-template <typename Unit>
-bool isPlainName(std::basic_string_view<Unit> name, Operation operation) {
-  if (operation == Operation::ToAscii && name.size() > uts46::MAX_NAME_BYTES) return false;
-  for (std::size_t begin = 0; begin <= name.size();) {
-    std::size_t end = name.find('.', begin);
-    if (end == std::basic_string_view<Unit>::npos) end = name.size();
-    if (!uts46::IsPlainLabel(name.substr(begin, end - begin), operation)) return false;
-    begin = end + 1;
-  }
-  return true;
-}
-
 // Appends the ACE form of `unicode`, which the processing found valid: labels outside ASCII go
 // through the codec. Returns false if the form breaks the DNS lengths: ICU judges it then, even
 // with the lengths off, as it may not take a label that long at all.
@@ -222,15 +208,6 @@ bool appendAce(std::u16string_view unicode, std::u16string& out) {
   }
   const bool rootDot = out.size() > start && out.back() == u'.';
   return out.size() - start - (rootDot ? 1 : 0) <= MAX_NAME_BYTES;
-}
-
-// A plain name comes out as it went in under every profile, and keeps every rule but the URL
-// standard's for numbers.
-template <typename Unit>
-bool comesOutAsWritten(const NameRules& rules, std::basic_string_view<Unit> name,
-                       Operation operation) {
-  return isPlainName(name, operation) &&
-         (rules.profile != Profile::Whatwg || !uts46::EndsInNumber(name));
 }
 
 // What the profile asks beyond ICU of a name ICU took, whose Unicode form or ACE form is
@@ -287,20 +264,14 @@ void process(const NameRules& rules, Operation operation, std::u16string_view na
 
 void convert(const NameRules& rules, Operation operation, std::u16string_view name,
              std::u16string& out) {
-  if (comesOutAsWritten(rules, name, operation)) {
-    out.append(name);
-    return;
-  }
+  if (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) return;
   process(rules, operation, name, out);
 }
 
 // ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost.
 void convert(const NameRules& rules, Operation operation, std::string_view name,
              std::string& out) {
-  if (comesOutAsWritten(rules, name, operation)) {
-    out.append(name);
-    return;
-  }
+  if (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) return;
   checkSize(name.size());
   thread_local std::u16string wide, converted;
   wide.resize(name.size());

@@ -24,10 +24,11 @@ class Uts46Error : public std::runtime_error {
 // an error.
 class Uts46 {
  public:
-  // A name of plain lower-case letters, digits and hyphens skips ICU, as it comes out unchanged
-  // when it keeps the hyphen and length rules; ToASCII encodes with the codec, which is much
-  // faster than ICU's encoder; a long name of many labels goes to ICU in pieces, which ICU takes
-  // in time in proportion to their length.
+  // A name ICU would leave as it is written skips ICU: plain lower-case letters, digits and
+  // hyphens, and characters ICU keeps as they stand (idna/settled_names.cpp), the hyphen and
+  // length rules kept. ToASCII encodes with the codec, which is much faster than ICU's encoder;
+  // a long name of many labels goes to ICU in pieces, which ICU takes in time in proportion to
+  // their length.
   //
   // u"Bücher.DE" -> u"xn--bcher-kva.de". Throws Uts46Error. `rules` is a standard profile's.
   static void ToAscii(std::u16string_view name, std::u16string& out,

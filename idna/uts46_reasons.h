@@ -21,15 +21,34 @@ namespace idn::uts46 {
 
 enum class Operation { ToAscii, ToUnicode };
 
-// ICU's processing for a set of rules: the service opened with its option bits, and the error
-// bits of the rules ICU checks unasked (hyphens, lengths) that these rules have off.
+// What ICU makes of each code point alone under one set of option bits (idna/settled_names.cpp).
+class CharacterTable;
+
+// ICU's processing for a set of rules: the service opened with its option bits, the error bits
+// of the rules ICU checks unasked (hyphens, lengths) that these rules have off, and what the
+// service makes of each code point.
 struct Processing {
   const UIDNA* service;
   uint32_t ignored;
+  const CharacterTable* characters;
 };
 
 // For a standard profile's rules; the service is opened once a process for each set of bits.
 Processing ProcessingFor(const NameRules& rules);
+
+// The table of `service`, opened with `options`: made once a process for each set of bits.
+const CharacterTable* CharactersFor(uint32_t options, const UIDNA* service);
+
+// Whether IDNA 2008 leaves out a code point UTS #46 may take (the table's NV8 and XV8 entries).
+bool ExcludedFromIdna2008(char32_t c);
+
+// Appends the form ICU would give a name that ICU would take as it is written, every label of it
+// plain, or of characters ICU keeps as they stand (ACE labels decoded to such), none right to
+// left: a decoded name as written, an encoded one with its Unicode labels encoded, and the
+// lengths kept. Returns false, `out` as it was, for any other name, which ICU must judge.
+template <typename Unit>
+bool ConvertSettled(const NameRules& rules, const Processing& processing, Operation operation,
+                    std::basic_string_view<Unit> name, std::basic_string<Unit>& out);
 
 constexpr std::size_t MAX_LABEL_BYTES = 63;
 constexpr std::size_t MAX_NAME_BYTES = 253;

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if __has_include(<libintl.h>)
@@ -287,9 +288,16 @@ bool MemoryAvailable(std::size_t bytes) {
   return true;
 }
 
-void ShareOneAllocatorArena() {
+void ShareOneAllocatorArena(ArenaSharing when) {
 #ifdef __GLIBC__
+  rlimit limit;
+  if (when == ArenaSharing::UnderALimit && ::getrlimit(RLIMIT_AS, &limit) == 0 &&
+      limit.rlim_cur == RLIM_INFINITY) {
+    return;
+  }
   ::mallopt(M_ARENA_MAX, 1);
+#else
+  (void)when;
 #endif
 }
 

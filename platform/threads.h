@@ -31,7 +31,11 @@ bool MemoryAvailable(std::size_t bytes);
 
 // Lets threads that allocate share the C library's allocator: glibc would give each its own
 // arena of 64 MB of address space, and a pool per CPU would not fit a limit of a few hundred MB.
-void ShareOneAllocatorArena();
+// One arena also holds the least memory, as a window that keeps its lists wants. UnderALimit
+// leaves each thread its own where address space is not limited: a check allocates for every
+// name, and its workers on 16 CPUs waited on the one arena's lock longer than they worked.
+enum class ArenaSharing { Always, UnderALimit };
+void ShareOneAllocatorArena(ArenaSharing when);
 
 // Gives the system back the free memory between what is still held, where the C library keeps it
 // (glibc returns only the free memory at the end of its heap on its own): after a command freed a

@@ -385,7 +385,7 @@ bool MemoryAvailable(std::size_t bytes) {
   return true;
 }
 
-void ShareOneAllocatorArena() {}
+void ShareOneAllocatorArena(ArenaSharing) {}
 
 void MapLargeBlocksApart() {}
 

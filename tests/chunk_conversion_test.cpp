@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/list_conversion.h"
+#include "tests/list_converter.h"
 #include "tests/named_case.h"
 #include "tests/test_strings.h"
 #include "tests/whole_list.h"

@@ -1,11 +1,10 @@
-#include "core/list_conversion.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/list_converter.h"
 #include "tests/named_case.h"
 #include "tests/whole_list.h"
 

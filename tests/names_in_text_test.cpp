@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/list_conversion.h"
+#include "tests/list_converter.h"
 #include "tests/named_case.h"
 #include "tests/text_cases.h"
 

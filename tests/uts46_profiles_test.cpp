@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "codec/punycode.h"
 #include "idna/uts46.h"
 #include "tests/test_strings.h"
+#include "tests/uts46_whole_name.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -204,6 +206,78 @@ TEST_P(ProfileAgainstIcu, EveryConformanceSource) {
     }
   }
   EXPECT_EQ(disagreements, 0u);
+}
+
+// Names the shortcut past ICU takes, or must leave to it, each for what could go wrong there.
+const std::u16string_view SHORTCUT_NAMES[] = {
+    u"\u0928\u0947\u092A\u093E\u0932.net",  // marks after letters
+    u"\u093Fa.com",                         // a mark first
+    u"\u0921\u093C.in",  // a nukta normalisation keeps apart: U+095C is not composed
+    u"\u0928\u093C.in",  // one it joins into U+0929
+    u"a\u0316\u0301.de", u"a\u0301\u0316.de", u"\u00E9\u0323.vn",  // marks in order or not
+    u"a\u05B0\u05B1.de", u"a\u05B1\u05B0.de",
+    u"\u1100\u1161.kr", u"\uD55C\uAD6D.kr", u"\uD55C\u11A8.kr",  // jamo that compose
+    u"fa\u00DF.de", u"\u03C2.gr",                                 // what transitional maps
+    u"a\u200Db.de", u"\u0915\u094D\u200D.in", u"a\u200Cb.de",     // joiners
+    u"a\u00B7b.ca", u"l\u00B7l.ca", u"\u0375\u03B1.gr", u"\u30FB\u30A2.jp", u"\u30FB.jp",
+    u"\u06F1\u06F2.ir", u"\u0661\u06F2.eg",                       // CONTEXTO
+    u"pay\U0001F4A9.la", u"\u2764.to", u"\U0001F600.com",         // not IDNA 2008
+    u"\u05D9\u05E9\u05E8\u05D0\u05DC.il", u"a1.\u05D0", u"1a.\u05D0",  // right to left
+    u"a-\u00FC.de", u"-\u00FC.de", u"\u00FC-.de", u"\u00FC--a.de", u"\u00FCb--.de",
+    u"\U00023A05--.de", u"\u2260.de", u"\U00023A05\u5C71.net", u"\u00FC.1", u"\u00FC.0x1f",
+    u"\u00DC.de", u"\u00FC\u3002de", u"\u00FC..de", u"\u00FC.de.", u"xn--8c9bk9h.com",
+    u"\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC"
+    u"\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC.de",
+};
+
+// The result, or the failure's words, from `convert` on `name` in UTF-16 or UTF-8.
+template <typename Unit, typename Convert>
+std::string outcome(Convert convert, std::u16string_view name, const NameRules& rules) {
+  std::basic_string<Unit> input, out;
+  if constexpr (sizeof(Unit) == 1) {
+    AppendUtf8FromUtf16(name, input);
+  } else {
+    input = name;
+  }
+  try {
+    convert(std::basic_string_view<Unit>(input), out, rules);
+  } catch (const Uts46Error& error) {
+    return std::string("failed: ") + error.what();
+  }
+  if constexpr (sizeof(Unit) == 1) {
+    return out;
+  } else {
+    return utf8(out);
+  }
+}
+
+// Written and in ACE form, the outcome is ICU's on the whole name, in UTF-16 and in UTF-8.
+TEST_P(ProfileAgainstIcu, ShortcutGivesIcusOutcome) {
+  const NameRules& rules = GetParam().rules;
+  for (const std::u16string_view written : SHORTCUT_NAMES) {
+    std::vector<std::u16string> forms{std::u16string(written)};
+    try {
+      forms.push_back(Punycode::EncodingDomain(written));
+    } catch (const PunycodeError&) {
+    }
+    for (const std::u16string& name : forms) {
+      using Wide = void (*)(std::u16string_view, std::u16string&, const NameRules&);
+      using Narrow = void (*)(std::string_view, std::string&, const NameRules&);
+      const std::pair<Wide, Wide> wide[] = {{Uts46::ToAscii, test::IcuToAscii},
+                                            {Uts46::ToUnicode, test::IcuToUnicode}};
+      const std::pair<Narrow, Narrow> narrow[] = {{Uts46::ToAscii, test::IcuToAscii},
+                                                  {Uts46::ToUnicode, test::IcuToUnicode}};
+      for (std::size_t way = 0; way < 2; ++way) {
+        const char* const WAYS[] = {"ToASCII ", "ToUnicode "};
+        EXPECT_EQ(outcome<char16_t>(wide[way].first, name, rules),
+                  outcome<char16_t>(wide[way].second, name, rules))
+            << WAYS[way] << utf8(name);
+        EXPECT_EQ(outcome<char>(narrow[way].first, name, rules),
+                  outcome<char>(narrow[way].second, name, rules))
+            << WAYS[way] << "in UTF-8 " << utf8(name);
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ProfileAgainstIcu, testing::ValuesIn(PROFILES),

@@ -1,11 +1,12 @@
 #pragma once
-// A whole list through the window's converter at once, as tests, fuzzers and benchmarks want it.
+// A whole list through the UTF-16 reference converter at once, as tests, fuzzers and benchmarks
+// want it.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/list_conversion.h"
+#include "tests/list_converter.h"
 
 namespace idn {
 

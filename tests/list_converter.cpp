@@ -1,9 +1,11 @@
-#include "core/list_conversion.h"
+#include "tests/list_converter.h"
+
+#include <stdexcept>
 
 #include "codec/punycode.h"
 #include "core/names_in_text.h"
-#include "core/standard_names.h"
 #include "text/name_text.h"
+#include "text/utf8.h"
 
 namespace idn {
 
@@ -22,11 +24,49 @@ std::u16string_view trim(std::u16string_view line) {
   return line.substr(begin, end - begin);
 }
 
+// A line of UTF-16 text and its line break: appends both to `out` with the names converted, and
+// the failing names to `errors` as line `number`. A line holding a lone surrogate, which UTF-8
+// cannot carry, fails whole and is written as it was. Returns false if the line or a name in it
+// failed.
+bool convertTextLine(std::u16string_view line, std::u16string_view lineBreak, std::size_t number,
+                     Direction direction, NameConverter& names, std::u16string& out,
+                     std::vector<LineError>& errors) {
+  const std::size_t lone = FindLoneSurrogate(line);
+  if (lone != std::u16string_view::npos) {
+    std::string before;
+    AppendUtf8FromUtf16(line.substr(0, lone), before);
+    errors.push_back(LineError{
+        number, std::u16string(line),
+        "holds a lone surrogate " + CodePointName(line[lone]) + ", which is not text",
+        1 + CountCharacters(before)});
+    out.append(line).append(lineBreak);
+    return false;
+  }
+  std::string bytes, converted;
+  AppendUtf8FromUtf16(line, bytes);
+  std::vector<NameError> failed;
+  // From UTF-16 the bytes are UTF-8 throughout.
+  ConvertNamesInLine(bytes, direction, names, converted, failed);
+  AppendUtf16FromUtf8(converted, out, Utf8Input::Whole);
+  out.append(lineBreak);
+  for (NameError& error : failed) {
+    std::u16string name;
+    AppendUtf16FromUtf8(error.name, name, Utf8Input::Whole);
+    errors.push_back(LineError{number, std::move(name), std::move(error.message), error.column});
+  }
+  return failed.empty();
+}
+
 }  // namespace
 
 ListConverter::ListConverter(const ListOptions& options)
     : options(options),
-      names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {}
+      names(options.lines == LineHolds::Text ? MakeNameConverter(options) : nullptr) {
+  // The standards are held to ICU itself (uts46_whole_name), not to this.
+  if (options.rules.standard() && options.lines != LineHolds::Text) {
+    throw std::invalid_argument("ListConverter converts names by plain Punycode alone");
+  }
+}
 
 ListConverter::~ListConverter() = default;
 
@@ -80,7 +120,7 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
     if (line.starts_with(BYTE_ORDER_MARK)) line.remove_prefix(1);
     const std::size_t start = out.size();
     const std::size_t failed = errors.size();
-    if (ConvertTextLine(line, lineBreak, lineNumber, options.direction, *names, out, errors) ||
+    if (convertTextLine(line, lineBreak, lineNumber, options.direction, *names, out, errors) ||
         options.onError == OnError::KeepGoing) {
       return;
     }
@@ -93,9 +133,7 @@ void ListConverter::convertLine(std::u16string_view line, std::u16string_view li
   if (name.empty()) return;
   NameOutcome outcome;
   try {
-    if (options.rules.standard()) {
-      outcome = ConvertStandardName(options.direction, options.rules, name, out);
-    } else if (options.direction == Direction::Encode) {
+    if (options.direction == Direction::Encode) {
       Punycode::EncodingDomain(name, out);
     } else {
       // Refuses a name that holds or decodes to a lone surrogate, which no file or pane could

@@ -12,14 +12,16 @@ namespace idn {
 
 class NameConverter;
 
-// Converts a list of UTF-16 text, as a window holds it, line by line: lines end at CR LF, a lone
-// CR or a lone LF; each line is trimmed of white space at both ends and of a byte-order mark at
+// The reference the UTF-8 list core is held to by tests, fuzzers and benchmarks, written apart
+// from it in UTF-16: no product converts through it. Converts a list of UTF-16 text line by line:
+// lines end at CR LF, a lone CR or a lone LF; each line is trimmed of white space at both ends and of a byte-order mark at
 // its start; blank lines give nothing; every converted name ends with "\n". Lines that hold text
 // come out whole, breaks included, with the names inside them converted. Text may arrive in
 // pieces of any size, even with a CR LF split between two pieces.
 class ListConverter {
  public:
-  // Under OnError::Stop the converter stops at the first failing line and ignores the rest.
+  // Under OnError::Stop the converter stops at the first failing line and ignores the rest. One
+  // name a line is converted by plain Punycode: other rules throw std::invalid_argument.
   explicit ListConverter(const ListOptions& options);
   ~ListConverter();
 
