@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::size_t SHOWN_FINDING_UNITS = 200;
+// What a record says of each name plain Punycode converted.
+const NameOutcome CONVERTED = NameOutcome::Converted();
 
 bool isAsciiSpace(char c) { return static_cast<unsigned char>(c) < 0x80 && IsWhiteSpace(c); }
 
@@ -126,8 +128,8 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
 // One line of a list is one name: converts it (with `records`, writes its record), or keeps its
 // outcome for the sink. Returns false for a name that failed, its outcome moved to `failed` for
 // the caller to record (a million names are not worth a million optional outcomes).
-// `plain`, if the converter is plain Punycode and there are no records, is called directly, and
-// a converted name builds no outcome. The caller finds it by a cast, once a chunk, rather than by
+// `plain`, if the converter is plain Punycode, is called directly, and a converted name builds
+// no outcome. The caller finds it by a cast, once a chunk, rather than by
 // a virtual of the converter interface: only a call the compiler sees through is inlined into this
 // loop (through the interface, plain encode and decode run more instructions a name), and a
 // converter that took runs of lines itself would know of lines, which no converter does.
@@ -137,6 +139,12 @@ std::size_t columnOf(std::string_view line, std::string_view name) {
                                                    ConvertedChunk& chunk, NameOutcome& failed) {
   const std::string_view name = TrimLine(line);
   if (name.empty()) return true;
+  if (plain && records) {
+    if (!records->convert(name, *plain, failed)) return false;
+    records->append(chunk.counts.lines, columnOf(line, name), name, CONVERTED, chunk.output);
+    ++chunk.counts.converted;
+    return true;
+  }
   if (plain) {
     if (!plain->convertInto(name, chunk.output, failed)) return false;
     chunk.output.push_back('\n');
@@ -214,7 +222,7 @@ ConvertedChunk ConvertLines(std::string_view text, const ListOptions& options, N
   chunk.output = OutputBuffer(std::move(output),
                               records ? records->bytesFor(text) : text.size() + text.size() / 4);
   NameOutcome failed;
-  PunycodeNames* const plain = records ? nullptr : dynamic_cast<PunycodeNames*>(&names);
+  PunycodeNames* const plain = dynamic_cast<PunycodeNames*>(&names);
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t end = begin + FindLineBreak(text.data() + begin, text.size() - begin);

@@ -41,6 +41,11 @@ bool goesOnAfterQuote(std::string_view field) {
   return false;
 }
 
+bool holdsBadBytes(std::string_view bytes) {
+  const DecodedBytes checked = CheckUtf8(bytes, Utf8Input::Partial);
+  return checked.invalid || checked.consumed != bytes.size();
+}
+
 class RowConverter {
  public:
   RowConverter(std::string_view text, const ListOptions& options, NameConverter& names,
@@ -48,7 +53,8 @@ class RowConverter {
       : text(text), options(options), names(names), records(records), chunk(chunk) {}
 
   // Converts field `span` of the row text[begin, end), which starts on the chunk's line
-  // `number`. Returns false if it ends the chunk.
+  // `number`. Returns false if it ends the chunk: with `badBytes` set if the field holds bytes
+  // that are not UTF-8, which only a name that fails can.
   bool convert(std::size_t begin, std::size_t end, const FieldSpan& span, std::size_t number) {
     const std::string_view row = text.substr(begin, end - begin);
     const std::string_view field = text.substr(span.begin, span.end - span.begin);
@@ -74,6 +80,10 @@ class RowConverter {
       outcome = NameOutcome::Failed("the name holds a line break");
     } else {
       outcome = records ? records->convert(name, names) : names.convert(name, converted);
+    }
+    if (outcome.status == NameOutcome::Status::Failed &&
+        FoundBadBytes(row, begin, end == text.size(), chunk)) {
+      return false;
     }
     if (records) {
       std::size_t line = 0, column = 0;
@@ -160,16 +170,28 @@ ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& option
     const std::size_t end = ReadRow(text, begin, options.field, options.field.number, span, found);
     const std::string_view row = text.substr(begin, end - begin);
     const std::size_t number = chunk.counts.lines + 1;
-    const std::size_t breaks = CountLineBreaks(row.data(), row.size());
     const bool atEnd = end == text.size();
+    const std::size_t lines = CountLineBreaks(row.data(), row.size()) +
+                              (atEnd && !row.ends_with('\n') && !row.ends_with('\r'));
+    // The message names the line that holds them, which a row's quoted field may break.
+    const auto endAtBadBytes = [&] {
+      chunk.counts.lines = number + CountLineBreaks(row.data(), chunk.badBytes->at - begin);
+      return chunk;
+    };
     try {
-      // Bytes that are not UTF-8 end the chunk before their row is written.
-      if (FoundBadBytes(row, begin, atEnd, chunk)) return chunk;
-      chunk.counts.lines += breaks + (atEnd && !row.ends_with('\n') && !row.ends_with('\r'));
-      if (!found || (firstRowIsHeader && begin == 0)) {
+      // Bytes that are not UTF-8 end the chunk before their row is written. Those of the field
+      // to convert are found as its name fails, as the converter reads every character.
+      const bool whole = !found || (firstRowIsHeader && begin == 0);
+      if ((whole || holdsBadBytes(text.substr(begin, span.begin - begin)) ||
+           holdsBadBytes(text.substr(span.end, end - span.end))) &&
+          FoundBadBytes(row, begin, atEnd, chunk)) {
+        return endAtBadBytes();
+      }
+      chunk.counts.lines += lines;
+      if (whole) {
         rows.keep(row);
       } else if (!rows.convert(begin, end, span, number)) {
-        return chunk;
+        return chunk.badBytes ? endAtBadBytes() : chunk;
       }
     } catch (const std::bad_alloc&) {
       chunk.outOfMemory = OutOfMemoryAt{number, row.size()};

@@ -25,8 +25,8 @@ bool encodesBackTo(std::string_view name, std::string_view decoded) {
     if (FullStopAt(decoded, j) > 1) return false;
   }
   for (std::size_t begin = 0; begin <= name.size();) {
-    std::size_t end = name.find('.', begin);
-    if (end == std::string_view::npos) end = name.size();
+    const std::size_t end = begin + scan::find(name.data() + begin, name.size() - begin,
+                                               [](auto bytes) { return scan::equal(bytes, '.'); });
     const std::string_view label = name.substr(begin, end - begin);
     begin = end + 1;
     if (!IsAceLabel(label)) continue;

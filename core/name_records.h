@@ -9,6 +9,7 @@
 
 #include "core/list_options.h"
 #include "core/name_converter.h"
+#include "core/punycode_names.h"
 
 namespace idn {
 
@@ -47,6 +48,12 @@ class NameRecords {
   std::size_t bytesFor(std::string_view text) const;
   // What becomes of `name`; its converted form is kept for append().
   NameOutcome convert(std::string_view name, NameConverter& names);
+  // The same by plain Punycode's converter, called directly: false, `failed` set to the outcome,
+  // if the name fails.
+  bool convert(std::string_view name, PunycodeNames& plain, NameOutcome& failed) {
+    converted.clear();
+    return plain.convertInto(name, converted, failed);
+  }
   // Appends the record of the name convert() saw last, which stands at `column` of the chunk's
   // line `line` (from 1).
   void append(std::size_t line, std::size_t column, std::string_view name,

@@ -1,5 +1,9 @@
 #include "core/table_rows.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 #include "text/byte_scan.h"
 
 namespace idn {
@@ -22,6 +26,68 @@ std::size_t fieldEnd(std::string_view text, std::size_t begin, std::size_t at,
   --at;
   if (text[at] == '\n' && at > begin && text[at - 1] == '\r') --at;
   return at;
+}
+
+// Walks text[i, limit) of a CSV table for the row ends outside quotes, from the state in
+// `inQuote` and `justClosed`, skipping separators: a quote opens a field where the byte before it
+// is a separator or a break, or the text's start, which is a row's (TableReader decides the same,
+// field by field). Calls found(end), just past each row end, and stops where it returns false.
+// Returns where it stopped. Rows hold stops a few bytes apart: the bits of a window of them are
+// walked, rather than a scan started at each.
+template <typename Found>
+std::size_t walkRows(std::string_view text, std::size_t i, std::size_t limit, char separator,
+                     bool& inQuote, bool& justClosed, Found found) {
+  while (i < limit) {
+    const std::size_t n = std::min<std::size_t>(64, limit - i);
+    const char* const window = text.data() + i;
+    const std::uint64_t quotes =
+        scan::bits(window, n, [](auto bytes) { return scan::equal(bytes, '"'); });
+    const std::uint64_t breaks = scan::bits(
+        window, n, [](auto bytes) { return scan::equal(bytes, '\n') | scan::equal(bytes, '\r'); });
+    for (std::size_t k = 0; k < n;) {
+      if (justClosed) {
+        justClosed = false;
+        // A doubled quote goes on inside the field.
+        if (window[k] == '"') {
+          inQuote = true;
+          ++k;
+          continue;
+        }
+      }
+      const std::uint64_t stops = (inQuote ? quotes : quotes | breaks) >> k;
+      if (stops == 0) break;
+      k += static_cast<std::size_t>(std::countr_zero(stops));
+      const char c = window[k++];
+      if (inQuote) {
+        inQuote = false;
+        justClosed = true;
+      } else if (c == '"') {
+        const std::size_t quote = i + k - 1;
+        const char before = quote > 0 ? text[quote - 1] : '\n';
+        inQuote = before == separator || isBreak(before);
+      } else if (!found(i + k)) {
+        return i + k;
+      }
+    }
+    i += n;
+  }
+  return limit;
+}
+
+// Just past the end of the row in which text[at] starts a field (past both bytes of a CR LF, if
+// the LF is there), or the text's end.
+std::size_t rowEndFrom(std::string_view text, std::size_t at, const FieldChoice& table) {
+  std::size_t end = text.size();
+  if (table.table == FieldChoice::Table::Tsv) {
+    const std::size_t lineBreak = at + FindLineBreak(text.data() + at, text.size() - at);
+    if (lineBreak < text.size()) end = lineBreak + 1;
+  } else {
+    bool inQuote = false, justClosed = false;
+    end = walkRows(text, at, text.size(), table.separator, inQuote, justClosed,
+                   [](std::size_t) { return false; });
+  }
+  if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n') ++end;
+  return end;
 }
 
 }  // namespace
@@ -69,42 +135,11 @@ TableReader::Stop TableReader::next(std::string_view text, std::size_t limit, st
 std::size_t TableRowEnds::lastEnd(std::string_view text, bool crEndsRow) {
   std::size_t limit = text.size();
   if (!crEndsRow && limit > scanned && text[limit - 1] == '\r') --limit;
-  // The reader runs this over every byte before any worker sees them, so it skips separators:
-  // a quote opens a field where the byte before it is a separator or a break, or the text's
-  // start, which is a row's (TableReader decides the same, field by field).
-  std::size_t i = scanned;
-  while (i < limit) {
-    const char* const rest = text.data() + i;
-    if (inQuote) {
-      i += scan::find(rest, limit - i, [](auto bytes) { return scan::equal(bytes, '"'); });
-      if (i == limit) break;
-      ++i;
-      inQuote = false;
-      justClosed = true;
-      continue;
-    }
-    if (justClosed) {
-      justClosed = false;
-      // A doubled quote goes on inside the field.
-      if (text[i] == '"') {
-        ++i;
-        inQuote = true;
-        continue;
-      }
-    }
-    i += scan::find(rest, limit - i, [](auto bytes) {
-      return scan::equal(bytes, '"') | scan::equal(bytes, '\n') | scan::equal(bytes, '\r');
-    });
-    if (i == limit) break;
-    const char c = text[i++];
-    if (c == '"') {
-      const char before = i >= 2 ? text[i - 2] : '\n';
-      inQuote = before == separator || isBreak(before);
-    } else {
-      end = i;
-    }
-  }
-  scanned = i;
+  // The reader runs this over every byte before any worker sees them.
+  scanned = walkRows(text, scanned, limit, separator, inQuote, justClosed, [this](std::size_t at) {
+    end = at;
+    return true;
+  });
   return end;
 }
 
@@ -123,6 +158,8 @@ std::size_t ReadRow(std::string_view text, std::size_t at, const FieldChoice& ta
     if (j == number) {
       field = FieldSpan{begin, fieldEnd(text, begin, at, stop)};
       found = true;
+      // Past the field, only where the row ends matters.
+      return stop == TableReader::Stop::Separator ? rowEndFrom(text, at, table) : at;
     }
     if (stop != TableReader::Stop::Separator) return at;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace idn {
 namespace {
@@ -59,7 +60,8 @@ TEST(ByteScan, FindsTheFirstUpperCaseLetterOfAsciiText) {
 }
 
 // Every text of up to three blocks over the bytes that matter, built from a seed: a CR LF may
-// straddle two blocks, or the last block and the bytes after it, and a CR may end the text.
+// straddle two blocks, or the last block and the bytes after it, and a CR may end the text. The
+// longer ones pass a count's bytes, which hold 255 blocks.
 TEST(ByteScan, CountsLineBreaksWithCrLfAsOne) {
   const auto naive = [](const std::string& text) {
     std::size_t breaks = 0;
@@ -70,7 +72,10 @@ TEST(ByteScan, CountsLineBreaksWithCrLfAsOne) {
     return breaks;
   };
   unsigned seed = 1;
-  for (std::size_t size = 0; size <= 50; ++size) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 0; size <= 50; ++size) sizes.push_back(size);
+  for (const std::size_t size : {4079, 4080, 4081, 4097, 9000}) sizes.push_back(size);
+  for (const std::size_t size : sizes) {
     for (int round = 0; round < 200; ++round) {
       std::string text;
       for (std::size_t j = 0; j < size; ++j) {

@@ -366,6 +366,28 @@ class Field(unittest.TestCase):
                          (1, 'id,host\n1,bücher.de\n2,"xn--zz!.de"\n3,"bad"x,\n4,例子.com\n'))
         self.assertIn(":4: field 2: the field goes on after its closing quote", err)
 
+    def test_bytes_that_are_not_utf8_end_the_table_at_their_line(self):
+        # In the field converted, in a field before or after it, and on the second line of a
+        # row whose quoted field holds a line break: the rows before are written, and the message
+        # names the line of the bad byte. (It once named the line before.)
+        head = b"1,a.de,x\n2,b\xc3\xbc.de,y\n"
+        CASES = [
+            (b"3,c\xff.de,z\n", "line 3, byte 23"),
+            (b"3\xff,c.de,z\n", "line 3, byte 21"),
+            (b"3,c.de,z\xff\n", "line 3, byte 28"),
+            (b'3,c.de,"z\nw\xff"\n', "line 4, byte 31"),
+            (b'3,"c\n\xff.de",z\n', "line 4, byte 25"),
+        ]
+        for tail, place in CASES:
+            for records in ([], ["--format=tsv"]):
+                with self.subTest(tail=tail, records=records):
+                    status, out, err = run(["encode", "-k", "--csv", "--field=2"] + records,
+                                           head + tail)
+                    self.assertEqual(status, 2)
+                    self.assertEqual(err, f"idnlist: (standard input): invalid UTF-8 at {place}\n")
+                    if not records:
+                        self.assertEqual(out.decode(), "1,a.de,x\n2,xn--b-eha.de,y\n")
+
     def test_records_say_where_the_field_stands(self):
         status, out, err = run(["encode", "--csv", "--field=host", "--format=jsonl"],
                                TABLE.encode())

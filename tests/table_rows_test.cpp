@@ -27,6 +27,11 @@ const TableCase TABLES[] = {
     {"QuoteInsideField", "a\"b,c\nd\"\n", {6, 9}},
     {"QuoteAfterClosing", "\"a\"\"\"\nb\n", {6, 8}},
     {"EmptyQuoted", "\"\",\"\"\n\"\"\"\"\n", {6, 11}},
+    // Rows are scanned in windows of 64 bytes: a doubled quote, and a CR LF, across two of them.
+    {"DoubledQuoteAcrossWindows",
+     "a,\"" + std::string(60, 'x') + "\n\"\"" + std::string(5, 'y') + "\"\nb\n",
+     {73, 75}},
+    {"CrLfAcrossWindows", "a," + std::string(61, 'x') + "\r\nb\n", {65, 67}},
 };
 
 class TableRows : public testing::TestWithParam<TableCase> {};

@@ -108,6 +108,36 @@ template <typename Mask>
   return marks != 0 ? i + firstMarked(marks) : size;
 }
 
+// A bit for each byte of data[0, size), size at most 64, that `mask` (as for find()) marks: bit j
+// for data[j]. A zero byte must not be marked. A scan that stops at many bytes close together
+// (the quotes and line breaks of a table) walks through the bits of a window rather than starting
+// a find() at each.
+template <typename Mask>
+[[gnu::always_inline]] inline std::uint64_t bits(const char* data, std::size_t size, Mask mask) {
+#ifdef IDN_HAVE_SSE2
+  alignas(16) char window[64];
+  if (size < 64) {
+    std::memset(window, 0, sizeof window);
+    std::memcpy(window, data, size);
+    data = window;
+  }
+  std::uint64_t marks = 0;
+  for (int j = 0; j < 4; ++j) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * j));
+    marks |= std::uint64_t{mask(block)} << (16 * j);
+  }
+  return marks;
+#else
+  // One byte in a word of zeros: nothing below it can borrow, so its high bit is exact.
+  std::uint64_t marks = 0;
+  for (std::size_t j = 0; j < size; ++j) {
+    const std::uint64_t byte = static_cast<unsigned char>(data[j]);
+    if (mask(byte) & 0x80) marks |= std::uint64_t{1} << j;
+  }
+  return marks;
+#endif
+}
+
 }  // namespace scan
 
 // Index of the first CR or LF in data[0, size), or `size` if there is none.
@@ -126,12 +156,24 @@ inline std::size_t CountLineBreaks(const char* data, std::size_t size) {
   const auto at = [data](std::size_t j) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
   };
-  // The block one byte on tells which CRs an LF follows.
-  for (; i + 17 <= size; i += 16) {
-    const unsigned lineFeeds = scan::equal(at(i), '\n');
-    const unsigned loneCrs = scan::equal(at(i), '\r') & ~scan::equal(at(i + 1), '\n');
-    breaks += static_cast<std::size_t>(std::popcount(lineFeeds | loneCrs));
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  __m128i sums = zero;  // two 64-bit sums
+  while (i + 17 <= size) {
+    // Each byte of `counts` counts its place's breaks in up to 255 blocks; the block one byte on
+    // tells which CRs an LF follows.
+    __m128i counts = zero;
+    for (int blocks = 0; blocks < 255 && i + 17 <= size; ++blocks, i += 16) {
+      const __m128i block = at(i);
+      const __m128i lineFeeds = _mm_cmpeq_epi8(block, lf);
+      const __m128i loneCrs =
+          _mm_andnot_si128(_mm_cmpeq_epi8(at(i + 1), lf), _mm_cmpeq_epi8(block, cr));
+      counts = _mm_sub_epi8(counts, _mm_or_si128(lineFeeds, loneCrs));
+    }
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
   }
+  std::uint64_t halves[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums);
+  breaks = static_cast<std::size_t>(halves[0] + halves[1]);
 #endif
   for (;;) {
     i += FindLineBreak(data + i, size - i);
