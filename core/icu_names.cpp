@@ -1,3 +1,6 @@
+#include <string>
+#include <utility>
+
 #include "codec/punycode.h"
 #include "core/standard_names.h"
 #include "idna/lookalike.h"
@@ -9,14 +12,12 @@ namespace idn {
 
 namespace {
 
-template <typename Text>
-void standard(Direction direction, const NameRules& rules,
-              std::basic_string_view<typename Text::value_type> name, Text& out) {
-  if (direction == Direction::Encode) {
-    Uts46::ToAscii(name, out, rules);
-  } else {
-    Uts46::ToUnicode(name, out, rules);
-  }
+// The reasons the name fails, empty if it converts: a list may hold many that fail, and an
+// exception for each would cost more than the conversion.
+std::string standard(Direction direction, const NameRules& rules, std::string_view name,
+                     std::string& out) {
+  return direction == Direction::Encode ? Uts46::ReasonsToAscii(name, out, rules)
+                                        : Uts46::ReasonsToUnicode(name, out, rules);
 }
 
 class StandardNames final : public NameConverter {
@@ -26,12 +27,8 @@ class StandardNames final : public NameConverter {
   NameOutcome convert(std::string_view name, std::string& out) override {
     // The list core leaves checking a UTF-8 file's bytes to the converter.
     if (CheckUtf8(name, Utf8Input::Whole).invalid) return NameOutcome::Failed("not UTF-8");
-    try {
-      standard<std::string>(direction, rules, name, out);
-    } catch (const Uts46Error& error) {
-      return NameOutcome::Failed(error.what());
-    }
-    return NameOutcome::Converted();
+    std::string reasons = standard(direction, rules, name, out);
+    return reasons.empty() ? NameOutcome::Converted() : NameOutcome::Failed(std::move(reasons));
   }
 
  private:

@@ -99,23 +99,24 @@ std::string registrationReasons(const Processing& processing, Operation operatio
     return ProcessLabel(processing, Operation::ToUnicode, character, mapped) == 0 &&
            mapped != character;
   };
+  const auto capital = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
   std::string reasons;
   std::size_t number = 0;
   for (std::size_t begin = 0, shown = 0; begin <= name.size();) {
     const std::u16string_view label = NextLabel(name, begin);
     const std::u16string_view mapped = shown <= unicode.size() ? NextLabel(unicode, shown) : u"";
-    const std::string labelName = LabelName(++number);
+    ++number;
     const bool ace = HasAcePrefix(label);
-    if (ace ? label != AsciiLowered(label) : label != mapped) {
+    if (ace ? std::any_of(label.begin(), label.end(), capital) : label != mapped) {
       const std::vector<char32_t> changed = CharactersWhere(label, mapsToOther);
-      say(reasons, changed.empty()
-                       ? labelName + " is not in normalisation form C, which the mapping makes"
-                       : labelName + " holds " + ListedCharacters(changed) +
-                             ", which the mapping would change");
+      say(reasons, LabelName(number) +
+                       (changed.empty() ? " is not in normalisation form C, which the mapping makes"
+                                        : " holds " + ListedCharacters(changed) +
+                                              ", which the mapping would change"));
     }
     if (holdsAny(mapped, ExcludedFromIdna2008)) {
       const std::vector<char32_t> excluded = CharactersWhere(mapped, excludedFromIdna2008);
-      say(reasons, labelName + " holds " + ListedCharacters(excluded) +
+      say(reasons, LabelName(number) + " holds " + ListedCharacters(excluded) +
                        ", which IDNA 2008 does not allow");
     }
   }

@@ -211,34 +211,25 @@ bool appendAce(std::u16string_view unicode, std::u16string& out) {
 }
 
 // What the profile asks beyond ICU of a name ICU took, whose Unicode form or ACE form is
-// `converted` (the rules it asks about read alike in both); throws if the name breaks one.
-void checkProfile(const NameRules& rules, const uts46::Processing& processing,
-                  Operation operation, std::u16string_view name, std::u16string_view converted) {
-  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return;
-  const std::string reasons = uts46::ProfileReasons(rules, processing, operation, name, converted);
-  if (!reasons.empty()) throw Uts46Error(reasons);
+// `converted` (the rules it asks about read alike in both): the reasons it fails, if it does,
+// with `out` cut back to `start`, where the output began.
+std::string checkProfile(const NameRules& rules, const uts46::Processing& processing,
+                         Operation operation, std::u16string_view name,
+                         std::u16string_view converted, std::u16string& out, std::size_t start) {
+  if (rules.profile != Profile::Registration && rules.profile != Profile::Whatwg) return {};
+  std::string reasons = uts46::ProfileReasons(rules, processing, operation, name, converted);
+  if (!reasons.empty()) out.resize(start);
+  return reasons;
 }
 
-// The same, cutting `out` back to `start`, where the output began, if the name fails.
-void checkProfile(const NameRules& rules, const uts46::Processing& processing,
-                  Operation operation, std::u16string_view name, std::u16string_view converted,
-                  std::u16string& out, std::size_t start) {
-  try {
-    checkProfile(rules, processing, operation, name, converted);
-  } catch (const Uts46Error&) {
-    out.resize(start);
-    throw;
-  }
-}
-
-// A name that is not plain.
-void process(const NameRules& rules, Operation operation, std::u16string_view name,
-             std::u16string& out) {
+// A name that is not settled: the reasons it fails, empty if it converts.
+std::string process(const NameRules& rules, Operation operation, std::u16string_view name,
+                    std::u16string& out) {
   const uts46::Processing processing = uts46::ProcessingFor(rules);
   const std::size_t start = out.size();
   if (operation == Operation::ToAscii) {
     // The labels kept on this thread are those of the Lookup rules.
-    if (rules == NameRules::Uts46 && uts46::EncodeLabelByLabel(name, out)) return;
+    if (rules == NameRules::Uts46 && uts46::EncodeLabelByLabel(name, out)) return {};
     // A right-to-left name, say: ToASCII is ToUnicode's processing with each label encoded
     // after it, and the codec encodes quicker than ICU. Not for a name long enough to go in
     // pieces, which fails on its length or holds what the mapping drops: a second pass over it
@@ -249,8 +240,7 @@ void process(const NameRules& rules, Operation operation, std::u16string_view na
       try {
         if (uts46::Process(processing, Operation::ToUnicode, name, unicode) == 0 &&
             appendAce(unicode, out)) {
-          checkProfile(rules, processing, Operation::ToUnicode, name, unicode, out, start);
-          return;
+          return checkProfile(rules, processing, Operation::ToUnicode, name, unicode, out, start);
         }
       } catch (const PunycodeError&) {
         // Too long for the codec: ICU says what is wrong with it.
@@ -259,19 +249,21 @@ void process(const NameRules& rules, Operation operation, std::u16string_view na
     }
   }
   const uint32_t errors = uts46::Process(processing, operation, name, out);
-  uts46::Vet(rules, processing, operation, name, out, start, errors);
+  return uts46::Vet(rules, processing, operation, name, out, start, errors);
 }
 
-void convert(const NameRules& rules, Operation operation, std::u16string_view name,
-             std::u16string& out) {
-  if (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) return;
-  process(rules, operation, name, out);
+// The reasons `name` fails, empty if it converts. A name too long to convert, and one that ICU
+// itself fails on, throw.
+std::string convert(const NameRules& rules, Operation operation, std::u16string_view name,
+                    std::u16string& out) {
+  if (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) return {};
+  return process(rules, operation, name, out);
 }
 
 // ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost.
-void convert(const NameRules& rules, Operation operation, std::string_view name,
-             std::string& out) {
-  if (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) return;
+std::string convert(const NameRules& rules, Operation operation, std::string_view name,
+                    std::string& out) {
+  if (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) return {};
   checkSize(name.size());
   thread_local std::u16string wide, converted;
   wide.resize(name.size());
@@ -282,7 +274,8 @@ void convert(const NameRules& rules, Operation operation, std::string_view name,
   check(status);
   wide.resize(static_cast<std::size_t>(length));
   converted.clear();
-  process(rules, operation, wide, converted);
+  std::string reasons = process(rules, operation, wide, converted);
+  if (!reasons.empty()) return reasons;
   const std::size_t start = out.size();
   out.resize(start + converted.size() * 3);
   u_strToUTF8(out.data() + start, static_cast<int32_t>(out.size() - start), &length,
@@ -290,6 +283,24 @@ void convert(const NameRules& rules, Operation operation, std::string_view name,
   if (U_FAILURE(status)) out.resize(start);
   check(status);
   out.resize(start + static_cast<std::size_t>(length));
+  return {};
+}
+
+// The reasons of a name too long to convert say so too.
+std::string reasonsOf(const NameRules& rules, Operation operation, std::string_view name,
+                      std::string& out) {
+  try {
+    return convert(rules, operation, name, out);
+  } catch (const Uts46Error& error) {
+    return error.what();
+  }
+}
+
+template <typename Unit>
+void convertOrThrow(const NameRules& rules, Operation operation,
+                    std::basic_string_view<Unit> name, std::basic_string<Unit>& out) {
+  const std::string reasons = convert(rules, operation, name, out);
+  if (!reasons.empty()) throw Uts46Error(reasons);
 }
 
 }  // namespace
@@ -307,14 +318,15 @@ uint32_t ProcessWhole(const Processing& processing, Operation operation, std::u1
   return run(processing, icuFunction(operation), name, out);
 }
 
-void Vet(const NameRules& rules, const Processing& processing, Operation operation,
-         std::u16string_view name, std::u16string& out, std::size_t start, uint32_t errors) {
+std::string Vet(const NameRules& rules, const Processing& processing, Operation operation,
+                std::u16string_view name, std::u16string& out, std::size_t start,
+                uint32_t errors) {
   if (errors != 0) {
     out.resize(start);
-    throw Uts46Error(Reasons(processing, operation, name, errors));
+    return Reasons(processing, operation, name, errors);
   }
-  checkProfile(rules, processing, operation, name, std::u16string_view(out).substr(start), out,
-               start);
+  return checkProfile(rules, processing, operation, name, std::u16string_view(out).substr(start),
+                      out, start);
 }
 
 uint32_t ProcessLabel(const Processing& processing, Operation operation,
@@ -327,19 +339,29 @@ uint32_t ProcessLabel(const Processing& processing, Operation operation,
 }  // namespace uts46
 
 void Uts46::ToAscii(std::u16string_view name, std::u16string& out, const NameRules& rules) {
-  convert(rules, Operation::ToAscii, name, out);
+  convertOrThrow(rules, Operation::ToAscii, name, out);
 }
 
 void Uts46::ToUnicode(std::u16string_view name, std::u16string& out, const NameRules& rules) {
-  convert(rules, Operation::ToUnicode, name, out);
+  convertOrThrow(rules, Operation::ToUnicode, name, out);
 }
 
 void Uts46::ToAscii(std::string_view name, std::string& out, const NameRules& rules) {
-  convert(rules, Operation::ToAscii, name, out);
+  convertOrThrow(rules, Operation::ToAscii, name, out);
 }
 
 void Uts46::ToUnicode(std::string_view name, std::string& out, const NameRules& rules) {
-  convert(rules, Operation::ToUnicode, name, out);
+  convertOrThrow(rules, Operation::ToUnicode, name, out);
+}
+
+std::string Uts46::ReasonsToAscii(std::string_view name, std::string& out,
+                                  const NameRules& rules) {
+  return reasonsOf(rules, Operation::ToAscii, name, out);
+}
+
+std::string Uts46::ReasonsToUnicode(std::string_view name, std::string& out,
+                                    const NameRules& rules) {
+  return reasonsOf(rules, Operation::ToUnicode, name, out);
 }
 
 }  // namespace idn

@@ -42,6 +42,13 @@ class Uts46 {
                       const NameRules& rules = NameRules::Uts46);
   static void ToUnicode(std::string_view name, std::string& out,
                         const NameRules& rules = NameRules::Uts46);
+
+  // The UTF-8 forms without an exception, for a list in which many names may fail: the reasons,
+  // as Uts46Error's what() would say them, or empty for a name converted.
+  static std::string ReasonsToAscii(std::string_view name, std::string& out,
+                                    const NameRules& rules);
+  static std::string ReasonsToUnicode(std::string_view name, std::string& out,
+                                      const NameRules& rules);
 };
 
 }  // namespace idn

@@ -64,10 +64,11 @@ uint32_t ProcessLabel(const Processing& processing, Operation operation,
 uint32_t ProcessWhole(const Processing& processing, Operation operation, std::u16string_view name,
                       std::u16string& out);
 
-// After ICU's processing of `name` appended from `start` of `out` with `errors`: throws
-// Uts46Error, `out` cut back to `start`, for every rule the name breaks, ICU's and the profile's.
-void Vet(const NameRules& rules, const Processing& processing, Operation operation,
-         std::u16string_view name, std::u16string& out, std::size_t start, uint32_t errors);
+// After ICU's processing of `name` appended from `start` of `out` with `errors`: every rule the
+// name breaks, ICU's and the profile's, `out` cut back to `start`; empty if it breaks none.
+std::string Vet(const NameRules& rules, const Processing& processing, Operation operation,
+                std::u16string_view name, std::u16string& out, std::size_t start,
+                uint32_t errors);
 
 // Every rule `name` breaks, in plain words and by label, for ICU's error bits `errors`.
 std::string Reasons(const Processing& processing, Operation operation, std::u16string_view name,

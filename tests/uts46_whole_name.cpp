@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "idna/uts46.h"
 #include "idna/uts46_reasons.h"
 #include "text/utf8.h"
 
@@ -16,7 +17,8 @@ void icu(const NameRules& rules, Operation operation, std::u16string_view name,
   const uts46::Processing processing = uts46::ProcessingFor(rules);
   const std::size_t start = out.size();
   const uint32_t errors = uts46::ProcessWhole(processing, operation, name, out);
-  uts46::Vet(rules, processing, operation, name, out, start, errors);
+  const std::string reasons = uts46::Vet(rules, processing, operation, name, out, start, errors);
+  if (!reasons.empty()) throw Uts46Error(reasons);
 }
 
 void icu(const NameRules& rules, Operation operation, std::string_view name, std::string& out) {
