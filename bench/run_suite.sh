@@ -274,9 +274,10 @@ printf '  ratio profile/plain (encode, then decode):%s\n' "$profile_ratios"
 say "check --watch with 100,000 watched names beside check, $runs interleaved runs (medians, ms)"
 # Names of the same generator: some are watched themselves, the rest are looked up once each.
 "$make_names" 100000 "$work/watched.txt"
+# The messages kept in a file of their own, as one who looks for imitations keeps them.
 watch_commands=(
-  "\"$idnlist\" check -k \"$work/unicode.txt\" >/dev/null 2>&1"
-  "\"$idnlist\" check -k --watch=\"$work/watched.txt\" \"$work/unicode.txt\" >/dev/null 2>&1"
+  "\"$idnlist\" check -k \"$work/unicode.txt\" >/dev/null 2>\"$work/watch.err\""
+  "\"$idnlist\" check -k --watch=\"$work/watched.txt\" \"$work/unicode.txt\" >/dev/null 2>\"$work/watch.err\""
 )
 watch_labels=("check unicode.txt" "check --watch unicode.txt")
 declare -a watch_wall watch_cpu

@@ -124,6 +124,10 @@ bool readWatchList(Options& options) {
     SayError(message.append(": ").append(reason).append(" (a watched name)"));
     return false;
   }
+  // Given back with the process, not a string at a time on the way out: for 100,000 watched
+  // names that took a third as long as reading them.
+  [[maybe_unused]] static const auto* const kept =
+      new std::shared_ptr<const idn::WatchList>(options.watch);
   return true;
 }
 

@@ -66,34 +66,33 @@ bool recordEntry(std::string_view text, const ZoneEntry& entry, const ListOption
                  NameConverter& names, NameRecords& records, ConvertedChunk& chunk) {
   bool converted = true;
   std::string reason;
-  ZoneNameParts parts;
   for (const ZoneName& name : entry.names) {
     const std::string_view field = text.substr(name.begin, name.size);
     const std::size_t column = columnAt(text, name.lineStart, name.begin);
-    if (!parts.start(field, name.kind, options.direction, reason)) {
+    const auto record = [&](std::string_view asWritten, const std::string* part) {
+      if (!part) return true;
+      const std::size_t at =
+          column + CountCharacters(field.substr(0, asWritten.data() - field.data()));
+      NameOutcome outcome = records.convert(*part, names);
+      records.append(name.line, at, *part, outcome, chunk.output);
+      if (outcome.status != NameOutcome::Status::Failed) {
+        ++chunk.counts.converted;
+        return true;
+      }
+      chunk.events.push_back({LineError{name.line, asText(*part), std::move(outcome.reason), at},
+                              chunk.output.size()});
+      ++chunk.counts.failed;
+      converted = false;
+      return options.onError == OnError::KeepGoing;
+    };
+    if (!ForEachZoneNamePart(field, name.kind, options.direction, reason, record) &&
+        !reason.empty()) {
       // An escape that stands for no byte: no name to give a record.
       chunk.events.push_back(
           {LineError{name.line, asText(field), std::move(reason), column}, chunk.output.size()});
       reason.clear();
       ++chunk.counts.failed;
       converted = false;
-    }
-    for (ZoneNameParts::Part part{}; parts.next(part);) {
-      if (!part.bytes) continue;
-      const std::size_t at =
-          column + CountCharacters(field.substr(0, part.asWritten.data() - field.data()));
-      NameOutcome outcome = records.convert(*part.bytes, names);
-      records.append(name.line, at, *part.bytes, outcome, chunk.output);
-      if (outcome.status != NameOutcome::Status::Failed) {
-        ++chunk.counts.converted;
-        continue;
-      }
-      chunk.events.push_back(
-          {LineError{name.line, asText(*part.bytes), std::move(outcome.reason), at},
-           chunk.output.size()});
-      ++chunk.counts.failed;
-      converted = false;
-      if (options.onError == OnError::Stop) break;
     }
     if (!converted && options.onError == OnError::Stop) return false;
   }

@@ -63,13 +63,6 @@ void appendEscaped(std::string_view converted, ZoneOutput output, std::string& o
   }
 }
 
-bool holdsSomethingToConvert(std::string_view body, Direction direction) {
-  if (direction == Direction::Encode) {
-    return body.find('\\') != body.npos || FindNonAscii(body.data(), body.size()) < body.size();
-  }
-  return body.find("--") != body.npos;
-}
-
 // A name the converter flags, which no zone-file front end asks for, is written as it stood.
 bool convertPart(std::string_view part, NameConverter& names, std::string& converted,
                  std::string& reason) {
@@ -84,21 +77,19 @@ bool convertPart(std::string_view part, NameConverter& names, std::string& conve
 
 }  // namespace
 
-// Splits the body at the dots that are not escaped, undoing \DDD and \X. Returns false if an
-// escape is no byte (\256 and over).
-bool ZoneNameParts::splitLabels(std::string& reason) {
+bool SplitZoneLabels(std::string_view body, std::vector<ZoneLabel>& labels, std::string& reason) {
   std::size_t begin = 0;
-  Label next;
+  ZoneLabel label;
   for (std::size_t i = 0; i <= body.size();) {
     if (i == body.size() || body[i] == '.') {
-      next.written = body.substr(begin, i - begin);
-      labels.push_back(std::move(next));
-      next = Label{};
+      label.written = body.substr(begin, i - begin);
+      labels.push_back(std::move(label));
+      label = ZoneLabel{};
       begin = ++i;
       continue;
     }
     if (body[i] != '\\' || i + 1 == body.size()) {
-      next.bytes.push_back(body[i++]);
+      label.bytes.push_back(body[i++]);
       continue;
     }
     unsigned value = static_cast<unsigned char>(body[i + 1]);
@@ -109,136 +100,53 @@ bool ZoneNameParts::splitLabels(std::string& reason) {
       width = 4;
       if (value > 255) {
         reason = "the escape " + std::string(body.substr(i, 4)) + " stands for no byte";
-        labels.clear();
         return false;
       }
     }
-    next.keeps = next.keeps || needsEscape(static_cast<unsigned char>(value));
-    next.bytes.push_back(static_cast<char>(value));
+    label.keeps = label.keeps || needsEscape(static_cast<unsigned char>(value));
+    label.bytes.push_back(static_cast<char>(value));
     i += width;
   }
   return true;
 }
 
-bool ZoneNameParts::start(std::string_view written, ZoneNameKind kind, Direction direction,
-                          std::string& reason) {
-  this->written = written;
-  this->direction = direction;
-  labels.clear();
-  label = 0;
-  dotGiven = false;
-  std::size_t backslashes = 0;
-  while (backslashes + 1 < written.size() && written[written.size() - 2 - backslashes] == '\\') {
-    ++backslashes;
+bool ZoneNameHoldsSomethingToConvert(std::string_view body, Direction direction) {
+  if (direction == Direction::Encode) {
+    return body.find('\\') != body.npos || FindNonAscii(body.data(), body.size()) < body.size();
   }
-  const bool root = !written.empty() && written.back() == '.' && backslashes % 2 == 0;
-  body = written.substr(0, written.size() - (root ? 1 : 0));
-  rootDot = written.substr(body.size());
-  if (body.empty() || body == "@" || !holdsSomethingToConvert(body, direction)) {
-    step = Step::AsWritten;
-    return true;
-  }
-  // Most names have no escape, wildcard, service label or local part: one conversion, whole.
-  if (kind == ZoneNameKind::Domain && body[0] != '*' && body[0] != '_' &&
-      body.find("._") == body.npos && body.find('\\') == body.npos) {
-    step = Step::Whole;
-    return true;
-  }
-  if (!splitLabels(reason)) {
-    step = Step::Done;
-    return false;
-  }
-  // What stands before the host part of the name: a mailbox's local part, a wildcard, and the
-  // service and protocol labels of SRV, TLSA and DMARC names, which no IDNA rule would take.
-  for (std::size_t j = 0; j < labels.size(); ++j) {
-    const std::string_view label = labels[j].written;
-    const bool local = j == 0 && kind == ZoneNameKind::Mailbox;
-    if (!(local || label == "*" || (!label.empty() && label[0] == '_'))) break;
-    labels[j].keeps = true;
-  }
-  // A service label stands after a host-like one too (DKIM's "sel._domainkey"): the labels on
-  // either side of it are converted apart.
-  for (Label& each : labels) {
-    if (!each.written.empty() && each.written[0] == '_') each.keeps = true;
-  }
-  step = Step::Labels;
-  return true;
+  return body.find("--") != body.npos;
 }
 
-bool ZoneNameParts::next(Part& given) {
-  switch (step) {
-    case Step::AsWritten:
-      step = Step::Done;
-      given = {written, nullptr};
+bool ZoneLabelsNeedConverting(const std::vector<ZoneLabel>& labels, std::size_t from,
+                              std::size_t to, Direction direction) {
+  for (std::size_t j = from; j < to; ++j) {
+    const std::string& bytes = labels[j].bytes;
+    if (direction == Direction::Encode ? FindNonAscii(bytes.data(), bytes.size()) < bytes.size()
+                                       : IsAceLabel(std::string_view(bytes))) {
       return true;
-    case Step::Whole:
-      step = Step::RootDot;
-      part.assign(body);
-      given = {body, &part};
-      return true;
-    case Step::Labels:
-      if (label < labels.size()) break;
-      step = Step::RootDot;
-      [[fallthrough]];
-    case Step::RootDot:
-      step = Step::Done;
-      if (rootDot.empty()) return false;
-      given = {rootDot, nullptr};
-      return true;
-    case Step::Done:
-      return false;
+    }
   }
-  if (label > 0 && !dotGiven) {
-    dotGiven = true;
-    given = {written.substr(labels[label].written.data() - written.data() - 1, 1), nullptr};
-    return true;
-  }
-  dotGiven = false;
-  if (labels[label].keeps) {
-    given = {labels[label++].written, nullptr};
-    return true;
-  }
-  // A run of labels that are not kept is one host part.
-  const Label& first = labels[label];
-  std::size_t end = label;
-  part.clear();
-  bool converts = false;
-  while (end < labels.size() && !labels[end].keeps) {
-    const std::string& bytes = labels[end].bytes;
-    converts = converts || (direction == Direction::Encode
-                                ? FindNonAscii(bytes.data(), bytes.size()) < bytes.size()
-                                : IsAceLabel(std::string_view(bytes)));
-    if (end > label) part.push_back('.');
-    part.append(bytes);
-    ++end;
-  }
-  const Label& last = labels[end - 1];
-  const std::size_t from = first.written.data() - written.data();
-  given = {written.substr(from, last.written.data() + last.written.size() - written.data() - from),
-           converts ? &part : nullptr};
-  label = end;
-  return true;
+  return false;
 }
 
 bool ConvertZoneName(std::string_view written, ZoneNameKind kind, const ListOptions& options,
                      NameConverter& names, std::string& out, std::string& reason) {
-  ZoneNameParts parts;
-  if (!parts.start(written, kind, options.direction, reason)) return false;
   const std::size_t before = out.size();
   std::string converted;
-  for (ZoneNameParts::Part part{}; parts.next(part);) {
-    if (!part.bytes) {
-      out.append(part.asWritten);
-      continue;
-    }
-    converted.clear();
-    if (!convertPart(*part.bytes, names, converted, reason)) {
-      out.resize(before);
-      return false;
-    }
-    appendEscaped(converted, options.zoneOutput, out);
-  }
-  return true;
+  const bool done = ForEachZoneNamePart(written, kind, options.direction, reason,
+                                        [&](std::string_view asWritten, const std::string* part) {
+                                          if (!part) {
+                                            out.append(asWritten);
+                                            return true;
+                                          }
+                                          converted.clear();
+                                          if (!convertPart(*part, names, converted, reason))
+                                            return false;
+                                          appendEscaped(converted, options.zoneOutput, out);
+                                          return true;
+                                        });
+  if (!done) out.resize(before);
+  return done;
 }
 
 }  // namespace idn
