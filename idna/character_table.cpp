@@ -58,8 +58,8 @@ bool keptAfter(const UIDNA* service, char16_t before, char32_t c) {
   return processAlone(service, units.data(), length, kept) == 0 && kept;
 }
 
-std::uint16_t asked(const UIDNA* service, char32_t c) {
-  std::uint16_t bits = ASKED;
+CharacterBits asked(const UIDNA* service, char32_t c) {
+  CharacterBits bits = ASKED;
   if (U_IS_SURROGATE(c)) return bits;
   std::array<char16_t, 2> units;
   int32_t length = 0;
@@ -73,13 +73,21 @@ std::uint16_t asked(const UIDNA* service, char32_t c) {
   } else if (errors == UIDNA_ERROR_BIDI && keptAfter(service, u'\u05D0', c)) {
     bits |= KEPT;  // an Arabic digit, which may not start a label of a bidi domain name
   }
-  if (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NFC_QUICK_CHECK) == UNORM_YES) {
-    bits |= COMPOSED;
+  const auto code = static_cast<UChar32>(c);
+  switch (u_getIntPropertyValue(code, UCHAR_NFC_QUICK_CHECK)) {
+    case UNORM_YES:
+      bits |= COMPOSED;
+      break;
+    case UNORM_MAYBE:
+      bits |= MAY_COMPOSE;
+      break;
+    default:
+      break;
   }
+  if (u_getIntPropertyValue(code, UCHAR_NFD_QUICK_CHECK) == UNORM_YES) bits |= UNDECOMPOSED;
   if (ExcludedFromIdna2008(c)) bits |= NOT_IDNA2008;
-  return static_cast<std::uint16_t>(
-      bits | static_cast<unsigned>(directionOf(c)) << DIRECTION_SHIFT |
-      u_getCombiningClass(static_cast<UChar32>(c)) << COMBINING_CLASS_SHIFT);
+  return bits | static_cast<CharacterBits>(directionOf(c)) << DIRECTION_SHIFT |
+         static_cast<CharacterBits>(u_getCombiningClass(code)) << COMBINING_CLASS_SHIFT;
 }
 
 // Every option bit a profile may set lies below this.
@@ -87,7 +95,7 @@ constexpr uint32_t OPTION_SETS = 128;
 
 }  // namespace
 
-std::uint16_t CharacterTable::ask(char32_t c) const {
+CharacterBits CharacterTable::ask(char32_t c) const {
   std::atomic<Block*>& slot = blocks[c / BLOCK_SIZE];
   Block* block = slot.load(std::memory_order_acquire);
   if (!block) {
@@ -98,7 +106,7 @@ std::uint16_t CharacterTable::ask(char32_t c) const {
       delete made;
     }
   }
-  const std::uint16_t bits = asked(service, c);
+  const CharacterBits bits = asked(service, c);
   (*block)[c % BLOCK_SIZE].store(bits, std::memory_order_relaxed);
   return bits;
 }

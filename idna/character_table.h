@@ -12,13 +12,17 @@
 namespace idn::uts46 {
 
 // What ICU makes of a code point, as bits; 0 until it is asked.
-constexpr std::uint16_t ASKED = 1;
-constexpr std::uint16_t KEPT = 2;           // valid alone (or after a Hebrew letter), as it is
-constexpr std::uint16_t KEPT_AFTER = 4;     // a mark: kept after a letter, refused first
-constexpr std::uint16_t COMPOSED = 8;       // normalisation form C's quick check passes it
-constexpr std::uint16_t NOT_IDNA2008 = 16;  // IDNA 2008 leaves it out
+using CharacterBits = std::uint32_t;
+constexpr CharacterBits ASKED = 1;
+constexpr CharacterBits KEPT = 2;           // valid alone (or after a Hebrew letter), as it is
+constexpr CharacterBits KEPT_AFTER = 4;     // a mark: kept after a letter, refused first
+constexpr CharacterBits COMPOSED = 8;       // normalisation form C's quick check passes it
+constexpr CharacterBits NOT_IDNA2008 = 16;  // IDNA 2008 leaves it out
 constexpr int DIRECTION_SHIFT = 5;          // three bits of Direction
-constexpr int COMBINING_CLASS_SHIFT = 8;
+constexpr int COMBINING_CLASS_SHIFT = 8;    // eight bits
+constexpr CharacterBits MAY_COMPOSE = 1 << 16;  // the quick check says maybe: it may join the
+                                                // character before it
+constexpr CharacterBits UNDECOMPOSED = 1 << 17;  // normalisation form D leaves it as it is
 
 // The bidi classes as the bidi rule tells them apart.
 enum class Direction : std::uint8_t {
@@ -38,25 +42,28 @@ class CharacterTable {
   CharacterTable(uint32_t options, const UIDNA* service)
       : checksBidi((options & UIDNA_CHECK_BIDI) != 0), service(service) {}
 
-  std::uint16_t operator[](char32_t c) const {
+  CharacterBits operator[](char32_t c) const {
     if (const Block* block = blocks[c / BLOCK_SIZE].load(std::memory_order_acquire)) {
-      const std::uint16_t bits = (*block)[c % BLOCK_SIZE].load(std::memory_order_relaxed);
+      const CharacterBits bits = (*block)[c % BLOCK_SIZE].load(std::memory_order_relaxed);
       if (bits != 0) return bits;
     }
     return ask(c);
   }
 
-  static Direction DirectionOf(std::uint16_t bits) {
+  static Direction DirectionOf(CharacterBits bits) {
     return static_cast<Direction>((bits >> DIRECTION_SHIFT) & 7);
+  }
+  static unsigned CombiningClassOf(CharacterBits bits) {
+    return (bits >> COMBINING_CLASS_SHIFT) & 0xFF;
   }
 
   const bool checksBidi;
 
  private:
   static constexpr char32_t BLOCK_SIZE = 256;
-  using Block = std::array<std::atomic<std::uint16_t>, BLOCK_SIZE>;
+  using Block = std::array<std::atomic<CharacterBits>, BLOCK_SIZE>;
 
-  std::uint16_t ask(char32_t c) const;
+  CharacterBits ask(char32_t c) const;
 
   const UIDNA* service;
   mutable std::array<std::atomic<Block*>, 0x110000 / BLOCK_SIZE> blocks{};

@@ -235,7 +235,10 @@ Processing ProcessingFor(const NameRules& rules) {
   if (!rules.has(Rule::CheckHyphens)) ignored |= HYPHEN_ERRORS;
   if (!rules.has(Rule::DnsLength)) ignored |= LENGTH_ERRORS;
   const UIDNA* opened = service(options);
-  last.processing = Processing{opened, ignored, CharactersFor(options, opened)};
+  const uint32_t nontransitional =
+      options | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE;
+  last.processing = Processing{opened, ignored, CharactersFor(options, opened),
+                               CharactersFor(nontransitional, service(nontransitional))};
   last.rules = rules;
   last.made = true;
   return last.processing;

@@ -11,6 +11,8 @@
 // around them can make them right, but for the two kinds of Arabic-Indic digits, which a label
 // may not mix. What a label asks of its first character and its hyphens, and what the bidi rule
 // asks of a name with a right-to-left label (RFC 5893, section 2), are checked here.
+#include <unicode/unorm2.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -105,37 +107,61 @@ Direction asciiDirection(char32_t c) {
                     : Direction::Left;
 }
 
+// Whether normalisation form C joins `c` to `starter`, the character before it.
+bool composes(char32_t starter, char32_t c) {
+  static const UNormalizer2* const NFC = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* normalizer = unorm2_getNFCInstance(&status);
+    return U_SUCCESS(status) ? normalizer : nullptr;
+  }();
+  return !NFC ||
+         unorm2_composePair(NFC, static_cast<UChar32>(starter), static_cast<UChar32>(c)) >= 0;
+}
+
 // A label of characters ICU keeps as they stand, one of them at least outside ASCII: in
 // normalisation form C, no mark first, no hyphen first or last, none beside another (where the
 // third and fourth places fall depends on how the characters are counted).
 template <typename Unit>
-bool isSettledLabel(const NameRules& rules, const CharacterTable& table,
-                    std::basic_string_view<Unit> label, LabelDirections& directions) {
-  if (label.empty() || label.front() == '-' || label.back() == '-') return false;
-  const bool registration = rules.profile == Profile::Registration;
-  bool wide = false;
+Settled judgeLabel(const NameRules& rules, const CharacterTable& table,
+                   std::basic_string_view<Unit> label, LabelDirections& directions) {
+  if (label.empty() || label.front() == '-' || label.back() == '-') return Settled::No;
+  bool wide = false, notIdna2008 = false;
   unsigned lastClass = 0;
+  // The character before, if it is one a character that may compose could join: one with no
+  // decomposition and a combining class of 0.
+  char32_t starter = 0;
   unsigned digitKinds = 0;  // 1 for U+0660..U+0669, 2 for U+06F0..U+06F9
   for (std::size_t i = 0; i < label.size();) {
     const bool first = i == 0;
     const char32_t c = next(label, i);
     if (c < 0x80) {
-      if (!isLowerLdh(c) || (c == '-' && i < label.size() && label[i] == '-')) return false;
+      if (!isLowerLdh(c) || (c == '-' && i < label.size() && label[i] == '-')) {
+        return Settled::No;
+      }
       directions.add(asciiDirection(c));
       lastClass = 0;
+      starter = c;
       continue;
     }
     wide = true;
-    const std::uint16_t bits = table[c];
-    if ((bits & KEPT) == 0 && (first || (bits & KEPT_AFTER) == 0)) return false;
-    if ((bits & COMPOSED) == 0 || (registration && (bits & NOT_IDNA2008) != 0)) return false;
-    const unsigned combiningClass = bits >> COMBINING_CLASS_SHIFT;
-    if (combiningClass != 0 && lastClass > combiningClass) return false;
+    const CharacterBits bits = table[c];
+    if ((bits & KEPT) == 0 && (first || (bits & KEPT_AFTER) == 0)) return Settled::No;
+    if ((bits & COMPOSED) == 0 &&
+        ((bits & MAY_COMPOSE) == 0 || (bits & UNDECOMPOSED) == 0 || starter == 0 ||
+         composes(starter, c))) {
+      return Settled::No;
+    }
+    const unsigned combiningClass = CharacterTable::CombiningClassOf(bits);
+    if (combiningClass != 0 && lastClass > combiningClass) return Settled::No;
     lastClass = combiningClass;
+    starter = combiningClass == 0 && (bits & UNDECOMPOSED) != 0 ? c : 0;
     directions.add(CharacterTable::DirectionOf(bits));
     if (c >= 0x660 && c <= 0x6F9) digitKinds |= c <= 0x669 ? 1 : c >= 0x6F0 ? 2 : 0;
+    notIdna2008 = notIdna2008 || (bits & NOT_IDNA2008) != 0;
   }
-  return wide && digitKinds != 3;
+  if (!wide || digitKinds == 3) return Settled::No;
+  return notIdna2008 && rules.profile == Profile::Registration ? Settled::NotIdna2008
+                                                               : Settled::Yes;
 }
 
 // Appends the codec's text for an ACE label of lower-case letters, digits and hyphens, not
@@ -197,17 +223,23 @@ bool plainKeepsBidiRule(std::basic_string_view<Unit> label) {
 }  // namespace
 
 template <typename Unit>
-bool ConvertSettled(const NameRules& rules, const Processing& processing, Operation operation,
-                    std::basic_string_view<Unit> name, std::basic_string<Unit>& out) {
-  if (rules.profile == Profile::Whatwg && EndsInNumber(name)) return false;
+Settled ConvertSettled(const NameRules& rules, const Processing& processing, Operation operation,
+                       std::basic_string_view<Unit> name, std::basic_string<Unit>& out) {
+  if (rules.profile == Profile::Whatwg && EndsInNumber(name)) return Settled::No;
   const CharacterTable& table = *processing.characters;
   const std::size_t start = out.size();
   const auto refuse = [&] {
     out.resize(start);
-    return false;
+    return Settled::No;
   };
   thread_local std::basic_string<Unit> decoded;
-  bool bidiName = false, everyLabelKeepsBidiRule = true;
+  bool bidiName = false, everyLabelKeepsBidiRule = true, notIdna2008 = false;
+  const auto judge = [&](const CharacterTable& characters, std::basic_string_view<Unit> text,
+                         LabelDirections& directions) {
+    const Settled verdict = judgeLabel(rules, characters, text, directions);
+    notIdna2008 = notIdna2008 || verdict == Settled::NotIdna2008;
+    return verdict != Settled::No;
+  };
   for (std::size_t begin = 0; begin <= name.size();) {
     std::size_t end = name.find('.', begin);
     if (end == std::basic_string_view<Unit>::npos) end = name.size();
@@ -220,9 +252,10 @@ bool ConvertSettled(const NameRules& rules, const Processing& processing, Operat
       std::basic_string<Unit>& text = operation == Operation::ToUnicode ? out : decoded;
       if (operation == Operation::ToAscii) decoded.clear();
       const std::size_t labelStart = text.size();
+      // The deviations a transitional processing maps stand in ACE form as they are.
       if (!decodeAce(label, text) ||
-          !isSettledLabel(rules, table,
-                          std::basic_string_view<Unit>(text).substr(labelStart), directions)) {
+          !judge(*processing.aceCharacters, std::basic_string_view<Unit>(text).substr(labelStart),
+                 directions)) {
         return refuse();
       }
       if (operation == Operation::ToAscii) out.append(label);
@@ -230,7 +263,7 @@ bool ConvertSettled(const NameRules& rules, const Processing& processing, Operat
       out.append(label);
       everyLabelKeepsBidiRule = everyLabelKeepsBidiRule && plainKeepsBidiRule(label);
       continue;
-    } else if (!isSettledLabel(rules, table, label, directions)) {
+    } else if (!judge(table, label, directions)) {
       return refuse();
     } else if (operation == Operation::ToUnicode) {
       out.append(label);
@@ -241,12 +274,15 @@ bool ConvertSettled(const NameRules& rules, const Processing& processing, Operat
     everyLabelKeepsBidiRule = everyLabelKeepsBidiRule && directions.keepsBidiRule();
   }
   if (table.checksBidi && bidiName && !everyLabelKeepsBidiRule) return refuse();
-  return operation == Operation::ToUnicode || out.size() - start <= MAX_NAME_BYTES || refuse();
+  if (operation == Operation::ToAscii && out.size() - start > MAX_NAME_BYTES) return refuse();
+  if (!notIdna2008) return Settled::Yes;
+  out.resize(start);
+  return Settled::NotIdna2008;
 }
 
-template bool ConvertSettled(const NameRules&, const Processing&, Operation, std::string_view,
-                             std::string&);
-template bool ConvertSettled(const NameRules&, const Processing&, Operation, std::u16string_view,
-                             std::u16string&);
+template Settled ConvertSettled(const NameRules&, const Processing&, Operation, std::string_view,
+                                std::string&);
+template Settled ConvertSettled(const NameRules&, const Processing&, Operation,
+                                std::u16string_view, std::u16string&);
 
 }  // namespace idn::uts46

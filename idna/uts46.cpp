@@ -253,11 +253,26 @@ std::string process(const NameRules& rules, Operation operation, std::u16string_
   return uts46::Vet(rules, processing, operation, name, out, start, errors);
 }
 
+// What registration says of a name ICU takes as it is written that holds what IDNA 2008 leaves
+// out, as it says it of ICU's Unicode form of the name.
+std::string notIdna2008Reasons(const NameRules& rules, std::u16string_view name) {
+  const std::u16string unicode = Punycode::DecodingDomain(name);
+  return uts46::ProfileReasons(rules, uts46::ProcessingFor(rules), Operation::ToUnicode, name,
+                               unicode);
+}
+
 // The reasons `name` fails, empty if it converts. A name too long to convert, and one that ICU
 // itself fails on, throw.
 std::string convert(const NameRules& rules, Operation operation, std::u16string_view name,
                     std::u16string& out) {
-  if (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) return {};
+  switch (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) {
+    case uts46::Settled::Yes:
+      return {};
+    case uts46::Settled::NotIdna2008:
+      return notIdna2008Reasons(rules, name);
+    case uts46::Settled::No:
+      break;
+  }
   return process(rules, operation, name, out);
 }
 
@@ -265,10 +280,19 @@ std::string convert(const NameRules& rules, Operation operation, std::u16string_
 // name is UTF-8 as the shortcut reads it: only the others need the check.
 std::string convert(const NameRules& rules, Operation operation, std::string_view name,
                     std::string& out) {
-  if (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) return {};
+  thread_local std::u16string wide, converted;
+  switch (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) {
+    case uts46::Settled::Yes:
+      return {};
+    case uts46::Settled::NotIdna2008:
+      wide.clear();
+      AppendUtf16FromUtf8(name, wide, Utf8Input::Whole);
+      return notIdna2008Reasons(rules, wide);
+    case uts46::Settled::No:
+      break;
+  }
   if (CheckUtf8(name, Utf8Input::Whole).invalid) return "not UTF-8";
   checkSize(name.size());
-  thread_local std::u16string wide, converted;
   wide.resize(name.size());
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;

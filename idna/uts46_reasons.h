@@ -31,6 +31,7 @@ struct Processing {
   const UIDNA* service;
   uint32_t ignored;
   const CharacterTable* characters;
+  const CharacterTable* aceCharacters;  // for the text of ACE labels, which is never mapped
 };
 
 // For a standard profile's rules; the service is opened once a process for each set of bits.
@@ -42,13 +43,21 @@ const CharacterTable* CharactersFor(uint32_t options, const UIDNA* service);
 // Whether IDNA 2008 leaves out a code point UTS #46 may take (the table's NV8 and XV8 entries).
 bool ExcludedFromIdna2008(char32_t c);
 
+// What the shortcut past ICU made of a name.
+enum class Settled {
+  No,           // ICU must judge it; `out` is as it was
+  Yes,          // converted
+  NotIdna2008,  // one that ICU takes as it is written, and registration refuses: it holds a
+                // character IDNA 2008 leaves out; `out` is as it was
+};
+
 // Appends the form ICU would give a name that ICU would take as it is written, every label of it
-// plain, or of characters ICU keeps as they stand (ACE labels decoded to such), none right to
-// left: a decoded name as written, an encoded one with its Unicode labels encoded, and the
-// lengths kept. Returns false, `out` as it was, for any other name, which ICU must judge.
+// plain, or of characters ICU keeps as they stand (ACE labels decoded to such), the bidi rule
+// kept: a decoded name as written, an encoded one with its Unicode labels encoded, and the
+// lengths kept.
 template <typename Unit>
-bool ConvertSettled(const NameRules& rules, const Processing& processing, Operation operation,
-                    std::basic_string_view<Unit> name, std::basic_string<Unit>& out);
+Settled ConvertSettled(const NameRules& rules, const Processing& processing, Operation operation,
+                       std::basic_string_view<Unit> name, std::basic_string<Unit>& out);
 
 constexpr std::size_t MAX_LABEL_BYTES = 63;
 constexpr std::size_t MAX_NAME_BYTES = 253;

@@ -218,7 +218,8 @@ const std::u16string_view SHORTCUT_NAMES[] = {
     u"\u0928\u093C.in",  // one it joins into U+0929
     u"a\u0316\u0301.de", u"a\u0301\u0316.de", u"\u00E9\u0323.vn",  // marks in order or not
     u"a\u05B0\u05B1.de", u"a\u05B1\u05B0.de",
-    u"\u1100\u1161.kr", u"\uD55C\uAD6D.kr", u"\uD55C\u11A8.kr",  // jamo that compose
+    u"\u1100\u1161.kr", u"\uD55C\uAD6D.kr", u"\uD55C\u11A8.kr", u"\uAC00\u11A8.kr",  // jamo
+    u"a\u0323.vn", u"\u0301a.de",  // a mark that may join the letter before it, or none
     u"fa\u00DF.de", u"\u03C2.gr",                                 // what transitional maps
     u"a\u200Db.de", u"\u0915\u094D\u200D.in", u"a\u200Cb.de",     // joiners
     u"a\u00B7b.ca", u"l\u00B7l.ca", u"\u0375\u03B1.gr", u"\u30FB\u30A2.jp", u"\u30FB.jp",
