@@ -14,9 +14,11 @@
 #include <unicode/unorm2.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "codec/punycode.h"
 #include "idna/character_table.h"
@@ -58,10 +60,6 @@ char32_t next(std::string_view text, std::size_t& i) {
 
 // The next code point of UTF-16; a lone surrogate stands for itself.
 char32_t next(std::u16string_view text, std::size_t& i) { return NextCodePoint(text, i); }
-
-constexpr bool isLowerLdh(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-}
 
 // What the bidi rule asks of a label, gathered as its characters go by.
 class LabelDirections {
@@ -135,7 +133,7 @@ Settled judgeLabel(const NameRules& rules, const CharacterTable& table,
     const bool first = i == 0;
     const char32_t c = next(label, i);
     if (c < 0x80) {
-      if (!isLowerLdh(c) || (c == '-' && i < label.size() && label[i] == '-')) {
+      if (!IsLowerLdh(c) || (c == '-' && i < label.size() && label[i] == '-')) {
         return Settled::No;
       }
       directions.add(asciiDirection(c));
@@ -174,7 +172,7 @@ bool decodeAce(std::basic_string_view<Unit> label, std::basic_string<Unit>& deco
     return false;
   }
   for (const Unit unit : label) {
-    if (!isLowerLdh(static_cast<char32_t>(unit))) return false;
+    if (!IsLowerLdh(static_cast<std::make_unsigned_t<Unit>>(unit))) return false;
   }
   const std::basic_string_view<Unit> digits = label.substr(ACE_PREFIX.size());
   const std::size_t start = decoded.size();

@@ -115,11 +115,22 @@ bool ChangesUnderMapping(const Processing& processing, std::u16string_view chara
 template <typename Refused>
 std::vector<char32_t> CharactersWhere(std::u16string_view text, Refused refused) {
   std::vector<char32_t> found;
-  std::unordered_set<char32_t> asked;
+  // The first characters asked about are looked up where they stand, as a label holds few; a
+  // hostile one may hold a million, and the rest go in a set.
+  std::array<char32_t, 32> first;
+  std::size_t firstCount = 0;
+  std::unordered_set<char32_t> more;
+  const auto firstTime = [&](char32_t c) {
+    const auto end = first.begin() + static_cast<std::ptrdiff_t>(firstCount);
+    if (std::find(first.begin(), end, c) != end) return false;
+    if (firstCount == first.size()) return more.insert(c).second;
+    first[firstCount++] = c;
+    return true;
+  };
   for (std::size_t i = 0; i < text.size() && found.size() <= MAX_LISTED_CHARACTERS;) {
     const std::size_t begin = i;
     const char32_t c = NextCodePoint(text, i);
-    if (asked.insert(c).second && refused(text.substr(begin, i - begin))) found.push_back(c);
+    if (firstTime(c) && refused(text.substr(begin, i - begin))) found.push_back(c);
   }
   return found;
 }
@@ -147,24 +158,28 @@ inline void AppendAceLabel(std::u16string_view label, std::u16string& out) {
   }
 }
 
+// A lower-case letter, digit or hyphen: what a plain label is written in.
+constexpr bool IsLowerLdh(char32_t c) {
+  constexpr std::array<bool, 128> LOWER_LDH = [] {
+    std::array<bool, 128> ldh{};
+    for (char k = 'a'; k <= 'z'; ++k) ldh[static_cast<unsigned char>(k)] = true;
+    for (char k = '0'; k <= '9'; ++k) ldh[static_cast<unsigned char>(k)] = true;
+    ldh['-'] = true;
+    return ldh;
+  }();
+  return c < LOWER_LDH.size() && LOWER_LDH[c];
+}
+
 // Lower-case letters, digits and hyphens come out of the mapping unchanged and are never
 // right-to-left, so such a label needs only the hyphen rules and, for ToASCII, the length.
 // "xn--" labels are not plain: they are decoded.
 template <typename Unit>
 bool IsPlainLabel(std::basic_string_view<Unit> label, Operation operation) {
-  static constexpr std::array<bool, 128> PLAIN = [] {
-    std::array<bool, 128> plain{};
-    for (char c = 'a'; c <= 'z'; ++c) plain[static_cast<unsigned char>(c)] = true;
-    for (char c = '0'; c <= '9'; ++c) plain[static_cast<unsigned char>(c)] = true;
-    plain['-'] = true;
-    return plain;
-  }();
   if (label.empty() || (operation == Operation::ToAscii && label.size() > MAX_LABEL_BYTES)) {
     return false;
   }
   for (const Unit unit : label) {
-    const auto c = static_cast<std::make_unsigned_t<Unit>>(unit);
-    if (c >= PLAIN.size() || !PLAIN[c]) return false;
+    if (!IsLowerLdh(static_cast<std::make_unsigned_t<Unit>>(unit))) return false;
   }
   if (label.front() == '-' || label.back() == '-') return false;
   return label.size() < 4 || label[2] != '-' || label[3] != '-';
