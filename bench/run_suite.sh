@@ -477,6 +477,12 @@ printf '  ratio jsonl/plain: encode %s, decode %s; tsv/plain: encode %s, decode 
   "$jsonl_encode_ratio" "$jsonl_decode_ratio" "$tsv_encode_ratio" "$tsv_decode_ratio"
 printf '  ratio unique/encode %s; --field on names.csv (%s bytes)/line mode %s\n' "$unique_ratio" \
   "$(bytes_of "$work/names.csv")" "$field_ratio"
+# On a machine shared with other work the wall time follows the processor time the run gets.
+printf '  processor time: jsonl/plain encode %s, decode %s; tsv/plain encode %s, decode %s;' \
+  "$(ratio_of "${record_cpu[1]}" "${record_cpu[0]}")" "$(ratio_of "${record_cpu[4]}" "${record_cpu[3]}")" \
+  "$(ratio_of "${record_cpu[2]}" "${record_cpu[0]}")" "$(ratio_of "${record_cpu[5]}" "${record_cpu[3]}")"
+printf ' unique/encode %s; --field/line mode %s\n' "$(ratio_of "${record_cpu[6]}" "${record_cpu[0]}")" \
+  "$(ratio_of "${record_cpu[7]}" "${record_cpu[0]}")"
 
 say "hostile inputs for records, tables and unique, n and 4n, whole process (median of 5, ms)"
 # A line of a megabyte as a record, a quoted CSV field of a megabyte holding line breaks and
