@@ -98,7 +98,6 @@ void ChunkPipeline::sendFront(std::string& text, std::size_t end, bool goesOn) {
     // The rest goes on in a buffer that held a chunk before, which the next reads fill without
     // growing it.
     std::string rest = spare(spareTexts);
-    rest.reserve(text.capacity());
     rest.assign(text, end);
     text.resize(end);
     send(std::move(text), false, goesOn);
@@ -332,9 +331,12 @@ std::string ChunkPipeline::spare(std::vector<std::string>& buffers) {
 }
 
 void ChunkPipeline::keepBuffers(Job& job) {
-  // No more of them than the chunks in flight and the one being read can use.
+  // No more of them than the chunks in flight and the one being read can use, and none that a
+  // long line made large.
   const auto keep = [this](std::vector<std::string>& buffers, std::string& buffer) {
-    if (buffer.capacity() == 0 || buffers.size() > limit) return;
+    if (buffer.capacity() == 0 || buffer.capacity() > LARGEST_SPARE || buffers.size() > limit) {
+      return;
+    }
     buffer.clear();
     buffers.push_back(std::move(buffer));
   };

@@ -102,6 +102,7 @@ class ChunkPipeline {
 
   // Chunks' text and output are written to memory that earlier chunks held, rather than to fresh
   // pages the system must find and clear each time: records take many times their text.
+  static constexpr std::size_t LARGEST_SPARE = 4 * RECORD_BYTES_PER_CHUNK;
   static std::string spare(std::vector<std::string>& buffers);
   void keepBuffers(Job& job);
 

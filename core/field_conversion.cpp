@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "core/punycode_names.h"
 #include "core/table_rows.h"
 #include "text/byte_scan.h"
 #include "text/utf8.h"
@@ -69,8 +70,8 @@ class RowConverter {
     }
     const std::size_t lead = static_cast<std::size_t>(name.data() - content.data());
     std::size_t at = span.begin - begin + lead + (quoted ? 1 : 0);  // where the name stands
-    NameOutcome outcome;
     converted.clear();
+    bool ok = false;
     if (quoted && goesOnAfterQuote(field)) {
       name = field;
       at = span.begin - begin;
@@ -78,19 +79,20 @@ class RowConverter {
     } else if (FindLineBreak(name.data(), name.size()) != name.size()) {
       // A quoted field may hold a line break, which no name does.
       outcome = NameOutcome::Failed("the name holds a line break");
+    } else if (plain && !records) {
+      // A name that converts builds no outcome.
+      ok = plain->convertInto(name, converted, outcome);
     } else {
       outcome = records ? records->convert(name, names) : names.convert(name, converted);
+      ok = outcome.status != NameOutcome::Status::Failed;
     }
-    if (outcome.status == NameOutcome::Status::Failed &&
-        FoundBadBytes(row, begin, end == text.size(), chunk)) {
-      return false;
-    }
+    if (!ok && FoundBadBytes(row, begin, end == text.size(), chunk)) return false;
     if (records) {
       std::size_t line = 0, column = 0;
       placeOf(row, at, line, column);
       records->append(number + line, column, name, outcome, chunk.output);
     }
-    if (outcome.status == NameOutcome::Status::Failed) {
+    if (!ok) {
       return fail(begin, end, span, quoted, number, name, outcome.reason);
     }
     ++chunk.counts.converted;
@@ -151,8 +153,10 @@ class RowConverter {
   const ListOptions& options;
   NameConverter& names;
   NameRecords* records;
+  PunycodeNames* const plain = dynamic_cast<PunycodeNames*>(&names);  // called directly
   ConvertedChunk& chunk;
   std::string unquoted, converted;
+  NameOutcome outcome;  // of the row's name, unless plain Punycode converted it
 };
 
 }  // namespace

@@ -16,22 +16,26 @@ namespace {
 // among the decoded characters would part the label in two.
 bool encodesBackTo(std::string_view name, std::string_view decoded) {
   constexpr std::size_t LONGEST_LABEL = 63;
-  if (FindNonAscii(name.data(), name.size()) != name.size()) return false;
-  const bool upper = FindUpperAscii(name.data(), name.size()) != name.size();
+  bool aceLabels = false;
+  // One pass over each label finds its end and whether it is ASCII: a stop other than '.' is
+  // not ASCII either.
+  for (std::size_t begin = 0; begin <= name.size();) {
+    const LabelEnd labelEnd = FindLabelEnd(name.data() + begin, name.size() - begin);
+    const std::size_t end = begin + labelEnd.at;
+    if (labelEnd.nonAscii || (end < name.size() && name[end] != '.')) return false;
+    const std::string_view label = name.substr(begin, end - begin);
+    begin = end + 1;
+    if (!IsAceLabel(label)) continue;
+    if (label.size() > LONGEST_LABEL || label.back() == '-') return false;
+    if (FindUpperAscii(label.data(), label.size()) != label.size()) return false;
+    aceLabels = true;
+  }
+  if (!aceLabels) return true;  // decoded as it stands
   const std::size_t wideStop = scan::find(decoded.data(), decoded.size(), [](auto bytes) {
     return scan::equal(bytes, '\xE3') | scan::equal(bytes, '\xEF');
   });
   for (std::size_t j = wideStop; j < decoded.size(); ++j) {
     if (FullStopAt(decoded, j) > 1) return false;
-  }
-  for (std::size_t begin = 0; begin <= name.size();) {
-    const std::size_t end = begin + scan::find(name.data() + begin, name.size() - begin,
-                                               [](auto bytes) { return scan::equal(bytes, '.'); });
-    const std::string_view label = name.substr(begin, end - begin);
-    begin = end + 1;
-    if (!IsAceLabel(label)) continue;
-    if (label.size() > LONGEST_LABEL || label.back() == '-') return false;
-    if (upper && FindUpperAscii(label.data(), label.size()) != label.size()) return false;
   }
   return true;
 }
