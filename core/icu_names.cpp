@@ -25,8 +25,8 @@ class StandardNames final : public NameConverter {
   StandardNames(Direction direction, const NameRules& rules) : direction(direction), rules(rules) {}
 
   NameOutcome convert(std::string_view name, std::string& out) override {
-    // The list core leaves checking a UTF-8 file's bytes to the converter.
-    if (CheckUtf8(name, Utf8Input::Whole).invalid) return NameOutcome::Failed("not UTF-8");
+    // The list core leaves checking a UTF-8 file's bytes to the converter, and Uts46 checks
+    // them as it reads them.
     std::string reasons = standard(direction, rules, name, out);
     return reasons.empty() ? NameOutcome::Converted() : NameOutcome::Failed(std::move(reasons));
   }

@@ -39,15 +39,17 @@ constexpr idn::NameRules PROFILES[] = {
 };
 
 // Letters a list holds, ASCII and not; marks in and out of their order, alone and after what
-// they compose with; what the mapping changes or drops; what the joiner, CONTEXTO and bidi rules
-// judge; full stops, a surrogate and characters outside the first plane.
+// they compose with; what the mapping changes or drops; what the joiner and CONTEXTO rules
+// judge; each bidi class the bidi rule tells apart; full stops, a surrogate and characters
+// outside the first plane.
 constexpr char32_t ALPHABET[] = {
     'a',     'x',     'z',     '0',     '9',     '-',     '.',     'A',     'X',     0xDF,
     0x3C2,   0x3B1,   0xE9,    0x301,   0x307,   0x316,   0x345,   0x1E8B,  0x915,   0x93C,
     0x93F,   0x94D,   0xE01,   0xE31,   0x200C,  0x200D,  0xB7,    0x375,   0x30FB,  0x30A2,
     0x4E2D,  0xD55C,  0x1100,  0x1161,  0x11A8,  0x5D0,   0x5B0,   0x627,   0x661,   0x6F1,
     0x1F600, 0x2764,  0x2260,  0x24B6,  0xAD,    0xFFFD,  0x3002,  0xFF0E,  0xD800,  0x23A05,
-    0xE0100, 0x300,   0x1D165, 0x110BA, 0x0,     0x5F,
+    0xE0100, 0x300,   0x1D165, 0x110BA, 0x0,     0x5F,    0x5E9,   0x644,   0x64B,   0x660,
+    0x6F0,   0x5F3,   0xA7,    0xE3F,   0x3007,  0x200E,  0x10900, 0x1E900, 0x6DD,   0x2135,
 };
 
 // A name of ALPHABET's characters, one for each byte.

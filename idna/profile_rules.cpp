@@ -200,6 +200,13 @@ std::string whatwgReasons(std::u16string_view converted) {
 }  // namespace
 
 Processing ProcessingFor(const NameRules& rules) {
+  // Asked for each name, nearly always with the rules of the name before.
+  thread_local struct {
+    bool made = false;
+    NameRules rules;
+    Processing processing;
+  } last;
+  if (last.made && last.rules == rules) return last.processing;
   uint32_t options = UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE;
   uint32_t ignored = 0;
   switch (rules.profile) {
@@ -228,7 +235,10 @@ Processing ProcessingFor(const NameRules& rules) {
   if (!rules.has(Rule::CheckHyphens)) ignored |= HYPHEN_ERRORS;
   if (!rules.has(Rule::DnsLength)) ignored |= LENGTH_ERRORS;
   const UIDNA* opened = service(options);
-  return Processing{opened, ignored, CharactersFor(options, opened)};
+  last.processing = Processing{opened, ignored, CharactersFor(options, opened)};
+  last.rules = rules;
+  last.made = true;
+  return last.processing;
 }
 
 std::string ProfileReasons(const NameRules& rules, const Processing& processing,

@@ -13,6 +13,7 @@
 #include "codec/punycode.h"
 #include "idna/code_points.h"
 #include "idna/uts46_reasons.h"
+#include "text/utf8.h"
 
 namespace idn {
 
@@ -260,10 +261,12 @@ std::string convert(const NameRules& rules, Operation operation, std::u16string_
   return process(rules, operation, name, out);
 }
 
-// ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost.
+// ICU is quicker on UTF-16 than on UTF-8, by more than the two conversions cost. A settled
+// name is UTF-8 as the shortcut reads it: only the others need the check.
 std::string convert(const NameRules& rules, Operation operation, std::string_view name,
                     std::string& out) {
   if (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) return {};
+  if (CheckUtf8(name, Utf8Input::Whole).invalid) return "not UTF-8";
   checkSize(name.size());
   thread_local std::u16string wide, converted;
   wide.resize(name.size());

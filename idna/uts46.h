@@ -37,7 +37,8 @@ class Uts46 {
   static void ToUnicode(std::u16string_view name, std::u16string& out,
                         const NameRules& rules = NameRules::Uts46);
 
-  // The same on UTF-8, as the list core holds names; the input must be valid UTF-8.
+  // The same on UTF-8, as the list core holds names; a name that is not UTF-8 fails as
+  // "not UTF-8".
   static void ToAscii(std::string_view name, std::string& out,
                       const NameRules& rules = NameRules::Uts46);
   static void ToUnicode(std::string_view name, std::string& out,

@@ -167,6 +167,8 @@ const IcuProfile PROFILES[] = {
      0},
     {"lookup_no_dns_length", NameRules::Uts46.without(Rule::DnsLength), LOOKUP, LENGTHS},
     {"lookup_transitional", NameRules{Profile::Lookup, 0, true}, LOOKUP & ~NONTRANSITIONAL, 0},
+    {"registration_no_bidi", NameRules{Profile::Registration}.without(Rule::Bidi),
+     (LOOKUP | UIDNA_CHECK_CONTEXTO) & ~UIDNA_CHECK_BIDI, 0},
 };
 
 std::optional<std::u16string> icu(const IcuProfile& profile, bool toAscii,
@@ -220,9 +222,13 @@ const std::u16string_view SHORTCUT_NAMES[] = {
     u"fa\u00DF.de", u"\u03C2.gr",                                 // what transitional maps
     u"a\u200Db.de", u"\u0915\u094D\u200D.in", u"a\u200Cb.de",     // joiners
     u"a\u00B7b.ca", u"l\u00B7l.ca", u"\u0375\u03B1.gr", u"\u30FB\u30A2.jp", u"\u30FB.jp",
-    u"\u06F1\u06F2.ir", u"\u0661\u06F2.eg",                       // CONTEXTO
+    u"\u06F1\u06F2.ir", u"\u0661\u06F2.eg", u"a\u0661\u06F2.eg",  // CONTEXTO
     u"pay\U0001F4A9.la", u"\u2764.to", u"\U0001F600.com",         // not IDNA 2008
-    u"\u05D9\u05E9\u05E8\u05D0\u05DC.il", u"a1.\u05D0", u"1a.\u05D0",  // right to left
+    // The bidi rule, once a label is right to left: where each class may stand.
+    u"\u05D9\u05E9\u05E8\u05D0\u05DC.il", u"a1.\u05D0", u"1a.\u05D0", u"\u05D01.com",
+    u"\u05D0\u05B0.com", u"\u05D0-\u05D1.com", u"\u0644\u0627.ae", u"\u0661\u05D0.eg",
+    u"\u05D0\u0661.eg", u"\u05D0\u0661\u06F1.eg", u"\u05D0a.com", u"a\u05D0.com",
+    u"a\u0661.com", u"\u05D0.a\u00A7", u"\u05D0.\u00A7a", u"\u05D0\u00A7.com",
     u"a-\u00FC.de", u"-\u00FC.de", u"\u00FC-.de", u"\u00FC--a.de", u"\u00FCb--.de",
     u"\U00023A05--.de", u"\u2260.de", u"\U00023A05\u5C71.net", u"\u00FC.1", u"\u00FC.0x1f",
     u"\u00DC.de", u"\u00FC\u3002de", u"\u00FC..de", u"\u00FC.de.", u"xn--8c9bk9h.com",

@@ -181,6 +181,24 @@ TEST(Uts46, LeavesTheOutputAsItWasOnAnError) {
   EXPECT_EQ(out, u"kept\nxn--bcher-kva.de");
 }
 
+// The UTF-8 forms read bytes as the shortcut past ICU goes: every form UTF-8 leaves out, in a
+// name that would otherwise be taken as it stands, fails it, the output left as it was.
+TEST(Uts46, BytesThatAreNotUtf8FailTheName) {
+  const std::string_view NAMES[] = {
+      "b\xC3\xBC\xFF.de",        "\xC3\xBC\xC3.de",     "\xC1\xBF\xC3\xBC.de",
+      "\xE0\x9F\xBF\xC3\xBC.de", "\xED\xA0\x80\xC3\xBC.de", "\xF4\x90\x80\x80.de",
+      "\xF0\x8F\xBF\xBF.de",     "\xC3\xBC.d\x80",      "\xC3\xBC\xBC.de",
+      "xn--tda.\xC3",
+  };
+  for (const std::string_view name : NAMES) {
+    for (const auto convert : {Uts46::ReasonsToAscii, Uts46::ReasonsToUnicode}) {
+      std::string out = "kept";
+      EXPECT_EQ(convert(name, out, NameRules::Uts46), "not UTF-8") << testing::PrintToString(name);
+      EXPECT_EQ(out, "kept");
+    }
+  }
+}
+
 // The outcome of a name either way, its output or its failure's message.
 std::u16string outcome(Way way, std::u16string_view name, By by) {
   try {
