@@ -70,13 +70,17 @@ exceeds() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }  # A B: succeed
 
 # Times `idnlist ARGS --keep-going` on a hostile input at n and at 4n units, five runs each, and
 # prints the two medians (ms) and the second over the first; MAKE... UNITS FILE writes the
-# input.
+# input. Fails if MAKE does: called in $(...), where set -e does not reach, it must say so itself,
+# and the caller must take its output by an assignment, which set -e does see.
 grows() {  # UNITS ARGS MAKE...
   local units=$1 args=$2 scale run input=$work/hostile-input.txt
   shift 2
   local -A ms
   for scale in 1 4; do
-    "$@" $((units * scale)) "$input"
+    "$@" $((units * scale)) "$input" || {
+      echo "run_suite: '$*' could not write $((units * scale)) units of input" >&2
+      return 1
+    }
     for ((run = 0; run < 5; ++run)); do
       time_ms "\"$idnlist\" $args --keep-going \"$input\""
     done >"$work/hostile.times"
@@ -345,7 +349,8 @@ worst_text=0 worst_text_growth=0 worst_text_kind=""
 for case in "${text_hostile[@]}"; do
   read -r direction kind text <<<"$case"
   [ "$kind" != failing-names ] || text="xn--9 "
-  read -r at_n at_4n growth <<<"$(grows $((1 << 20)) "$direction --text" text_line "$kind" "$text")"
+  growth_row=$(grows $((1 << 20)) "$direction --text" text_line "$kind" "$text")
+  read -r at_n at_4n growth <<<"$growth_row"
   worst_text=$(awk -v a="$worst_text" -v b="$at_n" 'BEGIN { print ((b > a) ? b : a) }')
   if exceeds "$growth" "$worst_text_growth"; then
     worst_text_growth=$growth worst_text_kind=$kind
@@ -396,7 +401,8 @@ zone_hostile_cases=("long-record 250000" "long-string 1048576" "unclosed-parenth
 worst_zone_growth=0 worst_zone_kind="" worst_zone_ms=0
 for case in "${zone_hostile_cases[@]}"; do
   read -r kind units <<<"$case"
-  read -r at_n at_4n growth <<<"$(grows "$units" "encode --zone" zone_hostile "$kind")"
+  growth_row=$(grows "$units" "encode --zone" zone_hostile "$kind")
+  read -r at_n at_4n growth <<<"$growth_row"
   if exceeds "$growth" "$worst_zone_growth"; then
     worst_zone_growth=$growth worst_zone_kind=$kind worst_zone_ms=$at_4n
   fi
@@ -477,6 +483,12 @@ printf '  ratio jsonl/plain: encode %s, decode %s; tsv/plain: encode %s, decode 
   "$jsonl_encode_ratio" "$jsonl_decode_ratio" "$tsv_encode_ratio" "$tsv_decode_ratio"
 printf '  ratio unique/encode %s; --field on names.csv (%s bytes)/line mode %s\n' "$unique_ratio" \
   "$(bytes_of "$work/names.csv")" "$field_ratio"
+# On a machine shared with other work the wall time follows the processor time the run gets.
+printf '  processor time: jsonl/plain encode %s, decode %s; tsv/plain encode %s, decode %s;' \
+  "$(ratio_of "${record_cpu[1]}" "${record_cpu[0]}")" "$(ratio_of "${record_cpu[4]}" "${record_cpu[3]}")" \
+  "$(ratio_of "${record_cpu[2]}" "${record_cpu[0]}")" "$(ratio_of "${record_cpu[5]}" "${record_cpu[3]}")"
+printf ' unique/encode %s; --field/line mode %s\n' "$(ratio_of "${record_cpu[6]}" "${record_cpu[0]}")" \
+  "$(ratio_of "${record_cpu[7]}" "${record_cpu[0]}")"
 
 say "hostile inputs for records, tables and unique, n and 4n, whole process (median of 5, ms)"
 # A line of a megabyte as a record, a quoted CSV field of a megabyte holding line breaks and
@@ -496,7 +508,8 @@ record_hostile_cases=("record-line 1048576 encode --format=jsonl"
 worst_record_growth=0 worst_record_kind="" worst_record_ms=0
 for case in "${record_hostile_cases[@]}"; do
   read -r kind units mode <<<"$case"
-  read -r at_n at_4n growth <<<"$(grows "$units" "$mode" record_hostile "$kind")"
+  growth_row=$(grows "$units" "$mode" record_hostile "$kind")
+  read -r at_n at_4n growth <<<"$growth_row"
   if exceeds "$growth" "$worst_record_growth"; then
     worst_record_growth=$growth worst_record_kind=$kind worst_record_ms=$at_4n
   fi

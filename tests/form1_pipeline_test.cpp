@@ -17,9 +17,7 @@ using idn::test::PrintTo;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-class Form1Pipeline : public Form1Test {
- protected:
-};
+using Form1Pipeline = Form1Test;
 
 // Enough lines for several chunks of the pipeline and several slices of the window's workers,
 // with failing lines in more than one of them.
