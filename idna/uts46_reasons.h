@@ -158,17 +158,16 @@ inline void AppendAceLabel(std::u16string_view label, std::u16string& out) {
   }
 }
 
-// A lower-case letter, digit or hyphen: what a plain label is written in.
-constexpr bool IsLowerLdh(char32_t c) {
-  constexpr std::array<bool, 128> LOWER_LDH = [] {
-    std::array<bool, 128> ldh{};
-    for (char k = 'a'; k <= 'z'; ++k) ldh[static_cast<unsigned char>(k)] = true;
-    for (char k = '0'; k <= '9'; ++k) ldh[static_cast<unsigned char>(k)] = true;
-    ldh['-'] = true;
-    return ldh;
-  }();
-  return c < LOWER_LDH.size() && LOWER_LDH[c];
-}
+// The lower-case letters, digits and the hyphen: what a plain label is written in.
+inline constexpr std::array<bool, 128> LOWER_LDH = [] {
+  std::array<bool, 128> ldh{};
+  for (char c = 'a'; c <= 'z'; ++c) ldh[static_cast<unsigned char>(c)] = true;
+  for (char c = '0'; c <= '9'; ++c) ldh[static_cast<unsigned char>(c)] = true;
+  ldh['-'] = true;
+  return ldh;
+}();
+
+constexpr bool IsLowerLdh(char32_t c) { return c < LOWER_LDH.size() && LOWER_LDH[c]; }
 
 // Lower-case letters, digits and hyphens come out of the mapping unchanged and are never
 // right-to-left, so such a label needs only the hyphen rules and, for ToASCII, the length.
