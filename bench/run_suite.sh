@@ -256,14 +256,17 @@ profiles=(plain lookup registration transitional whatwg)
 declare -A worst_profile worst_profile_name
 for width in all 1; do
   pin="" where="all CPUs"
-  [[ $width == 1 ]] && pin="taskset -c ${pinned_sets[1]} " where="1 CPU (taskset -c ${pinned_sets[1]})"
+  if [[ $width == 1 ]]; then
+    pin="taskset -c ${pinned_sets[1]} " where="1 CPU (taskset -c ${pinned_sets[1]})"
+  fi
   say "each standards profile beside plain mode on $where, $runs interleaved runs (medians, ms)"
   profile_commands=() profile_labels=()
   for direction in encode decode; do
     input=$work/unicode.txt
     [[ $direction == decode ]] && input=$work/ace-uts46.txt
     for profile in "${profiles[@]}"; do
-      profile_commands+=("$pin\"$idnlist\" $direction --profile=$profile -k \"$input\" >/dev/null 2>&1")
+      profile_commands+=(
+        "$pin\"$idnlist\" $direction --profile=$profile -k \"$input\" >/dev/null 2>&1")
       profile_labels+=("$direction --profile=$profile")
     done
   done
