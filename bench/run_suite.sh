@@ -273,17 +273,20 @@ for width in all 1; do
   declare -a profile_wall profile_cpu
   rm -f "$work"/profile_commands.*  # the times of the widths before
   time_interleaved profile_commands profile_labels profile_wall profile_cpu
-  worst_profile[$width]=0 worst_profile_name[$width]="" profile_ratios=""
+  worst_profile[$width]=0 worst_profile_name[$width]="" profile_ratios="" profile_cpu_ratios=""
   for i in "${!profile_labels[@]}"; do
     plain=$((i < ${#profiles[@]} ? 0 : ${#profiles[@]}))
     ((i == plain)) && continue
     ratio=$(ratio_of "${profile_wall[$i]}" "${profile_wall[$plain]}")
     profile_ratios+=" ${profile_labels[$i]#*--profile=} $ratio"
+    profile_cpu_ratios+=" $(ratio_of "${profile_cpu[$i]}" "${profile_cpu[$plain]}")"
     if exceeds "$ratio" "${worst_profile[$width]}"; then
       worst_profile[$width]=$ratio worst_profile_name[$width]=${profile_labels[$i]}
     fi
   done
   printf '  ratio profile/plain (encode, then decode):%s\n' "$profile_ratios"
+  # On a machine shared with other work the wall time follows the processor time the run gets.
+  printf '  processor time, the same order:%s\n' "$profile_cpu_ratios"
 done
 
 say "check --watch with 100,000 watched names beside check, $runs interleaved runs (medians, ms)"
