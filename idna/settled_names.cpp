@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -220,15 +220,41 @@ struct KnownAce {
   std::array<Unit, KNOWN_TEXT_UNITS> text;
 };
 
+// Where a label of at most KNOWN_ACE_UNITS is kept: its length and first and last few units
+// mixed, which tell the labels of a list apart well enough, at a fraction of a full hash's cost.
+template <typename Unit>
+std::size_t slotOf(std::basic_string_view<Unit> label) {
+  const auto unitsAt = [&](std::size_t from) {
+    std::uint64_t units = 0;
+    const std::size_t count = std::min(label.size() - from, sizeof units / sizeof(Unit));
+    std::memcpy(&units, label.data() + from, count * sizeof(Unit));
+    return units;
+  };
+  const std::uint64_t front = unitsAt(0);
+  const std::uint64_t back = label.size() * sizeof(Unit) > sizeof front
+                                 ? unitsAt(label.size() - sizeof front / sizeof(Unit))
+                                 : 0;
+  const std::uint64_t mixed = (front * 0x9E3779B97F4A7C15u) ^ (back * 0xC2B2AE3D27D4EB4Fu) ^
+                              (label.size() * 0x165667B19E3779F9u);
+  return static_cast<std::size_t>(mixed >> 52) & (KNOWN_ACE_LABELS - 1);
+}
+
 // Appends the text of the ACE label `label` to `text`, judged by `table`; `text` stays as it was
 // for a label refused.
 template <typename Unit>
 Settled judgeAce(const NameRules& rules, const CharacterTable& table,
                  std::basic_string_view<Unit> label, std::basic_string<Unit>& text,
                  LabelDirections& directions) {
+  if (label.size() > KNOWN_ACE_UNITS) {
+    const std::size_t start = text.size();
+    if (!decodeAce(label, text)) return Settled::No;
+    const Settled verdict =
+        judgeLabel(rules, table, std::basic_string_view<Unit>(text).substr(start), directions);
+    if (verdict == Settled::No) text.resize(start);
+    return verdict;
+  }
   thread_local const std::unique_ptr<KnownAce<Unit>[]> room(new KnownAce<Unit>[KNOWN_ACE_LABELS]);
-  KnownAce<Unit>& known =
-      room[std::hash<std::basic_string_view<Unit>>{}(label) & (KNOWN_ACE_LABELS - 1)];
+  KnownAce<Unit>& known = room[slotOf(label)];
   const bool registration = rules.profile == Profile::Registration;
   if (known.table == &table && known.registration == registration &&
       std::basic_string_view<Unit>(known.ace.data(), known.aceUnits) == label) {
@@ -242,7 +268,7 @@ Settled judgeAce(const NameRules& rules, const CharacterTable& table,
   const Settled verdict = judgeLabel(rules, table, decoded, directions);
   if (verdict == Settled::No) {
     text.resize(start);
-  } else if (label.size() <= KNOWN_ACE_UNITS && decoded.size() <= KNOWN_TEXT_UNITS) {
+  } else if (decoded.size() <= KNOWN_TEXT_UNITS) {
     known.table = &table;
     known.registration = registration;
     known.aceUnits = static_cast<std::uint8_t>(label.size());
