@@ -80,6 +80,7 @@ bool encodesBackTo(std::string_view name, std::string_view decoded) {
 NameRecords::NameRecords(const RecordFormat& format, const ListOptions& options,
                          std::size_t firstLine, std::size_t firstColumn, std::size_t lineBreaks)
     : format(format),
+      bothForms(format.bothForms()),
       options(options),
       firstLine(firstLine),
       firstColumn(firstColumn),
@@ -97,6 +98,25 @@ NameOutcome NameRecords::convert(std::string_view name, NameConverter& names) {
   return names.convert(name, converted);
 }
 
+inline std::string_view NameRecords::decimalLine(std::size_t line) {
+  if (line == lastLine + 1) {
+    std::size_t j = DIGITS;
+    while (j > lineFrom && lineDigits[j - 1] == '9') lineDigits[--j] = '0';
+    if (j > lineFrom) {
+      ++lineDigits[j - 1];
+    } else {
+      lineDigits[--lineFrom] = '1';
+    }
+  } else if (line != lastLine) {
+    lineFrom = DIGITS;
+    for (std::size_t rest = line; rest != 0; rest /= 10) {
+      lineDigits[--lineFrom] = static_cast<char>('0' + rest % 10);
+    }
+  }
+  lastLine = line;
+  return std::string_view(lineDigits + lineFrom, DIGITS - lineFrom);
+}
+
 void NameRecords::append(std::size_t line, std::size_t column, std::string_view name,
                          const NameOutcome& outcome, std::string& out) {
   // Views of the forms where they already stand; only a form that must be worked out is copied.
@@ -106,7 +126,7 @@ void NameRecords::append(std::size_t line, std::size_t column, std::string_view 
   if (outcome.status == NameOutcome::Status::Flagged) {
     asciiForm = outcome.ace;
     unicodeForm = outcome.unicode;
-  } else if (outcome.status == NameOutcome::Status::Converted && !format.bothForms()) {
+  } else if (outcome.status == NameOutcome::Status::Converted && !bothForms) {
     asciiForm = converted;  // unique encodes
   } else if (outcome.status == NameOutcome::Status::Converted) {
     if (options.work == Work::CheckLookalikes) {
@@ -140,25 +160,6 @@ void NameRecords::append(std::size_t line, std::size_t column, std::string_view 
   format.append(
       NameRecord{decimalLine(firstLine + line - 1), column, name, asciiForm, unicodeForm, outcome},
       out);
-}
-
-std::string_view NameRecords::decimalLine(std::size_t line) {
-  if (line == lastLine + 1) {
-    std::size_t j = DIGITS;
-    while (j > lineFrom && lineDigits[j - 1] == '9') lineDigits[--j] = '0';
-    if (j > lineFrom) {
-      ++lineDigits[j - 1];
-    } else {
-      lineDigits[--lineFrom] = '1';
-    }
-  } else if (line != lastLine) {
-    lineFrom = DIGITS;
-    for (std::size_t rest = line; rest != 0; rest /= 10) {
-      lineDigits[--lineFrom] = static_cast<char>('0' + rest % 10);
-    }
-  }
-  lastLine = line;
-  return std::string_view(lineDigits + lineFrom, DIGITS - lineFrom);
 }
 
 NameConverter& NameRecords::converter(Direction direction) {

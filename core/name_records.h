@@ -65,6 +65,7 @@ class NameRecords {
   std::string_view decimalLine(std::size_t line);
 
   const RecordFormat& format;
+  const bool bothForms;  // asked once, not at each name
   const ListOptions options;
   const std::size_t firstLine, firstColumn, lineBreaks;
   std::unique_ptr<NameConverter> encoder, decoder;

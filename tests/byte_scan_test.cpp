@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,16 @@ TEST(ByteScan, CountsLineBreaksWithCrLfAsOne) {
         text += "\r\na\xC3"[(seed >> 16) % 4];
       }
       EXPECT_EQ(CountLineBreaks(text.data(), text.size()), naive(text)) << size << " " << round;
+    }
+  }
+  // Texts of LFs alone, or with one CR or CR LF late on, in a later run of blocks.
+  for (const std::size_t at : {std::string::npos, std::size_t{15}, std::size_t{4095},
+                               std::size_t{4096}, std::size_t{8191}, std::size_t{8990}}) {
+    for (const char* crs : {"\r", "\r\n", "a\r"}) {
+      std::string text;
+      for (std::size_t j = 0; j < 9000; ++j) text += j % 7 == 0 ? '\n' : 'a';
+      if (at != std::string::npos) text.replace(at, std::strlen(crs), crs);
+      EXPECT_EQ(CountLineBreaks(text.data(), text.size()), naive(text)) << at << " " << crs;
     }
   }
   // A CR whose LF lies past the end counts alone.

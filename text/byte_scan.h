@@ -203,10 +203,28 @@ inline std::size_t CountLineBreaks(const char* data, std::size_t size) {
   };
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
   __m128i sums = zero;  // two 64-bit sums
+  bool crs = false;
   while (i + 17 <= size) {
-    // Each byte of `counts` counts its place's breaks in up to 255 blocks; the block one byte on
-    // tells which CRs an LF follows.
+    // Each byte of `counts` counts its place's breaks in up to 255 blocks. Most texts hold no
+    // CR: their LFs alone are counted, until a run of blocks shows one; that run and the rest are
+    // counted again with the block one byte on, which tells which CRs an LF follows.
     __m128i counts = zero;
+    if (!crs) {
+      const std::size_t start = i;
+      __m128i seen = zero;
+      for (int blocks = 0; blocks < 255 && i + 17 <= size; ++blocks, i += 16) {
+        const __m128i block = at(i);
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, lf));
+        seen = _mm_or_si128(seen, _mm_cmpeq_epi8(block, cr));
+      }
+      if (_mm_movemask_epi8(seen) == 0) {
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
+        continue;
+      }
+      crs = true;
+      i = start;
+      counts = zero;
+    }
     for (int blocks = 0; blocks < 255 && i + 17 <= size; ++blocks, i += 16) {
       const __m128i block = at(i);
       const __m128i lineFeeds = _mm_cmpeq_epi8(block, lf);
