@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,43 @@ TEST(ByteScan, CountsLineBreaksWithCrLfAsOne) {
   }
   // A CR whose LF lies past the end counts alone.
   EXPECT_EQ(CountLineBreaks("abcdefghijklmnopq\r\n", 18), 1u);
+}
+
+// Windows of every length: shorter than a block, in overlapping blocks, and cut at 64 bytes.
+TEST(ByteScan, BitsMarkEachMarkedByteOfAWindow) {
+  const auto dots = [](auto bytes) { return scan::equal(bytes, '.'); };
+  for (std::size_t size = 0; size <= 70; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string text(size, 'a');
+      text += '.';  // past the end: never marked
+      std::uint64_t want = 0;
+      for (const std::size_t j : {at, size - at}) {
+        if (j >= size) continue;
+        text[j] = '.';
+        if (j < 64) want |= std::uint64_t{1} << j;
+      }
+      EXPECT_EQ(scan::bits(text.data(), size, dots), want) << size << " " << at;
+    }
+  }
+}
+
+// A mask that marks the zeros a short text is filled up with, as JSON's control characters do,
+// must not mark a text that holds none; and a byte past the end is never looked at.
+TEST(ByteScan, CopiesAndSaysWhetherAByteIsMarked) {
+  const auto controls = [](auto bytes) { return scan::below(bytes, 0x20); };
+  for (std::size_t size = 0; size <= 48; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string text;
+      for (std::size_t j = 0; j < size; ++j) text += static_cast<char>('a' + j % 26);
+      if (at < size) text[at] = '\t';
+      const std::string source = text + '\n';
+      std::string copy(size + 8, '-');
+      EXPECT_EQ(scan::copy(copy.data(), source.data(), size, controls), at < size)
+          << size << " " << at;
+      EXPECT_EQ(copy.substr(0, size), text) << size << " " << at;
+      EXPECT_FALSE(scan::copy(copy.data(), source.data(), size, scan::NOTHING));
+    }
+  }
 }
 
 // A CR right after the bytes looked at, or a later stop, must not count.

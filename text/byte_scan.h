@@ -115,17 +115,21 @@ template <typename Mask>
 template <typename Mask>
 [[gnu::always_inline]] inline std::uint64_t bits(const char* data, std::size_t size, Mask mask) {
 #ifdef IDN_HAVE_SSE2
-  alignas(16) char window[64];
-  if (size < 64) {
-    std::memset(window, 0, sizeof window);
-    std::memcpy(window, data, size);
-    data = window;
+  const auto at = [](const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  // A text shorter than the window (most names are) is read in blocks that overlap at its end
+  // rather than copied into a window of zeros, which costs more than the scan.
+  if (size < 16) {
+    alignas(16) char block[16] = {};
+    std::memcpy(block, data, size);
+    return mask(at(block));
   }
+  if (size > 64) size = 64;
   std::uint64_t marks = 0;
-  for (int j = 0; j < 4; ++j) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * j));
-    marks |= std::uint64_t{mask(block)} << (16 * j);
-  }
+  std::size_t j = 0;
+  for (; j + 16 <= size; j += 16) marks |= std::uint64_t{mask(at(data + j))} << j;
+  if (j < size) marks |= std::uint64_t{mask(at(data + size - 16))} << (size - 16);
   return marks;
 #else
   // One byte in a word of zeros: nothing below it can borrow, so its high bit is exact.
@@ -137,6 +141,47 @@ template <typename Mask>
   return marks;
 #endif
 }
+
+// Copies data[0, size) to `to` and says whether `mask` (as for find()) marks a byte of it. Up to
+// eight bytes past to[size] may be written over. One load of each block serves both the copy
+// and the scan: a record's fields are copied where most need no escaping, which would otherwise
+// take a scan before the copy.
+template <typename Mask>
+[[gnu::always_inline]] inline bool copy(char* to, const char* data, std::size_t size, Mask mask) {
+#ifdef IDN_HAVE_SSE2
+  if (size >= 16) {
+    const auto move = [&](std::size_t j) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), block);
+      return mask(block);
+    };
+    unsigned marks = 0;
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) marks |= move(i);
+    if (i < size) marks |= move(size - 16);
+    return marks != 0;
+  }
+#endif
+  const auto move = [&](std::size_t j) {
+    const std::uint64_t word = load(data + j);
+    std::memcpy(to + j, &word, sizeof word);
+    return mask(word);
+  };
+  if (size >= 8) {
+    std::uint64_t marks = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) marks |= move(i);
+    if (i < size) marks |= move(size - 8);
+    return marks != 0;
+  }
+  // The zeros above the bytes may be marked: only the bytes' own marks count.
+  const std::uint64_t word = loadShort(data, size);
+  std::memcpy(to, &word, sizeof word);
+  return (mask(word) & ((std::uint64_t{1} << (8 * size)) - 1)) != 0;
+}
+
+// A mask for copy() that marks nothing.
+inline constexpr auto NOTHING = [](auto bytes) { return decltype(high(bytes)){0}; };
 
 }  // namespace scan
 
