@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "codec/punycode.h"
 #include "idna/character_table.h"
@@ -354,8 +355,40 @@ Settled ConvertSettled(const NameRules& rules, const Processing& processing, Ope
   return Settled::NotIdna2008;
 }
 
+template <typename Unit>
+std::string NotIdna2008Reasons(const Processing& processing, std::basic_string_view<Unit> name) {
+  std::string reasons;
+  thread_local std::basic_string<Unit> decoded;
+  std::size_t number = 0;
+  for (std::size_t begin = 0; begin <= name.size(); ++number) {
+    std::size_t end = name.find('.', begin);
+    if (end == std::basic_string_view<Unit>::npos) end = name.size();
+    std::basic_string_view<Unit> text = name.substr(begin, end - begin);
+    begin = end + 1;
+    const CharacterTable* table = processing.characters;
+    if (HasAcePrefix(text)) {
+      decoded.clear();
+      Punycode::Decode(text.substr(ACE_PREFIX.size()), decoded);
+      text = decoded;
+      table = processing.aceCharacters;
+    }
+    std::vector<char32_t> excluded;
+    for (std::size_t i = 0; i < text.size() && excluded.size() <= MAX_LISTED_CHARACTERS;) {
+      const char32_t c = next(text, i);
+      if (((*table)[c] & NOT_IDNA2008) != 0 &&
+          std::find(excluded.begin(), excluded.end(), c) == excluded.end()) {
+        excluded.push_back(c);
+      }
+    }
+    if (!excluded.empty()) SayNotIdna2008(reasons, number + 1, excluded);
+  }
+  return reasons;
+}
+
 template Settled ConvertSettled(const NameRules&, const Processing&, Operation, std::string_view,
                                 std::string&);
+template std::string NotIdna2008Reasons(const Processing&, std::string_view);
+template std::string NotIdna2008Reasons(const Processing&, std::u16string_view);
 template Settled ConvertSettled(const NameRules&, const Processing&, Operation,
                                 std::u16string_view, std::u16string&);
 
