@@ -250,42 +250,61 @@ printf '  ratio --uts46/plain: encode %s, decode %s\n' "$uts46_encode_ratio" "$u
 # check looks at every name for look-alikes, through the same pipeline and worker pool.
 check_ratio=$(ratio_of "${uts46_wall[4]}" "${uts46_wall[1]}")
 printf '  ratio check/encode --uts46: %s\n' "$check_ratio"
-say "each standards profile beside plain mode, $runs interleaved runs (medians, ms)"
+# On all CPUs and pinned to one, as the pipeline tests run: one CPU shows what each profile asks of
+# the processor, all of them what a user waits for.
 profiles=(plain lookup registration transitional whatwg)
-profile_commands=() profile_labels=()
-for direction in encode decode; do
-  input=$work/unicode.txt
-  [[ $direction == decode ]] && input=$work/ace-uts46.txt
-  for profile in "${profiles[@]}"; do
-    profile_commands+=("\"$idnlist\" $direction --profile=$profile -k \"$input\" >/dev/null 2>&1")
-    profile_labels+=("$direction --profile=$profile")
-  done
-done
-declare -a profile_wall profile_cpu
-time_interleaved profile_commands profile_labels profile_wall profile_cpu
-worst_profile=0 worst_profile_name="" profile_ratios=""
-for i in "${!profile_labels[@]}"; do
-  plain=$((i < ${#profiles[@]} ? 0 : ${#profiles[@]}))
-  ((i == plain)) && continue
-  ratio=$(ratio_of "${profile_wall[$i]}" "${profile_wall[$plain]}")
-  profile_ratios+=" ${profile_labels[$i]#*--profile=} $ratio"
-  if exceeds "$ratio" "$worst_profile"; then
-    worst_profile=$ratio worst_profile_name=${profile_labels[$i]}
+declare -A worst_profile worst_profile_name
+for width in all 1; do
+  pin="" where="all CPUs"
+  if [[ $width == 1 ]]; then
+    pin="taskset -c ${pinned_sets[1]} " where="1 CPU (taskset -c ${pinned_sets[1]})"
   fi
+  say "each standards profile beside plain mode on $where, $runs interleaved runs (medians, ms)"
+  profile_commands=() profile_labels=()
+  for direction in encode decode; do
+    input=$work/unicode.txt
+    [[ $direction == decode ]] && input=$work/ace-uts46.txt
+    for profile in "${profiles[@]}"; do
+      profile_commands+=(
+        "$pin\"$idnlist\" $direction --profile=$profile -k \"$input\" >/dev/null 2>&1")
+      profile_labels+=("$direction --profile=$profile")
+    done
+  done
+  declare -a profile_wall profile_cpu
+  rm -f "$work"/profile_commands.*  # the times of the widths before
+  time_interleaved profile_commands profile_labels profile_wall profile_cpu
+  worst_profile[$width]=0 worst_profile_name[$width]="" profile_ratios="" profile_cpu_ratios=""
+  for i in "${!profile_labels[@]}"; do
+    plain=$((i < ${#profiles[@]} ? 0 : ${#profiles[@]}))
+    ((i == plain)) && continue
+    ratio=$(ratio_of "${profile_wall[$i]}" "${profile_wall[$plain]}")
+    profile_ratios+=" ${profile_labels[$i]#*--profile=} $ratio"
+    profile_cpu_ratios+=" $(ratio_of "${profile_cpu[$i]}" "${profile_cpu[$plain]}")"
+    if exceeds "$ratio" "${worst_profile[$width]}"; then
+      worst_profile[$width]=$ratio worst_profile_name[$width]=${profile_labels[$i]}
+    fi
+  done
+  printf '  ratio profile/plain (encode, then decode):%s\n' "$profile_ratios"
+  # On a machine shared with other work the wall time follows the processor time the run gets.
+  printf '  processor time, the same order:%s\n' "$profile_cpu_ratios"
 done
-printf '  ratio profile/plain (encode, then decode):%s\n' "$profile_ratios"
 
-say "check --watch with 100,000 watched names beside check, $runs interleaved runs (medians, ms)"
+say "check --watch with 100,000 watched names beside check, on ten times the names, $runs interleaved runs (medians, ms)"
 # Names of the same generator: some are watched themselves, the rest are looked up once each.
 "$make_names" 100000 "$work/watched.txt"
+# Ten copies of the list: the scale a watch list is for, where reading it is paid once among
+# many more names than it holds.
+watch_input=$work/watch_input.txt
+for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$work/unicode.txt"; done >"$watch_input"
 # The messages kept in a file of their own, as one who looks for imitations keeps them.
 watch_commands=(
-  "\"$idnlist\" check -k \"$work/unicode.txt\" >/dev/null 2>\"$work/watch.err\""
-  "\"$idnlist\" check -k --watch=\"$work/watched.txt\" \"$work/unicode.txt\" >/dev/null 2>\"$work/watch.err\""
+  "\"$idnlist\" check -k \"$watch_input\" >/dev/null 2>\"$work/watch.err\""
+  "\"$idnlist\" check -k --watch=\"$work/watched.txt\" \"$watch_input\" >/dev/null 2>\"$work/watch.err\""
 )
-watch_labels=("check unicode.txt" "check --watch unicode.txt")
+watch_labels=("check, 10 copies" "check --watch, 10 copies")
 declare -a watch_wall watch_cpu
 time_interleaved watch_commands watch_labels watch_wall watch_cpu
+rm -f "$watch_input" "$work/watch.err"
 watch_ratio=$(ratio_of "${watch_wall[1]}" "${watch_wall[0]}")
 printf '  ratio check --watch/check: %s\n' "$watch_ratio"
 
@@ -727,9 +746,12 @@ row "idnlist decode --uts46 <= 2 x plain" \
 row "idnlist check <= 3 x encode --uts46" \
   "$check_ratio x ($(one "${uts46_wall[4]}") / $(one "${uts46_wall[1]}") ms)" \
   "$(met "$check_ratio" 3)"
-row "each --profile <= 2 x plain" "worst $worst_profile x ($worst_profile_name)" \
-  "$(met "$worst_profile" 2)"
-row "check --watch (100,000 names) <= 2 x check" \
+for width in all 1; do
+  row "$([[ $width == all ]] && echo "all CPUs" || echo "1 CPU"): each --profile <= 2 x plain" \
+    "worst ${worst_profile[$width]} x (${worst_profile_name[$width]})" \
+    "$(met "${worst_profile[$width]}" 2)"
+done
+row "check --watch (100,000 names, 10 x list) <= 2 x check" \
   "$watch_ratio x ($(one "${watch_wall[1]}") / $(one "${watch_wall[0]}") ms)" \
   "$(met "$watch_ratio" 2)"
 row "uts46 ToASCII < ICU on every name" "$uts46_ascii" "$(met "${uts46_ascii%% *}" 0.999)"

@@ -68,60 +68,15 @@ const auto CSV_QUOTED = [](auto bytes) {
          scan::equal(bytes, '\r');
 };
 
-// Whether no field holds a byte that `marks` marks: most records, written then by plain copies.
-template <typename Marks>
-bool allPlain(const std::string_view (&fields)[4], Marks marks) {
-  for (const std::string_view& field : fields) {
-    // One form of a name is often the input itself.
-    if (&field != fields && field.data() == fields[0].data() && field.size() == fields[0].size()) {
-      continue;
-    }
-    if (scan::find(field.data(), field.size(), marks) != field.size()) return false;
-  }
-  return true;
-}
-
-// Copies n bytes by a few loads and stores the compiler inlines, reading no byte outside the
-// source: a record is a dozen pieces, most shorter than a word, where a call costs more than the
-// copy.
-[[gnu::always_inline]] inline void copyShort(char* to, const char* from, std::size_t n) {
-  const auto pair = [&](auto word) {
-    constexpr std::size_t W = sizeof word;
-    decltype(word) last;
-    std::memcpy(&word, from, W);
-    std::memcpy(&last, from + n - W, W);
-    std::memcpy(to, &word, W);
-    std::memcpy(to + n - W, &last, W);
-  };
-  if (n >= 16 && n <= 32) {
-    struct Half {
-      std::uint64_t a, b;
-    };
-    pair(Half{});
-  } else if (n >= 8 && n < 16) {
-    pair(std::uint64_t{});
-  } else if (n >= 4 && n < 8) {
-    pair(std::uint32_t{});
-  } else if (n > 32) {
-    std::memcpy(to, from, n);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-
-// Writes one record at the end of `out`, which it grows once by at most `most` bytes.
+// Writes a record at `to`, which has room for it: a cursor kept in a register, as the bytes it
+// writes may not alias it.
 class RecordWriter {
  public:
-  RecordWriter(std::string& out, std::size_t most) : out(out) {
-    const std::size_t at = out.size();
-    out.resize(at + most);
-    to = out.data() + at;
-  }
-  RecordWriter(const RecordWriter&) = delete;
-  RecordWriter& operator=(const RecordWriter&) = delete;
-  ~RecordWriter() { out.resize(static_cast<std::size_t>(to - out.data())); }
+  explicit RecordWriter(char* to) : to(to) {}
+
+  char* end() const { return to; }
+  // False if a field put() was given holds a byte that its marks mark.
+  bool plain() const { return !escapes; }
 
   // At most DIGITS bytes.
   void put(std::size_t number) {
@@ -132,9 +87,20 @@ class RecordWriter {
     }
   }
   void put(char c) { *to++ = c; }
-  [[gnu::always_inline]] void put(std::string_view piece) {
-    copyShort(to, piece.data(), piece.size());
-    to += piece.size();
+  template <typename Marks>
+  [[gnu::always_inline]] void put(std::string_view field, Marks marks) {
+    escapes |= scan::copy(to, field.data(), field.size(), marks);
+    to += field.size();
+  }
+  [[gnu::always_inline]] void put(std::string_view piece) { put(piece, scan::NOTHING); }
+  // The same for a field that may be `scanned`, a field put before, which needs no second scan.
+  template <typename Marks>
+  [[gnu::always_inline]] void put(std::string_view field, Marks marks, std::string_view scanned) {
+    if (field.data() == scanned.data() && field.size() == scanned.size()) {
+      put(field);
+    } else {
+      put(field, marks);
+    }
   }
   template <std::size_t N>
   void put(const char (&literal)[N]) {
@@ -142,11 +108,27 @@ class RecordWriter {
     to += N - 1;
   }
   static constexpr std::size_t DIGITS = 20;
+  // A copy may write a little past its end.
+  static constexpr std::size_t SLACK = 16;
 
  private:
-  std::string& out;
   char* to;
+  bool escapes = false;
 };
+
+// Grows `out` by room for a record of at most `most` bytes, and returns where the record goes.
+char* grow(std::string& out, std::size_t most) {
+  const std::size_t at = out.size();
+  out.resize(at + most + RecordWriter::SLACK);
+  return out.data() + at;
+}
+
+// Keeps the record written at `start` if it needed no escaping, and says whether it did: a record
+// that needs escaping is taken back, to be written again the slow way.
+bool keep(std::string& out, const char* start, const RecordWriter& to) {
+  out.resize(static_cast<std::size_t>((to.plain() ? to.end() : start) - out.data()));
+  return to.plain();
+}
 
 void appendTsv(std::string_view field, std::string& out) {
   appendEscaped(field, out, TSV_ESCAPES, [](char c, std::string& to) {
@@ -191,9 +173,24 @@ std::string_view decimal(std::size_t number, char (&digits)[N]) {
 
 class Records final : public RecordFormat {
  public:
-  // The file's field opens every record: it is written once, escaped, and copied.
+  // The file's field opens every record: it is written once, escaped, and copied. So is the end
+  // of a record without a message, which only its status tells from another.
   Records(OutputFormat format, std::string_view fileName, RecordStatuses statuses)
       : format(format), statuses(statuses) {
+    const NameOutcome::Status all[] = {NameOutcome::Status::Converted, NameOutcome::Status::Flagged,
+                                       NameOutcome::Status::Failed};
+    for (const NameOutcome::Status status : all) {
+      NameOutcome outcome;
+      outcome.status = status;
+      std::string& tail = tails[static_cast<std::size_t>(status)];
+      tail = format == OutputFormat::Jsonl ? "\",\"status\":\""
+             : format == OutputFormat::Tsv ? "\t"
+                                           : ",";
+      tail += statusOf(outcome, statuses);
+      tail += format == OutputFormat::Jsonl ? "\",\"message\":null}\n"
+              : format == OutputFormat::Tsv ? "\t\n"
+                                            : ",\r\n";  // RFC 4180 ends a record with CR LF
+    }
     if (format == OutputFormat::Jsonl) {
       head = "{\"file\":";
       appendJson(fileName, head);
@@ -211,87 +208,82 @@ class Records final : public RecordFormat {
   std::size_t bytesBesideName() const override { return head.size() + 100; }
 
   void append(const NameRecord& record, std::string& out) const override {
-    std::string findings;
-    const std::string_view message = record.outcome.findings.empty()
-                                         ? std::string_view(record.outcome.reason)
-                                         : std::string_view(findings = messageOf(record.outcome));
-    const std::string_view status = statusOf(record.outcome, statuses);
-    const std::string_view fields[] = {record.input, record.ascii, record.unicode, message};
-    // Room for the fields, two numbers and the rest.
-    std::size_t most = head.size() + status.size() + 2 * RecordWriter::DIGITS + 96;
-    for (const std::string_view field : fields) most += field.size();
-    switch (format) {
-      case OutputFormat::Jsonl:
-        if (allPlain(fields, JSON_ESCAPES)) {
-          RecordWriter to(out, most);
-          to.put(head);
-          to.put(record.line);
-          to.put(",\"column\":");
-          to.put(record.column);
-          to.put(",\"input\":\"");
-          to.put(record.input);
-          to.put("\",\"ascii\":\"");
-          to.put(record.ascii);
-          to.put("\",\"unicode\":\"");
-          to.put(record.unicode);
-          to.put("\",\"status\":\"");
-          to.put(status);
-          if (message.empty()) {
-            to.put("\",\"message\":null}\n");
-          } else {
-            to.put("\",\"message\":\"");
-            to.put(message);
-            to.put("\"}\n");
-          }
-          return;
-        }
-        break;
-      case OutputFormat::Tsv:
-      case OutputFormat::Csv:
-        if (format == OutputFormat::Tsv ? allPlain(fields, TSV_ESCAPES)
-                                        : allPlain(fields, CSV_QUOTED)) {
-          const char separator = format == OutputFormat::Tsv ? '\t' : ',';
-          RecordWriter to(out, most);
-          to.put(head);
-          to.put(record.line);
-          to.put(separator);
-          to.put(record.column);
-          to.put(separator);
-          to.put(record.input);
-          to.put(separator);
-          to.put(record.ascii);
-          to.put(separator);
-          to.put(record.unicode);
-          to.put(separator);
-          to.put(status);
-          to.put(separator);
-          to.put(message);
-          if (format == OutputFormat::Tsv) {
-            to.put('\n');
-          } else {
-            to.put("\r\n");
-          }
-          return;
-        }
-        break;
-      case OutputFormat::Text:
-        break;
+    if (record.outcome.findings.empty() && record.outcome.reason.empty()) {
+      const std::string_view tail = tails[static_cast<std::size_t>(record.outcome.status)];
+      // Room for the fields, the column and the rest.
+      const std::size_t most = head.size() + record.line.size() + RecordWriter::DIGITS +
+                               record.input.size() + record.ascii.size() + record.unicode.size() +
+                               tail.size() + 64;
+      switch (format) {
+        case OutputFormat::Jsonl:
+          if (appendPlainJsonRecord(record, tail, most, out)) return;
+          break;
+        case OutputFormat::Tsv:
+          if (appendPlainTableRecord(record, tail, most, '\t', TSV_ESCAPES, out)) return;
+          break;
+        case OutputFormat::Csv:
+          if (appendPlainTableRecord(record, tail, most, ',', CSV_QUOTED, out)) return;
+          break;
+        case OutputFormat::Text:
+          break;
+      }
     }
-    char numbers[2][24];
-    const std::string_view line = decimal(record.line, numbers[0]);
-    const std::string_view column = decimal(record.column, numbers[1]);
+    const std::string message = messageOf(record.outcome);
+    const std::string_view status = statusOf(record.outcome, statuses);
+    char digits[24];
+    const std::string_view column = decimal(record.column, digits);
     if (format == OutputFormat::Jsonl) {
-      appendJsonRecord(record, line, column, status, message, out);
+      appendJsonRecord(record, column, status, message, out);
       return;
     }
-    appendTableRecord(record, line, column, status, message, out);
+    appendTableRecord(record, column, status, message, out);
   }
 
  private:
-  void appendJsonRecord(const NameRecord& record, std::string_view line, std::string_view column,
-                        std::string_view status, std::string_view message, std::string& out) const {
+  // The records without a message whose fields need no escaping or quotes, most of them, are
+  // written by these, which return false for any other. A form that is the input is the bytes
+  // just scanned.
+  bool appendPlainJsonRecord(const NameRecord& record, std::string_view tail, std::size_t most,
+                             std::string& out) const {
+    char* const start = grow(out, most);
+    RecordWriter to(start);
+    to.put(head);
+    to.put(record.line);
+    to.put(",\"column\":");
+    to.put(record.column);
+    to.put(",\"input\":\"");
+    to.put(record.input, JSON_ESCAPES);
+    to.put("\",\"ascii\":\"");
+    to.put(record.ascii, JSON_ESCAPES, record.input);
+    to.put("\",\"unicode\":\"");
+    to.put(record.unicode, JSON_ESCAPES, record.input);
+    to.put(tail);
+    return keep(out, start, to);
+  }
+
+  template <typename Marks>
+  bool appendPlainTableRecord(const NameRecord& record, std::string_view tail, std::size_t most,
+                              char separator, Marks marks, std::string& out) const {
+    char* const start = grow(out, most);
+    RecordWriter to(start);
+    to.put(head);
+    to.put(record.line);
+    to.put(separator);
+    to.put(record.column);
+    to.put(separator);
+    to.put(record.input, marks);
+    to.put(separator);
+    to.put(record.ascii, marks, record.input);
+    to.put(separator);
+    to.put(record.unicode, marks, record.input);
+    to.put(tail);
+    return keep(out, start, to);
+  }
+
+  void appendJsonRecord(const NameRecord& record, std::string_view column, std::string_view status,
+                        std::string_view message, std::string& out) const {
     using namespace std::string_view_literals;
-    out.append(head).append(line).append(",\"column\":"sv).append(column);
+    out.append(head).append(record.line).append(",\"column\":"sv).append(column);
     out += ",\"input\":"sv;
     appendJson(record.input, out);
     out += ",\"ascii\":"sv;
@@ -307,12 +299,11 @@ class Records final : public RecordFormat {
     out += "}\n"sv;
   }
 
-  void appendTableRecord(const NameRecord& record, std::string_view line, std::string_view column,
-                         std::string_view status, std::string_view message,
-                         std::string& out) const {
+  void appendTableRecord(const NameRecord& record, std::string_view column, std::string_view status,
+                         std::string_view message, std::string& out) const {
     const bool tsv = format == OutputFormat::Tsv;
     const char separator = tsv ? '\t' : ',';
-    out.append(head).append(line).push_back(separator);
+    out.append(head).append(record.line).push_back(separator);
     out.append(column);
     for (const std::string_view field :
          {record.input, record.ascii, record.unicode, status, message}) {
@@ -323,13 +314,13 @@ class Records final : public RecordFormat {
         AppendCsvField(field, out);
       }
     }
-    // RFC 4180 ends a record with CR LF; every reader of CSV takes it.
     out += tsv ? "\n" : "\r\n";
   }
 
   const OutputFormat format;
   const RecordStatuses statuses;
   std::string head;
+  std::string tails[3];  // by NameOutcome::Status
 };
 
 }  // namespace

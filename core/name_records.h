@@ -16,8 +16,8 @@ namespace idn {
 // One name where it stands. `ascii` and `unicode` are empty when the name's own conversion failed;
 // one of them alone is empty when only that form could not be had.
 struct NameRecord {
-  std::size_t line;    // in the file, from 1
-  std::size_t column;  // where the name starts in its line, in characters from 1
+  std::string_view line;  // in the file, from 1, in decimal
+  std::size_t column;     // where the name starts in its line, in characters from 1
   std::string_view input, ascii, unicode;
   const NameOutcome& outcome;  // the status, and the reason or findings
 };
@@ -62,12 +62,19 @@ class NameRecords {
  private:
   NameConverter& converter(Direction direction);
   void otherForm(Direction direction, std::string_view name, std::string& out);
+  std::string_view decimalLine(std::size_t line);
 
   const RecordFormat& format;
+  const bool bothForms;  // asked once, not at each name
   const ListOptions options;
   const std::size_t firstLine, firstColumn, lineBreaks;
   std::unique_ptr<NameConverter> encoder, decoder;
   std::string converted, ascii, unicode;
+  // The line of the last record in decimal, at the end of lineDigits: the next record is mostly
+  // on the next line, and counting on costs less than writing the number anew.
+  std::size_t lastLine = 0, lineFrom = DIGITS;
+  static constexpr std::size_t DIGITS = 20;
+  char lineDigits[DIGITS];
 };
 
 }  // namespace idn

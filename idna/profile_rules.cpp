@@ -115,9 +115,7 @@ std::string registrationReasons(const Processing& processing, Operation operatio
                                               ", which the mapping would change"));
     }
     if (holdsAny(mapped, ExcludedFromIdna2008)) {
-      const std::vector<char32_t> excluded = CharactersWhere(mapped, excludedFromIdna2008);
-      say(reasons, LabelName(number) + " holds " + ListedCharacters(excluded) +
-                       ", which IDNA 2008 does not allow");
+      SayNotIdna2008(reasons, number, CharactersWhere(mapped, excludedFromIdna2008));
     }
   }
   return reasons;
@@ -198,6 +196,12 @@ std::string whatwgReasons(std::u16string_view converted) {
 }
 
 }  // namespace
+
+void SayNotIdna2008(std::string& reasons, std::size_t number,
+                    const std::vector<char32_t>& characters) {
+  say(reasons, LabelName(number) + " holds " + ListedCharacters(characters) +
+                   ", which IDNA 2008 does not allow");
+}
 
 Processing ProcessingFor(const NameRules& rules) {
   // Asked for each name, nearly always with the rules of the name before.

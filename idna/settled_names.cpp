@@ -16,9 +16,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "codec/punycode.h"
 #include "idna/character_table.h"
@@ -200,6 +203,85 @@ bool decodeAce(std::basic_string_view<Unit> label, std::basic_string<Unit>& deco
   return true;
 }
 
+// The ACE labels a list repeats (its top-level labels, common words), decoded and judged once
+// a thread: finding one again costs far less than decoding it. The room is made all at once the
+// first time, as for the labels idna/uts46_labels.cpp keeps.
+constexpr std::size_t KNOWN_ACE_LABELS = 4096;  // a power of two
+constexpr std::size_t KNOWN_ACE_UNITS = 32;     // longer labels are rarer, and are not kept
+constexpr std::size_t KNOWN_TEXT_UNITS = 64;
+
+template <typename Unit>
+struct KnownAce {
+  const CharacterTable* table = nullptr;  // what it was judged by; none for an empty slot
+  bool registration = false;
+  std::uint8_t aceUnits = 0, textUnits = 0;
+  Settled verdict = Settled::No;
+  LabelDirections directions;
+  std::array<Unit, KNOWN_ACE_UNITS> ace;
+  std::array<Unit, KNOWN_TEXT_UNITS> text;
+};
+
+// Where a label of at most KNOWN_ACE_UNITS is kept: its length and first and last few units
+// mixed, which tell the labels of a list apart well enough, at a fraction of a full hash's cost.
+template <typename Unit>
+std::size_t slotOf(std::basic_string_view<Unit> label) {
+  const auto unitsAt = [&](std::size_t from) {
+    std::uint64_t units = 0;
+    const std::size_t count = std::min(label.size() - from, sizeof units / sizeof(Unit));
+    std::memcpy(&units, label.data() + from, count * sizeof(Unit));
+    return units;
+  };
+  const std::uint64_t front = unitsAt(0);
+  const std::uint64_t back = label.size() * sizeof(Unit) > sizeof front
+                                 ? unitsAt(label.size() - sizeof front / sizeof(Unit))
+                                 : 0;
+  const std::uint64_t mixed = (front * 0x9E3779B97F4A7C15u) ^ (back * 0xC2B2AE3D27D4EB4Fu) ^
+                              (label.size() * 0x165667B19E3779F9u);
+  return static_cast<std::size_t>(mixed >> 52) & (KNOWN_ACE_LABELS - 1);
+}
+
+// Appends the text of the ACE label `label` to `text`, judged by `table`; `text` stays as it was
+// for a label refused.
+template <typename Unit>
+Settled judgeAce(const NameRules& rules, const CharacterTable& table,
+                 std::basic_string_view<Unit> label, std::basic_string<Unit>& text,
+                 LabelDirections& directions) {
+  if (label.size() > KNOWN_ACE_UNITS) {
+    const std::size_t start = text.size();
+    if (!decodeAce(label, text)) return Settled::No;
+    const Settled verdict =
+        judgeLabel(rules, table, std::basic_string_view<Unit>(text).substr(start), directions);
+    if (verdict == Settled::No) text.resize(start);
+    return verdict;
+  }
+  thread_local const std::unique_ptr<KnownAce<Unit>[]> room(new KnownAce<Unit>[KNOWN_ACE_LABELS]);
+  KnownAce<Unit>& known = room[slotOf(label)];
+  const bool registration = rules.profile == Profile::Registration;
+  if (known.table == &table && known.registration == registration &&
+      std::basic_string_view<Unit>(known.ace.data(), known.aceUnits) == label) {
+    text.append(known.text.data(), known.textUnits);
+    directions = known.directions;
+    return known.verdict;
+  }
+  const std::size_t start = text.size();
+  if (!decodeAce(label, text)) return Settled::No;
+  const auto decoded = std::basic_string_view<Unit>(text).substr(start);
+  const Settled verdict = judgeLabel(rules, table, decoded, directions);
+  if (verdict == Settled::No) {
+    text.resize(start);
+  } else if (decoded.size() <= KNOWN_TEXT_UNITS) {
+    known.table = &table;
+    known.registration = registration;
+    known.aceUnits = static_cast<std::uint8_t>(label.size());
+    std::copy(label.begin(), label.end(), known.ace.begin());
+    known.textUnits = static_cast<std::uint8_t>(decoded.size());
+    std::copy(decoded.begin(), decoded.end(), known.text.begin());
+    known.verdict = verdict;
+    known.directions = directions;
+  }
+  return verdict;
+}
+
 template <typename Unit>
 bool appendEncoded(std::basic_string_view<Unit> label, std::basic_string<Unit>& out) {
   const std::size_t start = out.size();
@@ -232,9 +314,7 @@ Settled ConvertSettled(const NameRules& rules, const Processing& processing, Ope
   };
   thread_local std::basic_string<Unit> decoded;
   bool bidiName = false, everyLabelKeepsBidiRule = true, notIdna2008 = false;
-  const auto judge = [&](const CharacterTable& characters, std::basic_string_view<Unit> text,
-                         LabelDirections& directions) {
-    const Settled verdict = judgeLabel(rules, characters, text, directions);
+  const auto settles = [&](Settled verdict) {
     notIdna2008 = notIdna2008 || verdict == Settled::NotIdna2008;
     return verdict != Settled::No;
   };
@@ -249,11 +329,8 @@ Settled ConvertSettled(const NameRules& rules, const Processing& processing, Ope
     if (HasAcePrefix(label)) {
       std::basic_string<Unit>& text = operation == Operation::ToUnicode ? out : decoded;
       if (operation == Operation::ToAscii) decoded.clear();
-      const std::size_t labelStart = text.size();
       // The deviations a transitional processing maps stand in ACE form as they are.
-      if (!decodeAce(label, text) ||
-          !judge(*processing.aceCharacters, std::basic_string_view<Unit>(text).substr(labelStart),
-                 directions)) {
+      if (!settles(judgeAce(rules, *processing.aceCharacters, label, text, directions))) {
         return refuse();
       }
       if (operation == Operation::ToAscii) out.append(label);
@@ -261,7 +338,7 @@ Settled ConvertSettled(const NameRules& rules, const Processing& processing, Ope
       out.append(label);
       everyLabelKeepsBidiRule = everyLabelKeepsBidiRule && plainKeepsBidiRule(label);
       continue;
-    } else if (!judge(table, label, directions)) {
+    } else if (!settles(judgeLabel(rules, table, label, directions))) {
       return refuse();
     } else if (operation == Operation::ToUnicode) {
       out.append(label);
@@ -278,8 +355,40 @@ Settled ConvertSettled(const NameRules& rules, const Processing& processing, Ope
   return Settled::NotIdna2008;
 }
 
+template <typename Unit>
+std::string NotIdna2008Reasons(const Processing& processing, std::basic_string_view<Unit> name) {
+  std::string reasons;
+  thread_local std::basic_string<Unit> decoded;
+  std::size_t number = 0;
+  for (std::size_t begin = 0; begin <= name.size(); ++number) {
+    std::size_t end = name.find('.', begin);
+    if (end == std::basic_string_view<Unit>::npos) end = name.size();
+    std::basic_string_view<Unit> text = name.substr(begin, end - begin);
+    begin = end + 1;
+    const CharacterTable* table = processing.characters;
+    if (HasAcePrefix(text)) {
+      decoded.clear();
+      Punycode::Decode(text.substr(ACE_PREFIX.size()), decoded);
+      text = decoded;
+      table = processing.aceCharacters;
+    }
+    std::vector<char32_t> excluded;
+    for (std::size_t i = 0; i < text.size() && excluded.size() <= MAX_LISTED_CHARACTERS;) {
+      const char32_t c = next(text, i);
+      if (((*table)[c] & NOT_IDNA2008) != 0 &&
+          std::find(excluded.begin(), excluded.end(), c) == excluded.end()) {
+        excluded.push_back(c);
+      }
+    }
+    if (!excluded.empty()) SayNotIdna2008(reasons, number + 1, excluded);
+  }
+  return reasons;
+}
+
 template Settled ConvertSettled(const NameRules&, const Processing&, Operation, std::string_view,
                                 std::string&);
+template std::string NotIdna2008Reasons(const Processing&, std::string_view);
+template std::string NotIdna2008Reasons(const Processing&, std::u16string_view);
 template Settled ConvertSettled(const NameRules&, const Processing&, Operation,
                                 std::u16string_view, std::u16string&);
 

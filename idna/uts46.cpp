@@ -253,14 +253,6 @@ std::string process(const NameRules& rules, Operation operation, std::u16string_
   return uts46::Vet(rules, processing, operation, name, out, start, errors);
 }
 
-// What registration says of a name ICU takes as it is written that holds what IDNA 2008 leaves
-// out, as it says it of ICU's Unicode form of the name.
-std::string notIdna2008Reasons(const NameRules& rules, std::u16string_view name) {
-  const std::u16string unicode = Punycode::DecodingDomain(name);
-  return uts46::ProfileReasons(rules, uts46::ProcessingFor(rules), Operation::ToUnicode, name,
-                               unicode);
-}
-
 // The reasons `name` fails, empty if it converts. A name too long to convert, and one that ICU
 // itself fails on, throw.
 std::string convert(const NameRules& rules, Operation operation, std::u16string_view name,
@@ -269,7 +261,7 @@ std::string convert(const NameRules& rules, Operation operation, std::u16string_
     case uts46::Settled::Yes:
       return {};
     case uts46::Settled::NotIdna2008:
-      return notIdna2008Reasons(rules, name);
+      return uts46::NotIdna2008Reasons(uts46::ProcessingFor(rules), name);
     case uts46::Settled::No:
       break;
   }
@@ -285,9 +277,7 @@ std::string convert(const NameRules& rules, Operation operation, std::string_vie
     case uts46::Settled::Yes:
       return {};
     case uts46::Settled::NotIdna2008:
-      wide.clear();
-      AppendUtf16FromUtf8(name, wide, Utf8Input::Whole);
-      return notIdna2008Reasons(rules, wide);
+      return uts46::NotIdna2008Reasons(uts46::ProcessingFor(rules), name);
     case uts46::Settled::No:
       break;
   }

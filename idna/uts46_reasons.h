@@ -43,6 +43,11 @@ const CharacterTable* CharactersFor(uint32_t options, const UIDNA* service);
 // Whether IDNA 2008 leaves out a code point UTS #46 may take (the table's NV8 and XV8 entries).
 bool ExcludedFromIdna2008(char32_t c);
 
+// Adds to `reasons` that label `number` holds `characters`, which IDNA 2008 leaves out: one more
+// of them than a message lists at most, each once, in order.
+void SayNotIdna2008(std::string& reasons, std::size_t number,
+                    const std::vector<char32_t>& characters);
+
 // What the shortcut past ICU made of a name.
 enum class Settled {
   No,           // ICU must judge it; `out` is as it was
@@ -58,6 +63,11 @@ enum class Settled {
 template <typename Unit>
 Settled ConvertSettled(const NameRules& rules, const Processing& processing, Operation operation,
                        std::basic_string_view<Unit> name, std::basic_string<Unit>& out);
+
+// What registration says of a name ConvertSettled found Settled::NotIdna2008, as it says it of
+// the name's Unicode form.
+template <typename Unit>
+std::string NotIdna2008Reasons(const Processing& processing, std::basic_string_view<Unit> name);
 
 constexpr std::size_t MAX_LABEL_BYTES = 63;
 constexpr std::size_t MAX_NAME_BYTES = 253;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,8 +87,55 @@ TEST(ByteScan, CountsLineBreaksWithCrLfAsOne) {
       EXPECT_EQ(CountLineBreaks(text.data(), text.size()), naive(text)) << size << " " << round;
     }
   }
+  // Texts of LFs alone, or with one CR or CR LF late on, in a later run of blocks.
+  for (const std::size_t at : {std::string::npos, std::size_t{15}, std::size_t{4095},
+                               std::size_t{4096}, std::size_t{8191}, std::size_t{8990}}) {
+    for (const char* crs : {"\r", "\r\n", "a\r"}) {
+      std::string text;
+      for (std::size_t j = 0; j < 9000; ++j) text += j % 7 == 0 ? '\n' : 'a';
+      if (at != std::string::npos) text.replace(at, std::strlen(crs), crs);
+      EXPECT_EQ(CountLineBreaks(text.data(), text.size()), naive(text)) << at << " " << crs;
+    }
+  }
   // A CR whose LF lies past the end counts alone.
   EXPECT_EQ(CountLineBreaks("abcdefghijklmnopq\r\n", 18), 1u);
+}
+
+// Windows of every length: shorter than a block, in overlapping blocks, and cut at 64 bytes.
+TEST(ByteScan, BitsMarkEachMarkedByteOfAWindow) {
+  const auto dots = [](auto bytes) { return scan::equal(bytes, '.'); };
+  for (std::size_t size = 0; size <= 70; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string text(size, 'a');
+      text += '.';  // past the end: never marked
+      std::uint64_t want = 0;
+      for (const std::size_t j : {at, size - at}) {
+        if (j >= size) continue;
+        text[j] = '.';
+        if (j < 64) want |= std::uint64_t{1} << j;
+      }
+      EXPECT_EQ(scan::bits(text.data(), size, dots), want) << size << " " << at;
+    }
+  }
+}
+
+// A mask that marks the zeros a short text is filled up with, as JSON's control characters do,
+// must not mark a text that holds none; and a byte past the end is never looked at.
+TEST(ByteScan, CopiesAndSaysWhetherAByteIsMarked) {
+  const auto controls = [](auto bytes) { return scan::below(bytes, 0x20); };
+  for (std::size_t size = 0; size <= 48; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string text;
+      for (std::size_t j = 0; j < size; ++j) text += static_cast<char>('a' + j % 26);
+      if (at < size) text[at] = '\t';
+      const std::string source = text + '\n';
+      std::string copy(size + 8, '-');
+      EXPECT_EQ(scan::copy(copy.data(), source.data(), size, controls), at < size)
+          << size << " " << at;
+      EXPECT_EQ(copy.substr(0, size), text) << size << " " << at;
+      EXPECT_FALSE(scan::copy(copy.data(), source.data(), size, scan::NOTHING));
+    }
+  }
 }
 
 // A CR right after the bytes looked at, or a later stop, must not count.

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/idnlist_run.h"
 #include "tests/named_case.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using idn::test::IDNLIST_HAS_ICU;
 using idn::test::PrintTo;
 using idn::test::repeat;
 using idn::test::SANITIZED;
@@ -221,7 +223,9 @@ TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShortForAWholeList) {
   std::string names;
   for (int j = 0; j < 500'000; ++j) names += "bücher" + std::to_string(j) + ".de\n";
   const std::string list = file("list.txt", names);
-  for (const char* args : {"encode", "encode -t", "encode --uts46", "check"}) {
+  std::vector<std::string> commands = {"encode", "encode -t"};
+  if (IDNLIST_HAS_ICU) commands.insert(commands.end(), {"encode --uts46", "check"});
+  for (const std::string& args : commands) {
     const auto convert = [&](std::size_t megabytes, const std::string& pin) {
       return shell("ulimit -v " + std::to_string(megabytes * 1024) + " && " + pin + "IDNLIST " +
                    args + " '" + list + "'");
@@ -230,7 +234,6 @@ TEST_F(IdnlistPipeline, FewerWorkersWhereMemoryIsShortForAWholeList) {
     std::size_t enough = 32;
     Outcome alone = convert(enough, oneCpu);
     for (; alone.status != 0 && enough < 1024; alone = convert(enough, oneCpu)) enough += 4;
-    if (alone.err.find("without ICU") != std::string::npos) continue;
     ASSERT_EQ(alone.status, 0) << args << " did not run on one CPU under 1 GB: " << alone.err;
     for (std::size_t megabytes = enough; megabytes <= enough + 48; megabytes += 8) {
       const Outcome r = convert(megabytes, "");
@@ -312,12 +315,14 @@ TEST_F(IdnlistPipeline, ReaderGoneWithSigpipeIgnoredIsAWriteFailure) {
 // only keeps a regression from taking the machine.
 TEST_F(IdnlistPipeline, LineLongerThanTheCapSaysSoAndKeepsTheNamesBefore) {
   if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
-  for (const char* args : {"encode", "decode", "encode --uts46"}) {
+  std::vector<std::string> commands = {"encode", "decode"};
+  if (IDNLIST_HAS_ICU) commands.push_back("encode --uts46");
+  for (const std::string& args : commands) {
     const Outcome r = shell(
         "{ printf 'xn--tda.de\\n\\303\\274.de\\n'; head -c 300000000 /dev/zero; } | "
-        "{ ulimit -v 2000000 && IDNLIST " + std::string(args) + "; }");
+        "{ ulimit -v 2000000 && IDNLIST " + args + "; }");
     EXPECT_EQ(r.status, 2) << args;
-    EXPECT_THAT(r.out, StartsWith(std::string(args) == "decode" ? "ü.de\n" : "xn--tda.de\n"));
+    EXPECT_THAT(r.out, StartsWith(args == "decode" ? "ü.de\n" : "xn--tda.de\n"));
     EXPECT_EQ(r.err,
               "idnlist: (standard input):3: the line is too long to hold in memory (256 MB read)\n")
         << args;
@@ -343,6 +348,7 @@ struct BadBytesCase {
   const char* args;
   std::string input, out;
   const char* where;
+  bool needsIcu = false;
 };
 
 const BadBytesCase BAD_BYTES[] = {
@@ -359,7 +365,7 @@ const BadBytesCase BAD_BYTES[] = {
     {"BetweenNamesInText", "encode --text", "see a.de\nand \xFF b.de\n", "see a.de\n",
      ": invalid UTF-8 at line 2, byte 13"},
     {"InAStandardName", "encode --uts46", "a.de\n\xF5\n", "a.de\n",
-     ": invalid UTF-8 at line 2, byte 5"},
+     ": invalid UTF-8 at line 2, byte 5", /*needsIcu=*/true},
 };
 
 class IdnlistBadBytes : public IdnlistPipeline, public testing::WithParamInterface<BadBytesCase> {};
@@ -367,6 +373,7 @@ class IdnlistBadBytes : public IdnlistPipeline, public testing::WithParamInterfa
 // A UTF-8 list is not checked ahead of its conversion, only where a line fails or text is
 // copied: the file's fault is still named at its first bad byte, after the lines before it.
 TEST_P(IdnlistBadBytes, AreNamedAtTheFirstOneAfterTheLinesBefore) {
+  if (GetParam().needsIcu && !IDNLIST_HAS_ICU) GTEST_SKIP() << "idnlist built without ICU";
   const std::string path = file("list.txt", GetParam().input);
   const Outcome r = shell(std::string("IDNLIST ") + GetParam().args + " '" + path + "'");
   EXPECT_EQ(r.status, 2);

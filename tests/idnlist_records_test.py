@@ -14,6 +14,8 @@ import tempfile
 import unittest
 
 IDNLIST = None
+# CTest says IDNLIST_ICU=OFF for a build without ICU, whose check and --uts46 refuse to run.
+ICU = os.environ.get("IDNLIST_ICU") != "OFF"
 FIELDS = ["file", "line", "column", "input", "ascii", "unicode", "status", "message"]
 
 
@@ -161,6 +163,7 @@ class Records(unittest.TestCase):
         self.assertEqual([r["status"] for r in records], ["ok", "failed"])
         self.assertIn(":1:18: ", err)
 
+    @unittest.skipUnless(ICU, "idnlist built without ICU")
     def test_check_gives_both_forms_and_the_findings(self):
         status, records, err = self.each_format(
             ["check", "-k"], "аррӏе.com\nxn--bcher-kva.de\nexample.com\nxn--zz!.de\n".encode())
@@ -222,23 +225,23 @@ class Records(unittest.TestCase):
         # that CR, and in text it is written as a line break, but records hold no text.
         for args in (["encode", "-t"], ["encode", "--csv", "--field=2"]):
             with self.subTest(args=args):
-                child = subprocess.Popen([IDNLIST] + args + ["--format=jsonl"],
-                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-                child.stdin.write("1,bücher.de\r".encode())
-                child.stdin.flush()
-                first = child.stdout.readline()  # waits for the answer to the paused line
-                child.stdin.write("\n2,例子.com\n".encode())
-                child.stdin.close()
-                rest = child.stdout.read()
-                self.assertEqual(child.wait(timeout=60), 0)
+                # The with closes the pipes, the one to read from too.
+                with subprocess.Popen([IDNLIST] + args + ["--format=jsonl"],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE) as child:
+                    child.stdin.write("1,bücher.de\r".encode())
+                    child.stdin.flush()
+                    first = child.stdout.readline()  # waits for the answer to the paused line
+                    child.stdin.write("\n2,例子.com\n".encode())
+                    child.stdin.close()
+                    rest = child.stdout.read()
+                    self.assertEqual(child.wait(timeout=60), 0)
                 records = read_jsonl(first + rest)
                 self.assertEqual([(r["line"], r["ascii"]) for r in records],
                                  [(1, "xn--bcher-kva.de"), (2, "xn--fsqu00a.com")])
 
+    @unittest.skipUnless(ICU, "idnlist built without ICU")
     def test_standards_mode(self):
         status, out, err = run(["--uts46", "encode", "--format=jsonl"], b"B\xc3\xbccher.DE\n")
-        if "without ICU" in err:
-            self.skipTest("built without ICU")
         record = read_jsonl(out)[0]
         self.assertEqual((record["ascii"], record["unicode"]), ("xn--bcher-kva.de", "bücher.de"))
 
@@ -270,23 +273,22 @@ class Unique(unittest.TestCase):
             ([], "a.de\na.de\na.de\n", "a.de\n", 2, 0),
         ]
         for args, text, want, dropped, otherwise in CASES:
+            if "--uts46" in args and not ICU:
+                continue
             with self.subTest(args=args, text=text):
                 status, out, err = run(["unique"] + args, text.encode())
-                if "without ICU" in err:
-                    continue
                 self.assertEqual((status, out.decode()), (0, want))
                 self.assertEqual(err, f"idnlist: {dropped} name{'' if dropped == 1 else 's'} dropped "
                                       f"as written before, {otherwise} of them only in another "
                                       "form or case\n")
 
+    @unittest.skipUnless(ICU, "idnlist built without ICU")
     def test_across_files_and_with_failing_names(self):
         with tempfile.TemporaryDirectory() as folder:
             with open(os.path.join(folder, "first.txt"), "wb") as f:
                 f.write("bücher.de\nxn--zz!.de\n".encode())
             status, out, err = run(["unique", "--uts46", "first.txt", "-"],
                                    "xn--bcher-kva.de\nexample.com\n".encode(), cwd=folder)
-            if "without ICU" in err:
-                self.skipTest("built without ICU")
             self.assertEqual((status, out), (1, "bücher.de\n".encode()))
             self.assertIn("first.txt:2: ", err)
             status, out, err = run(["unique", "--uts46", "-k", "first.txt", "-"],

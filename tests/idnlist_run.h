@@ -16,6 +16,9 @@ inline const std::string UTF8_LOCALE;
 inline const std::string UTF8_LOCALE = "LC_ALL=C.UTF-8 ";
 #endif
 
+// Whether the binary was built with ICU: without it the standards mode and check refuse to run.
+inline constexpr bool IDNLIST_HAS_ICU = IDNLIST_ICU;
+
 // The binary, quoted for a command line.
 inline std::string idnlistCommand() { return std::string("'") + IDNLIST_PATH + "'"; }
 

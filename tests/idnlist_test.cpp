@@ -355,7 +355,9 @@ TEST_F(IdnlistInLocale, ListsWithoutMarkAreUtf8WhereTheyAreAndLatin1Elsewhere) {
   if (!useLocale("de_DE", "ISO-8859-1")) GTEST_SKIP() << "cannot build the de_DE.ISO-8859-1 locale";
   const std::string utf8 = file("utf8.txt", "m\xC3\xBCnchen.de\n");
   const std::string latin1 = file("latin1.txt", "m\xFCnchen.de\n");
-  for (const std::string command : {"encode", "encode --text", "check"}) {
+  std::vector<std::string> commands = {"encode", "encode --text"};
+  if (idn::test::IDNLIST_HAS_ICU) commands.push_back("check");
+  for (const std::string& command : commands) {
     const Outcome r = run(command + " '" + utf8 + "' '" + latin1 + "'");
     EXPECT_EQ(r.status, 0) << command << ": " << r.err;
     const std::string name = command == "check" ? "m\xC3\xBCnchen.de\n" : "xn--mnchen-3ya.de\n";

@@ -153,9 +153,7 @@ TEST_F(IdnlistZone, WarnsOfWhatItLeavesAndFailsNothing) {
 // all: only the host part of each name goes to them. A DKIM key's "_domainkey" stands after its
 // selector, and once failed the whole name.
 TEST_F(IdnlistZone, StandardsModeJudgesOnlyTheHostPartOfANameField) {
-  if (convert("encode --uts46", "ü\n").err.find("without ICU") != std::string::npos) {
-    GTEST_SKIP() << "idnlist built without ICU";
-  }
+  if (!idn::test::IDNLIST_HAS_ICU) GTEST_SKIP() << "idnlist built without ICU";
   const Result r = convert("encode --zone --uts46 -k",
                            "_sip._tcp.Bücher SRV 0 5 5060 sip.BÜCHER.example.\n"
                            "*.Bücher MINFO josé.Bücher. a.b.\n"

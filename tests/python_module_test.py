@@ -14,6 +14,9 @@ try:
 except ImportError:
     pandas = None
 
+# CTest says IDNLIST_ICU=OFF for a build without ICU, whose check and uts46=True fail every name.
+ICU = os.environ.get("IDNLIST_ICU") != "OFF"
+
 KNOWN = [
     ("münchen.de", "xn--mnchen-3ya.de"),
     ("例子.测试", "xn--fsqu00a.xn--0zwm56d"),
@@ -40,6 +43,7 @@ class Conversion(unittest.TestCase):
                          ["xn--mnchen-3ya.de", None])
         self.assertEqual(idnlist.encode(("a.de", math.nan)), ["a.de", None])
 
+    @unittest.skipUnless(ICU, "idnlist built without ICU")
     def test_standards_mode(self):
         self.assertEqual(idnlist.encode(["Bücher.DE", "faß.de"], uts46=True),
                          ["xn--bcher-kva.de", "xn--fa-hia.de"])
@@ -88,6 +92,7 @@ class Failures(unittest.TestCase):
             idnlist.encode(["a.de"], True)
 
 
+@unittest.skipUnless(ICU, "idnlist built without ICU")
 class Check(unittest.TestCase):
     def test_findings_for_each_name_and_none_for_the_clean(self):
         self.assertEqual(idnlist.check(["аррӏе.com", "bücher.de", "pаypal.com", None]), [
@@ -128,7 +133,8 @@ class SameAsTheCli(unittest.TestCase):
     def test_the_examples_list(self):
         cli = os.environ["IDNLIST_PATH"]
         names = [u for u, _ in KNOWN if u]
-        for command in (["encode"], ["encode", "--uts46"], ["decode"]):
+        commands = [["encode"], ["decode"]] + ([["encode", "--uts46"]] if ICU else [])
+        for command in commands:
             given = names if command[0] == "encode" else idnlist.encode(names)
             out = subprocess.run([cli, *command], input="\n".join(given) + "\n", text=True,
                                  capture_output=True, check=True).stdout

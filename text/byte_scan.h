@@ -115,17 +115,21 @@ template <typename Mask>
 template <typename Mask>
 [[gnu::always_inline]] inline std::uint64_t bits(const char* data, std::size_t size, Mask mask) {
 #ifdef IDN_HAVE_SSE2
-  alignas(16) char window[64];
-  if (size < 64) {
-    std::memset(window, 0, sizeof window);
-    std::memcpy(window, data, size);
-    data = window;
+  const auto at = [](const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  // A text shorter than the window (most names are) is read in blocks that overlap at its end
+  // rather than copied into a window of zeros, which costs more than the scan.
+  if (size < 16) {
+    alignas(16) char block[16] = {};
+    std::memcpy(block, data, size);
+    return mask(at(block));
   }
+  if (size > 64) size = 64;
   std::uint64_t marks = 0;
-  for (int j = 0; j < 4; ++j) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * j));
-    marks |= std::uint64_t{mask(block)} << (16 * j);
-  }
+  std::size_t j = 0;
+  for (; j + 16 <= size; j += 16) marks |= std::uint64_t{mask(at(data + j))} << j;
+  if (j < size) marks |= std::uint64_t{mask(at(data + size - 16))} << (size - 16);
   return marks;
 #else
   // One byte in a word of zeros: nothing below it can borrow, so its high bit is exact.
@@ -137,6 +141,47 @@ template <typename Mask>
   return marks;
 #endif
 }
+
+// Copies data[0, size) to `to` and says whether `mask` (as for find()) marks a byte of it. Up to
+// eight bytes past to[size] may be written over. One load of each block serves both the copy
+// and the scan: a record's fields are copied where most need no escaping, which would otherwise
+// take a scan before the copy.
+template <typename Mask>
+[[gnu::always_inline]] inline bool copy(char* to, const char* data, std::size_t size, Mask mask) {
+#ifdef IDN_HAVE_SSE2
+  if (size >= 16) {
+    const auto move = [&](std::size_t j) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), block);
+      return mask(block);
+    };
+    unsigned marks = 0;
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) marks |= move(i);
+    if (i < size) marks |= move(size - 16);
+    return marks != 0;
+  }
+#endif
+  const auto move = [&](std::size_t j) {
+    const std::uint64_t word = load(data + j);
+    std::memcpy(to + j, &word, sizeof word);
+    return mask(word);
+  };
+  if (size >= 8) {
+    std::uint64_t marks = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) marks |= move(i);
+    if (i < size) marks |= move(size - 8);
+    return marks != 0;
+  }
+  // The zeros above the bytes may be marked: only the bytes' own marks count.
+  const std::uint64_t word = loadShort(data, size);
+  std::memcpy(to, &word, sizeof word);
+  return (mask(word) & ((std::uint64_t{1} << (8 * size)) - 1)) != 0;
+}
+
+// A mask for copy() that marks nothing.
+inline constexpr auto NOTHING = [](auto bytes) { return decltype(high(bytes)){0}; };
 
 }  // namespace scan
 
@@ -158,10 +203,28 @@ inline std::size_t CountLineBreaks(const char* data, std::size_t size) {
   };
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
   __m128i sums = zero;  // two 64-bit sums
+  bool crs = false;
   while (i + 17 <= size) {
-    // Each byte of `counts` counts its place's breaks in up to 255 blocks; the block one byte on
-    // tells which CRs an LF follows.
+    // Each byte of `counts` counts its place's breaks in up to 255 blocks. Most texts hold no
+    // CR: their LFs alone are counted, until a run of blocks shows one; that run and the rest are
+    // counted again with the block one byte on, which tells which CRs an LF follows.
     __m128i counts = zero;
+    if (!crs) {
+      const std::size_t start = i;
+      __m128i seen = zero;
+      for (int blocks = 0; blocks < 255 && i + 17 <= size; ++blocks, i += 16) {
+        const __m128i block = at(i);
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, lf));
+        seen = _mm_or_si128(seen, _mm_cmpeq_epi8(block, cr));
+      }
+      if (_mm_movemask_epi8(seen) == 0) {
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
+        continue;
+      }
+      crs = true;
+      i = start;
+      counts = zero;
+    }
     for (int blocks = 0; blocks < 255 && i + 17 <= size; ++blocks, i += 16) {
       const __m128i block = at(i);
       const __m128i lineFeeds = _mm_cmpeq_epi8(block, lf);
