@@ -1,5 +1,6 @@
 #include "cli/unique_writer.h"
 
+#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -20,12 +21,11 @@ constexpr std::size_t STACK_SIZE = std::size_t{1} << 18;
 
 }  // namespace
 
-void AppendKeyedName(const NameKey& key, std::size_t line, std::string_view input,
+void AppendKeyedName(const NameKey& key, std::string_view line, std::string_view input,
                      std::string& out) {
-  const std::uint64_t number = line;
   out.append(reinterpret_cast<const char*>(&key), sizeof key);
-  out.append(reinterpret_cast<const char*>(&number), sizeof number);
-  out.append(input).push_back('\n');
+  out.push_back(static_cast<char>(line.size()));
+  out.append(line).append(input).push_back('\n');
 }
 
 UniqueWriter::UniqueWriter(UniqueNames& unique, const std::string& fileName, bool ahead)
@@ -114,24 +114,26 @@ void UniqueWriter::write(std::string_view text, bool names) {
   } catch (const std::bad_alloc&) {
     // The names before it are written; the one the set found no room for is named.
     WriteStandardOutput(kept);
-    throw OutOfMemoryError(fileName, weighing, 0);
+    std::size_t line = 0;
+    std::from_chars(weighing.data(), weighing.data() + weighing.size(), line);
+    throw OutOfMemoryError(fileName, line, 0);
   }
 }
 
 void UniqueWriter::weigh(std::string_view bytes) {
   kept.clear();
   entries.clear();
-  if (bytes.empty()) return;
-  std::memcpy(&weighing, bytes.data() + sizeof(NameKey), sizeof weighing);
   while (!bytes.empty()) {
     Entry& entry = entries.emplace_back();
     std::memcpy(&entry.key, bytes.data(), sizeof entry.key);
-    std::memcpy(&entry.line, bytes.data() + sizeof entry.key, sizeof entry.line);
-    bytes.remove_prefix(sizeof entry.key + sizeof entry.line);
+    const std::size_t digits = static_cast<unsigned char>(bytes[sizeof entry.key]);
+    entry.line = bytes.substr(sizeof entry.key + 1, digits);
+    bytes.remove_prefix(sizeof entry.key + 1 + digits);
     const std::size_t end = bytes.find('\n') + 1;
     entry.text = bytes.substr(0, end);
     bytes.remove_prefix(end);
   }
+  if (!entries.empty()) weighing = entries.front().line;
   constexpr std::size_t AHEAD = 16;
   for (std::size_t j = 0; j < entries.size(); ++j) {
     if (j + AHEAD < entries.size()) unique.prefetch(entries[j + AHEAD].key);

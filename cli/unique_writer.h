@@ -16,11 +16,13 @@ namespace idn::cli {
 
 class UniqueNames;
 
-// What unique's workers write of each name that converts: its key, its line, then the name as
-// written and "\n", for the writer to weigh in input order.
-void AppendKeyedName(const NameKey& key, std::size_t line, std::string_view input,
+// What unique's workers write of each name that converts: its key, the number of its line in
+// decimal after a byte that says how many digits it has, then the name as written and "\n", for
+// the writer to weigh in input order.
+void AppendKeyedName(const NameKey& key, std::string_view line, std::string_view input,
                      std::string& out);
-constexpr std::size_t KEYED_NAME_EXTRA_BYTES = sizeof(NameKey) + sizeof(std::uint64_t) + 1;
+// About how many bytes that takes beside the name.
+constexpr std::size_t KEYED_NAME_EXTRA_BYTES = sizeof(NameKey) + 8;
 
 // Weighs the keyed names of a list against those of `unique` and writes the new ones to standard
 // output, and the messages between them to standard error, in the order they come. With `ahead`
@@ -56,12 +58,12 @@ class UniqueWriter {
   const std::string& fileName;
   struct Entry {
     NameKey key;
-    std::uint64_t line;
+    std::string_view line;  // its number in decimal
     std::string_view text;  // the name as written, and "\n"
   };
   std::vector<Entry> entries;
   std::string kept;
-  std::uint64_t weighing = 0;  // the line of the name being weighed
+  std::string_view weighing;  // the line of the name being weighed
 
   std::mutex mutex;
   std::condition_variable added, written;  // an item was, to or from the queue
