@@ -31,11 +31,11 @@ class Reporting : public Sink {
       : fileName(fileName), messages(messages), records(std::move(records)) {}
   ~Reporting() override { sayMessages(); }
 
-  void failed(const LineError& error) override { unsaid += LineReport(fileName, error); }
+  void failed(const LineError& error) override { AppendLineReport(fileName, error, unsaid); }
 
   void warned(const LineWarning& warning) override {
-    unsaid += LineReport(fileName,
-                         LineError{warning.number, warning.text, "warning: " + warning.message});
+    AppendLineReport(
+        fileName, LineError{warning.number, warning.text, "warning: " + warning.message}, unsaid);
   }
 
   void flagged(const FlaggedName& name) override {

@@ -1,6 +1,8 @@
 #include "cli/messages.h"
 
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 
 #include "files/system_encoding.h"
 #include "platform/output.h"
@@ -14,6 +16,25 @@ constexpr std::size_t SHOWN_LINE_UNITS = 80;
 // Longer than any path the system opens: a file name is shown whole unless it could be no file's.
 constexpr std::size_t SHOWN_ARGUMENT_UNITS = 4096;
 
+void appendNumber(std::size_t number, std::string& out) {
+  char digits[24];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+  out.append(digits, end);
+}
+
+// "idnlist: FILE:LINE[:COLUMN]: message in "the line"" and a line break, in UTF-8.
+void appendReport(std::string_view fileName, const LineError& error, std::string& out) {
+  out.append("idnlist: ").append(fileName).push_back(':');
+  appendNumber(error.number, out);
+  if (error.column != 0) {
+    out.push_back(':');
+    appendNumber(error.column, out);
+  }
+  out.append(": ").append(error.message).append(" in \"");
+  AppendQuotedForMessage(error.text, SHOWN_LINE_UNITS, out);
+  out.append("\"\n");
+}
+
 }  // namespace
 
 void Say(std::string_view text) { WriteStandardError(MessageInSystemEncoding(text)); }
@@ -24,15 +45,22 @@ std::string ErrorText(std::string_view message) {
 
 void SayError(std::string_view message) { WriteStandardError(ErrorText(message)); }
 
-std::string LineReport(std::string_view fileName, const LineError& error) {
-  std::string where = std::string(fileName) + ":" + std::to_string(error.number);
-  if (error.column != 0) where.append(":").append(std::to_string(error.column));
-  return ErrorText(where + ": " + error.message + " in \"" +
-                   QuoteForMessage(error.text, SHOWN_LINE_UNITS) + "\"");
+void AppendLineReport(std::string_view fileName, const LineError& error, std::string& out) {
+  // Where the system's text is UTF-8 the report is made in place: a list with many failing
+  // names has the writer's thread make one for each.
+  if (!SystemTextIsUtf8()) {
+    std::string report;
+    appendReport(fileName, error, report);
+    out += MessageInSystemEncoding(report);
+    return;
+  }
+  appendReport(fileName, error, out);
 }
 
 void ReportLine(std::string_view fileName, const LineError& error) {
-  WriteStandardError(LineReport(fileName, error));
+  std::string report;
+  AppendLineReport(fileName, error, report);
+  WriteStandardError(report);
 }
 
 std::string QuoteArgument(std::string_view argument) {

@@ -18,8 +18,8 @@ std::string ErrorText(std::string_view message);
 // Reports a failing line as "idnlist: FILE:LINE: message in "the line"", or a failing name in
 // text as "idnlist: FILE:LINE:COLUMN: message in "the name"".
 void ReportLine(std::string_view fileName, const LineError& error);
-// The bytes ReportLine writes.
-std::string LineReport(std::string_view fileName, const LineError& error);
+// Appends the bytes ReportLine writes to `out`.
+void AppendLineReport(std::string_view fileName, const LineError& error, std::string& out);
 
 // An argument (a file name, say), in the system's encoding, as UTF-8 for a message: escaped as a
 // quoted line is, and a byte that is no character there written \xHH.

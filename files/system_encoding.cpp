@@ -20,12 +20,6 @@ std::string localeCodeset() {
   return name;
 }
 
-// Names and messages: on Windows UTF-8 whatever the code page, as the platform layer speaks
-// UTF-16 to the system.
-bool systemIsUtf8() {
-  return NamesAreUtf8() || SystemEncoding() == "UTF-8" || SystemEncoding() == "utf8";
-}
-
 // "\u00FC" for U+00FC, "\U0001F600" for U+1F600, given its one or two UTF-16 units.
 std::string escaped(std::u16string_view units) {
   const char32_t c = units.size() == 2
@@ -44,8 +38,14 @@ const std::string& SystemEncoding() {
   return encoding;
 }
 
+// Names and messages: on Windows UTF-8 whatever the code page, as the platform layer speaks
+// UTF-16 to the system.
+bool SystemTextIsUtf8() {
+  return NamesAreUtf8() || SystemEncoding() == "UTF-8" || SystemEncoding() == "utf8";
+}
+
 std::size_t AppendUtf16FromSystemText(std::string_view bytes, std::u16string& out) {
-  if (systemIsUtf8()) return AppendUtf16FromUtf8(bytes, out, Utf8Input::Whole).consumed;
+  if (SystemTextIsUtf8()) return AppendUtf16FromUtf8(bytes, out, Utf8Input::Whole).consumed;
   try {
     SystemDecoder decoder(SystemEncoding(), "");
     const DecodedBytes decoded = decoder.decode(bytes, out);
@@ -57,7 +57,7 @@ std::size_t AppendUtf16FromSystemText(std::string_view bytes, std::u16string& ou
 }
 
 std::string MessageInSystemEncoding(std::string_view text) {
-  if (systemIsUtf8()) return std::string(text);
+  if (SystemTextIsUtf8()) return std::string(text);
   std::u16string units;
   // Not UTF-8 after all (a system's reason in its own encoding, say): as it is.
   if (AppendUtf16FromUtf8(text, units, Utf8Input::Whole).consumed < text.size())

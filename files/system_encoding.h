@@ -10,6 +10,10 @@ namespace idn {
 // for plain ASCII.
 const std::string& SystemEncoding();
 
+// True where the system's text is UTF-8 (on Windows always, for names and messages), and so
+// a message as it stands.
+bool SystemTextIsUtf8();
+
 // Appends the text at the start of `bytes`, in the system's encoding, to `out`. Returns how many
 // bytes it took: all of them, or up to the first that does not start a whole character there.
 std::size_t AppendUtf16FromSystemText(std::string_view bytes, std::u16string& out);

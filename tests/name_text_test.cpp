@@ -58,5 +58,19 @@ TEST(WideSpace, OnlyAWholeShortestCharacterIsOne) {
   }
 }
 
+// Four hex digits at least, in capitals, as many more as the code point needs; appended after
+// what is there.
+TEST(CodePointNames, FourDigitsAtLeastInCapitals) {
+  EXPECT_EQ(CodePointName(0), "U+0000");
+  EXPECT_EQ(CodePointName(0xABC), "U+0ABC");
+  EXPECT_EQ(CodePointName(0xFFFF), "U+FFFF");
+  EXPECT_EQ(CodePointName(0x1F600), "U+1F600");
+  EXPECT_EQ(CodePointName(0x10FFFF), "U+10FFFF");
+  EXPECT_EQ(CodePointName(0xFFFFFFFF), "U+FFFFFFFF");
+  std::string listed = "holds ";
+  AppendCodePointName(0x2615, listed);
+  EXPECT_EQ(listed, "holds U+2615");
+}
+
 }  // namespace
 }  // namespace idn

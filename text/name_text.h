@@ -2,7 +2,6 @@
 // The small rules of names that every room shares, from the codec up: the ACE prefix, the four
 // full stops, how a message names a character. Standard C++ only, in this header alone.
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -72,11 +71,20 @@ constexpr bool IsBlankLine(std::u16string_view line) {
   return true;
 }
 
-// "U+2615", as a message names a character.
+// Appends "U+2615", as a message names a character: four hex digits at least, in capitals.
+// By hand, as a list of failing names has it in nearly every reason.
+inline void AppendCodePointName(char32_t c, std::string& out) {
+  constexpr std::string_view DIGITS = "0123456789ABCDEF";
+  int digits = 4;
+  while (digits < 8 && (c >> (4 * digits)) != 0) ++digits;
+  out += "U+";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += DIGITS[(c >> shift) & 0xF];
+}
+
 inline std::string CodePointName(char32_t c) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
-  return text;
+  std::string name;
+  AppendCodePointName(c, name);
+  return name;
 }
 
 }  // namespace idn

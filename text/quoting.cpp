@@ -17,14 +17,13 @@ bool needsEscape(char32_t c) {
 
 }  // namespace
 
-std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,
+void AppendQuotedForMessage(std::u16string_view text, std::size_t maxUnits, std::string& out,
                             std::u32string_view alsoEscaped) {
   std::size_t cut = text.size();
   if (cut > maxUnits) {
     cut = maxUnits;
     if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // keep a pair whole
   }
-  std::string shown;
   std::size_t plain = 0;
   for (std::size_t j = 0; j < cut;) {
     const std::size_t at = j;
@@ -33,15 +32,22 @@ std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,
       c = 0x10000 + ((c - 0xD800) << 10) + (text[j++] - 0xDC00);
     }
     if (!needsEscape(c) && alsoEscaped.find(c) == std::u32string_view::npos) continue;
-    AppendUtf8FromUtf16(text.substr(plain, at - plain), shown);
+    AppendUtf8FromUtf16(text.substr(plain, at - plain), out);
     char escape[16];
     std::snprintf(escape, sizeof escape, c > 0xFFFF ? "\\U%08X" : "\\u%04X",
                   static_cast<unsigned>(c));
-    shown += escape;
+    out += escape;
     plain = j;
   }
-  AppendUtf8FromUtf16(text.substr(plain, cut - plain), shown);
-  return cut < text.size() ? shown + "..." : shown;
+  AppendUtf8FromUtf16(text.substr(plain, cut - plain), out);
+  if (cut < text.size()) out += "...";
+}
+
+std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,
+                            std::u32string_view alsoEscaped) {
+  std::string shown;
+  AppendQuotedForMessage(text, maxUnits, shown, alsoEscaped);
+  return shown;
 }
 
 void AppendCsvField(std::string_view field, std::string& out) {

@@ -14,6 +14,9 @@ namespace idn {
 // Text longer than `maxUnits` UTF-16 units is cut at a whole character and ends in "...".
 std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,
                             std::u32string_view alsoEscaped = {});
+// The same, appended to `out`.
+void AppendQuotedForMessage(std::u16string_view text, std::size_t maxUnits, std::string& out,
+                            std::u32string_view alsoEscaped = {});
 
 // Appends `field` to `out` as a field of a CSV file (RFC 4180): in double quotes, a quote in it
 // doubled, if it holds a comma, a double quote, CR or LF; else as it is.
