@@ -1,9 +1,7 @@
 #include "cli/file_conversion.h"
 
-#include <cstring>
-#include <vector>
-
 #include "cli/messages.h"
+#include "cli/unique_writer.h"
 #include "core/list_pipeline.h"
 #include "platform/output.h"
 #include "text/quoting.h"
@@ -52,13 +50,16 @@ class Reporting : public Sink {
   // A write of its own for each message made a list with many the writer's work.
   void sayMessages() override {
     if (unsaid.empty()) return;
-    WriteStandardError(unsaid);
+    say(unsaid);
     unsaid.clear();
   }
 
   bool messagesInPlace() const override { return messages == Messages::BetweenLines; }
 
   std::shared_ptr<const RecordFormat> recordFormat() const override { return records; }
+
+ protected:
+  virtual void say(std::string_view messages) { WriteStandardError(messages); }
 
  private:
   const std::string& fileName;
@@ -73,49 +74,27 @@ class UniqueKeys final : public RecordFormat {
  public:
   void append(const NameRecord& record, std::string& out) const override {
     if (record.outcome.status == NameOutcome::Status::Failed) return;
-    const NameKey key = NameKey::Of(record.ascii, record.input);
-    out.append(reinterpret_cast<const char*>(&key), sizeof key);
-    out.append(record.input).push_back('\n');
+    AppendKeyedName(NameKey::Of(record.ascii, record.input), record.line, record.input, out);
   }
   bool bothForms() const override { return false; }
-  std::size_t bytesBesideName() const override { return sizeof(NameKey) + 1; }
+  std::size_t bytesBesideName() const override { return KEYED_NAME_EXTRA_BYTES; }
 };
 
 using StandardOutput = Reporting<StandardOutputSink>;
 
 class UniqueOutput final : public Reporting<ListSink> {
  public:
-  UniqueOutput(const std::string& fileName, Messages messages, UniqueNames& unique)
-      : Reporting(fileName, messages, std::make_shared<UniqueKeys>()), unique(unique) {}
+  UniqueOutput(const std::string& fileName, Messages messages, UniqueNames& unique, bool ahead)
+      : Reporting(fileName, messages, std::make_shared<UniqueKeys>()),
+        writer(unique, fileName, ahead) {}
 
-  void write(std::string_view bytes) override {
-    entries.clear();
-    while (!bytes.empty()) {
-      Entry& entry = entries.emplace_back();
-      std::memcpy(&entry.key, bytes.data(), sizeof entry.key);
-      bytes.remove_prefix(sizeof entry.key);
-      const std::size_t end = bytes.find('\n') + 1;
-      entry.line = bytes.substr(0, end);
-      bytes.remove_prefix(end);
-    }
-    constexpr std::size_t AHEAD = 16;
-    kept.clear();
-    for (std::size_t j = 0; j < entries.size(); ++j) {
-      if (j + AHEAD < entries.size()) unique.prefetch(entries[j + AHEAD].key);
-      const std::string_view line = entries[j].line;
-      if (unique.add(entries[j].key, line.substr(0, line.size() - 1))) kept.append(line);
-    }
-    WriteStandardOutput(kept);
-  }
+  void write(std::string_view bytes) override { writer.names(bytes); }
+  void finish() { writer.finish(); }
 
  private:
-  struct Entry {
-    NameKey key;
-    std::string_view line;  // the name as written, and "\n"
-  };
-  UniqueNames& unique;
-  std::vector<Entry> entries;
-  std::string kept;
+  void say(std::string_view messages) override { writer.messages(messages); }
+
+  UniqueWriter writer;
 };
 
 }  // namespace
@@ -143,8 +122,11 @@ std::string UniqueNames::summary() const {
 
 ListCounts UniqueNames::convertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,
                                     Messages messages) {
-  UniqueOutput output(input.name(), messages, *this);
-  return ConvertStream(input, options, pool, output);
+  // The reader has the other CPUs' work to hand out; the set is filled beside it.
+  UniqueOutput output(input.name(), messages, *this, pool.threads() > 0);
+  const ListCounts counts = ConvertStream(input, options, pool, output);
+  output.finish();
+  return counts;
 }
 
 ListCounts ConvertFile(InputFile& input, const ListOptions& options, OutputFormat format,

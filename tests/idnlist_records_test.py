@@ -306,6 +306,31 @@ class Unique(unittest.TestCase):
         self.assertEqual(out.decode().splitlines(), names[:50000])
         self.assertIn("100000 names dropped as written before, 50000 of them", err)
 
+    def test_messages_stand_between_the_names_over_many_chunks(self):
+        # Where one pipe shows both, each failing line's message stands after the names before it
+        # and before those after it, however far behind the reader the names are weighed.
+        lines = ["xn--zz!.de" if j % 9973 == 0 else f"n{j % 40000}.example"
+                 for j in range(1, 120001)]
+        done = subprocess.run([IDNLIST, "unique", "--uts46", "-k"], input="\n".join(lines).encode(),
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        if b"without ICU" in done.stdout:
+            self.skipTest("built without ICU")
+        want, seen = [], set()
+        for number, line in enumerate(lines, 1):
+            if line.startswith("xn--zz"):
+                want.append(f"idnlist: (standard input):{number}: ")
+            elif line not in seen:
+                seen.add(line)
+                want.append(line)
+        got = done.stdout.decode().splitlines()
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(len(got), len(want) + 1)
+        for j, (line, start) in enumerate(zip(got, want)):
+            if not line.startswith(start) or (start == line) != (not start.startswith("idnlist:")):
+                self.fail(f"line {j + 1}: {line!r}, not {start!r}")
+        self.assertEqual(got[-1], "idnlist: 79988 names dropped as written before, 0 of them only "
+                                  "in another form or case")
+
     def test_refuses_what_it_does_not_do(self):
         for args in (["-t"], ["--zone"], ["--format=csv"]):
             with self.subTest(args=args):
