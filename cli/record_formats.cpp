@@ -54,19 +54,13 @@ void appendEscaped(std::string_view field, std::string& out, Marks marks, Escape
   }
 }
 
-const auto TSV_ESCAPES = [](auto bytes) {
-  return scan::equal(bytes, '\\') | scan::equal(bytes, '\t') | scan::equal(bytes, '\n') |
-         scan::equal(bytes, '\r');
-};
+const auto TSV_ESCAPES = [](auto bytes) { return scan::equalAny(bytes, '\\', '\t', '\n', '\r'); };
 const auto JSON_ESCAPES = [](auto bytes) {
-  return scan::equal(bytes, '"') | scan::equal(bytes, '\\') | scan::below(bytes, 0x20);
+  return scan::equalAny(bytes, '"', '\\') | scan::below(bytes, 0x20);
 };
 
 // What a CSV field is quoted for.
-const auto CSV_QUOTED = [](auto bytes) {
-  return scan::equal(bytes, ',') | scan::equal(bytes, '"') | scan::equal(bytes, '\n') |
-         scan::equal(bytes, '\r');
-};
+const auto CSV_QUOTED = [](auto bytes) { return scan::equalAny(bytes, ',', '"', '\n', '\r'); };
 
 // Writes a record at `to`, which has room for it: a cursor kept in a register, as the bytes it
 // writes may not alias it.

@@ -23,9 +23,17 @@ constexpr std::size_t STACK_SIZE = std::size_t{1} << 18;
 
 void AppendKeyedName(const NameKey& key, std::string_view line, std::string_view input,
                      std::string& out) {
-  out.append(reinterpret_cast<const char*>(&key), sizeof key);
-  out.push_back(static_cast<char>(line.size()));
-  out.append(line).append(input).push_back('\n');
+  // In one growth of `out`: an append for each piece cost as much as the hash of the name.
+  const std::size_t at = out.size();
+  out.resize(at + sizeof key + 1 + line.size() + input.size() + 1);
+  char* to = out.data() + at;
+  std::memcpy(to, &key, sizeof key);
+  to += sizeof key;
+  *to++ = static_cast<char>(line.size());
+  std::memcpy(to, line.data(), line.size());
+  to += line.size();
+  std::memcpy(to, input.data(), input.size());
+  to[input.size()] = '\n';
 }
 
 UniqueWriter::UniqueWriter(UniqueNames& unique, const std::string& fileName, bool ahead)

@@ -19,6 +19,8 @@ TEST(ByteScan, FindsTheFirstMarkedByteAtEveryPlaceAndLength) {
       std::string text(size, 'a');
       if (at < size) text[at] = '\n';
       EXPECT_EQ(FindLineBreak(text.data(), size), at) << size << " " << at;
+      const auto tabsOrBreaks = [](auto bytes) { return scan::equalAny(bytes, '\t', '\n'); };
+      EXPECT_EQ(scan::find(text.data(), size, tabsOrBreaks), at) << size << " " << at;
       if (at < size) text[at] = '\xC3';
       EXPECT_EQ(FindNonAscii(text.data(), size), at) << size << " " << at;
       for (const char stop : {'.', '\xE3', '\xEF'}) {

@@ -103,6 +103,18 @@ class Check(unittest.TestCase):
         ])
 
 
+@unittest.skipIf(ICU, "idnlist built with ICU")
+class WithoutIcu(unittest.TestCase):
+    # Each says what it was that needed ICU: a check was once told about the standards mode.
+    def test_each_says_what_needs_icu(self):
+        for call, needs in [(lambda: idnlist.check(["a.de"]), "which check needs"),
+                            (lambda: idnlist.encode(["a.de"], uts46=True),
+                             "which the standards mode needs")]:
+            with self.assertRaises(idnlist.Error) as raised:
+                call()
+            self.assertIn(needs, str(raised.exception))
+
+
 @unittest.skipIf(pandas is None, "pandas is not installed")
 class Series(unittest.TestCase):
     def test_a_series_comes_back_with_its_index_and_name(self):

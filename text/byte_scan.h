@@ -29,6 +29,11 @@ inline std::uint64_t equal(std::uint64_t word, unsigned char c) {
   const std::uint64_t v = word ^ (ONES * c);
   return (v - ONES) & ~v & HIGHS;
 }
+// The same for any of the bytes `cs`.
+template <typename... C>
+inline std::uint64_t equalAny(std::uint64_t word, C... cs) {
+  return (equal(word, static_cast<unsigned char>(cs)) | ...);
+}
 inline std::uint64_t high(std::uint64_t word) { return word & HIGHS; }
 // The high bit of each byte of `word` below `c`, which is at most 0x80; as for equal(), a byte
 // above a match may be marked too.
@@ -58,6 +63,13 @@ inline std::uint64_t loadShort(const char* p, std::size_t size) {
 #ifdef IDN_HAVE_SSE2
 inline unsigned equal(__m128i block, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+}
+// The bytes compared first and their marks taken once.
+template <typename... C>
+inline unsigned equalAny(__m128i block, C... cs) {
+  __m128i any = _mm_setzero_si128();
+  ((any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(cs))))), ...);
+  return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
 inline unsigned high(__m128i block) { return static_cast<unsigned>(_mm_movemask_epi8(block)); }
 inline unsigned below(__m128i block, unsigned char c) {
