@@ -199,8 +199,13 @@ std::string whatwgReasons(std::u16string_view converted) {
 
 void SayNotIdna2008(std::string& reasons, std::size_t number,
                     const std::vector<char32_t>& characters) {
-  say(reasons, LabelName(number) + " holds " + ListedCharacters(characters) +
-                   ", which IDNA 2008 does not allow");
+  // In place: a list of emoji names has this said of nearly every name that fails.
+  if (!reasons.empty()) reasons += "; ";
+  reasons.reserve(reasons.size() + 48 + 10 * characters.size());  // "U+1F600, " each
+  reasons.append(LabelName(number))
+      .append(" holds ")
+      .append(ListedCharacters(characters))
+      .append(", which IDNA 2008 does not allow");
 }
 
 Processing ProcessingFor(const NameRules& rules) {

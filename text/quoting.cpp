@@ -24,10 +24,13 @@ void AppendQuotedForMessage(std::u16string_view text, std::size_t maxUnits, std:
     cut = maxUnits;
     if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // keep a pair whole
   }
+  // Printable ASCII, most of any name, is passed over at once unless a caller escapes some.
+  const bool asciiPlain = alsoEscaped.empty();
   std::size_t plain = 0;
   for (std::size_t j = 0; j < cut;) {
     const std::size_t at = j;
     char32_t c = text[j++];
+    if (asciiPlain && c >= 0x20 && c < 0x7F) continue;
     if (c >= 0xD800 && c <= 0xDBFF && j < cut && text[j] >= 0xDC00 && text[j] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[j++] - 0xDC00);
     }
