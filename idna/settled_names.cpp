@@ -359,6 +359,7 @@ template <typename Unit>
 std::string NotIdna2008Reasons(const Processing& processing, std::basic_string_view<Unit> name) {
   std::string reasons;
   thread_local std::basic_string<Unit> decoded;
+  thread_local std::vector<char32_t> excluded;
   std::size_t number = 0;
   for (std::size_t begin = 0; begin <= name.size(); ++number) {
     std::size_t end = name.find('.', begin);
@@ -372,7 +373,7 @@ std::string NotIdna2008Reasons(const Processing& processing, std::basic_string_v
       text = decoded;
       table = processing.aceCharacters;
     }
-    std::vector<char32_t> excluded;
+    excluded.clear();
     for (std::size_t i = 0; i < text.size() && excluded.size() <= MAX_LISTED_CHARACTERS;) {
       const char32_t c = next(text, i);
       if (((*table)[c] & NOT_IDNA2008) != 0 &&
