@@ -89,6 +89,11 @@ int convertAll(const Options& options, const idn::StandardStreams& streams) {
   return status;
 }
 
+// The watch list is given back with the process, not a string at a time on the way out: for
+// 100,000 watched names that took a third as long as reading them. Kept where a volatile store
+// must put it, so that the list stays reachable and a leak checker does not report it.
+const std::shared_ptr<const idn::WatchList>* volatile keptWatchList = nullptr;
+
 // The watched names of `path`, one a line in either form, blank lines and white space at either
 // end left out; false, with a message, if the file cannot be read or a name in it decoded.
 bool readWatchList(Options& options) {
@@ -124,10 +129,7 @@ bool readWatchList(Options& options) {
     SayError(message.append(": ").append(reason).append(" (a watched name)"));
     return false;
   }
-  // Given back with the process, not a string at a time on the way out: for 100,000 watched
-  // names that took a third as long as reading them.
-  [[maybe_unused]] static const auto* const kept =
-      new std::shared_ptr<const idn::WatchList>(options.watch);
+  keptWatchList = new std::shared_ptr<const idn::WatchList>(options.watch);
   return true;
 }
 
