@@ -196,7 +196,9 @@ void ChunkPipeline::send(std::string text, bool last, bool goesOn) {
     sendChunk(std::move(text), last, goesOn, breaks);
     return;
   }
+  // Each piece's line breaks are counted as it is cut; the last piece holds the rest of them.
   const std::size_t step = text.size() / pieces + 1;
+  std::size_t breaksSent = 0;
   for (std::size_t begin = 0; begin < text.size() && !stop;) {
     std::size_t end = begin + step;
     if (end < text.size()) end += FindLineBreak(text.data() + end, text.size() - end);
@@ -204,12 +206,14 @@ void ChunkPipeline::send(std::string text, bool last, bool goesOn) {
       end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
     if (end >= text.size()) {
       text.erase(0, begin);
-      sendChunk(std::move(text), last, goesOn);
+      sendChunk(std::move(text), last, goesOn, breaks - breaksSent);
       return;
     }
     std::string piece = spare(spareTexts);
     piece.assign(text, begin, end - begin);
-    sendChunk(std::move(piece), false, false);
+    const std::size_t pieceBreaks = CountLineBreaks(piece.data(), piece.size());
+    breaksSent += pieceBreaks;
+    sendChunk(std::move(piece), false, false, pieceBreaks);
     begin = end;
   }
 }
