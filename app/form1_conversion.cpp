@@ -24,6 +24,9 @@ const QString CONVERSION_FAILED = QStringLiteral("Could not convert the list");
 // wide: a runaway line without break points must not make the box wider than the screen.
 constexpr std::size_t MAX_QUOTED_UNITS = 200;
 constexpr int MAX_QUOTED_CHARACTERS = 60;  // in average character widths
+// However wide its characters, or however narrow the average a font claims, the quote keeps
+// enough of the line's start to tell which line it is.
+constexpr std::size_t MIN_QUOTED_UNITS = 24;
 // After skipping failing lines, the summary lists this many of them.
 constexpr std::size_t LISTED_FAILURES = 5;
 
@@ -194,8 +197,8 @@ QString Form1::quoted(std::u16string_view line) const {
   const int widest = metrics.averageCharWidth() * MAX_QUOTED_CHARACTERS;
   std::size_t units = MAX_QUOTED_UNITS;
   QString shown = QString::fromStdString(QuoteForMessage(line, units));
-  while (metrics.horizontalAdvance(shown) > widest && units > 1) {
-    units = units * 3 / 4;
+  while (metrics.horizontalAdvance(shown) > widest && units > MIN_QUOTED_UNITS) {
+    units = std::max(units * 3 / 4, MIN_QUOTED_UNITS);
     shown = QString::fromStdString(QuoteForMessage(line, units));
   }
   return shown;

@@ -249,6 +249,9 @@ class Form1Boxes : public testing::Test {
     (box->defaultButton() ? box->defaultButton() : box->buttons().front())->click();
   }
 
+  // Converts a failing line that holds markup and checks how the report quotes it.
+  void expectLineShownAsWritten();
+
   Form1 form;
   QTimer poll;
   QString choice;
@@ -257,18 +260,18 @@ class Form1Boxes : public testing::Test {
 };
 
 // Markup in a failing line once showed as a big red heading, fetched the image it named and hid
-// the reason.
-TEST_F(Form1Boxes, LinesShowAsWritten) {
+// the reason. How much of the line fits depends on the font; what shows is its start, as written
+// (no entity, no tag taken out), whole or cut before "...".
+void Form1Boxes::expectLineShownAsWritten() {
   const QString markup =
       QStringLiteral(R"(<h1 style="color:red">BIG</h1><img src="/nowhere/icon.png">)");
   form.findChild<ListPane*>(QStringLiteral("textBox2"))
       ->setPlainText(QStringLiteral("xn--zz") + markup + QStringLiteral(".com\nx.de"));
   choice = QStringLiteral("Convert the &rest, skipping failing lines");
-  QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("button2")), Qt::LeftButton);
+  QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("button2")),
+                    Qt::LeftButton);
 
   ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();  // the report, the summary
-  // How much of the line fits depends on the font; what shows is its start, as written (no
-  // entity, no tag taken out), whole or cut before "...".
   const std::string line = "xn--zz" + markup.toStdString() + ".com";
   std::string shown =
       texts[0].section(QStringLiteral(": "), 1).section(u'\n', 0, 0).toStdString();
@@ -281,7 +284,18 @@ TEST_F(Form1Boxes, LinesShowAsWritten) {
   EXPECT_THAT(texts[1].toStdString(), StartsWith("1 line failed"));
   EXPECT_EQ(formats, QList<Qt::TextFormat>(2, Qt::PlainText));
   // It names the files loaded and saved.
-  EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("statusLine"))->textFormat(), Qt::PlainText);
+  EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("statusLine"))->textFormat(),
+            Qt::PlainText);
+}
+
+TEST_F(Form1Boxes, LinesShowAsWritten) { expectLineShownAsWritten(); }
+
+// Letters far wider than the font's average (here by spacing) once cut the quote to "x...".
+TEST_F(Form1Boxes, LinesShowTheirStartInAnyFont) {
+  QFont spaced = form.font();
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 40);
+  form.setFont(spaced);
+  expectLineShownAsWritten();
 }
 
 void drop(QWidget* target, const QList<QUrl>& urls) {
