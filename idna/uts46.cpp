@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 #include <cstddef>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -253,18 +255,27 @@ std::string process(const NameRules& rules, Operation operation, std::u16string_
   return uts46::Vet(rules, processing, operation, name, out, start, errors);
 }
 
-// The reasons `name` fails, empty if it converts. A name too long to convert, and one that ICU
-// itself fails on, throw.
-std::string convert(const NameRules& rules, Operation operation, std::u16string_view name,
-                    std::u16string& out) {
+// What the shortcut past ICU makes of `name`, in either encoding: its reasons (empty if it
+// converts), or nothing when ICU must judge it.
+template <typename Text, typename Out>
+std::optional<std::string> settledReasons(const NameRules& rules, Operation operation, Text name,
+                                          Out& out) {
   switch (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) {
     case uts46::Settled::Yes:
-      return {};
+      return std::string();
     case uts46::Settled::NotIdna2008:
       return uts46::NotIdna2008Reasons(uts46::ProcessingFor(rules), name);
     case uts46::Settled::No:
       break;
   }
+  return std::nullopt;
+}
+
+// The reasons `name` fails, empty if it converts. A name too long to convert, and one that ICU
+// itself fails on, throw.
+std::string convert(const NameRules& rules, Operation operation, std::u16string_view name,
+                    std::u16string& out) {
+  if (auto reasons = settledReasons(rules, operation, name, out)) return *reasons;
   return process(rules, operation, name, out);
 }
 
@@ -273,14 +284,7 @@ std::string convert(const NameRules& rules, Operation operation, std::u16string_
 std::string convert(const NameRules& rules, Operation operation, std::string_view name,
                     std::string& out) {
   thread_local std::u16string wide, converted;
-  switch (uts46::ConvertSettled(rules, uts46::ProcessingFor(rules), operation, name, out)) {
-    case uts46::Settled::Yes:
-      return {};
-    case uts46::Settled::NotIdna2008:
-      return uts46::NotIdna2008Reasons(uts46::ProcessingFor(rules), name);
-    case uts46::Settled::No:
-      break;
-  }
+  if (auto reasons = settledReasons(rules, operation, name, out)) return *reasons;
   if (CheckUtf8(name, Utf8Input::Whole).invalid) return "not UTF-8";
   checkSize(name.size());
   wide.resize(name.size());
