@@ -180,15 +180,27 @@ class Records(unittest.TestCase):
 
     def test_fields_holding_separators_quotes_and_escapes_read_back_whole(self):
         # -t takes a name as far as name characters go; one name a line takes the line whole.
+        # Only a CSV field can bring line breaks into a record: its name fails, and says so.
         hostile = 'a,b"c\\d\te.de'
-        for fmt in READERS:
-            with self.subTest(fmt):
-                status, records, err = self.records(fmt, ["encode"], (hostile + "\n").encode())
-                self.assertEqual(status, 0)
-                self.assertEqual([r["input"] for r in records], [hostile])
-                self.assertEqual(records[0]["ascii"], hostile)
+        CASES = [
+            # args, input, the record's input, ascii, status
+            (["encode"], hostile + "\n", hostile, hostile, "ok"),
+            (["encode", "-k", "--csv", "--field=2"], '1,"x\r\ny,\\""z\t.de",w\n',
+             'x\r\ny,\\"z\t.de', "", "failed"),
+            (["encode", "-k", "--csv", "--field=2"], '1,"x\ry.de"\n', "x\ry.de", "", "failed"),
+        ]
+        for args, text, name, ascii, said in CASES:
+            for fmt in READERS:
+                with self.subTest(fmt, args=args, text=text):
+                    status, records, err = self.records(fmt, args, text.encode())
+                    self.assertEqual(status, 0 if said == "ok" else 1)
+                    self.assertEqual([(r["input"], r["ascii"], r["status"]) for r in records],
+                                     [(name, ascii, said)])
         status, out, err = run(["encode", "--format=tsv"], (hostile + "\n").encode())
         self.assertIn(b'a,b"c\\\\d\\te.de', out)
+        status, out, err = run(["encode", "-k", "--csv", "--field=2", "--format=tsv"],
+                               b'1,"x\r\ny\\z",w\n')
+        self.assertIn(b"\tx\\r\\ny\\\\z\t", out)
 
     def test_several_files_and_standard_input_under_one_header(self):
         first = self.write("first.txt", "bücher.de\n".encode())
