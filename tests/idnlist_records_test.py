@@ -344,11 +344,18 @@ class Unique(unittest.TestCase):
                                   "in another form or case")
 
     def test_refuses_what_it_does_not_do(self):
-        for args in (["-t"], ["--zone"], ["--format=csv"]):
+        for args, said in [(["-t"], "unique takes one name a line"),
+                           (["--zone"], "unique takes one name a line"),
+                           (["--format=csv"], "unique takes one name a line"),
+                           # Both once did what -k does.
+                           (["--on-error=keep"], "unique writes no failing name"),
+                           (["-k", "--on-error=empty"], "unique writes no failing name")]:
             with self.subTest(args=args):
                 status, out, err = run(["unique"] + args)
-                self.assertEqual(status, 2)
-                self.assertIn("unique takes one name a line", err)
+                self.assertEqual((status, out), (2, b""))
+                self.assertIn(said, err)
+        status, out, err = run(["unique", "--on-error=skip"], b"a.de\na.de\n")
+        self.assertEqual((status, out), (0, b"a.de\n"))
 
 
 TABLE = ('id,host,note\r\n'
