@@ -197,6 +197,33 @@ TEST_F(Form1Test, SaveAsCsvWritesBothPanesSideBySide) {
               testing::HasSubstr("The left pane holds 3 names and the right one 1"));
 }
 
+// Half a surrogate pair in either pane was once written as U+FFFD, a character the list never
+// held, with "saved" said. The save fails as a pane's does, and the old file stays.
+TEST_F(Form1Test, SaveAsCsvRefusesALoneSurrogateInEitherPane) {
+  const struct {
+    const char* pane;
+    const char16_t *left, *right;
+  } CASES[] = {{"left", u"x\xD800.de\n", u"x.de\n"},
+               {"right", u"x.de\ny.de\n", u"x.de\nx\xDC00.de"}};
+  for (const auto& panes : CASES) {
+    SCOPED_TRACE(panes.pane);
+    dialogs.errors.clear();
+    writeBytes(file("both.csv"), "the old table\n");
+    left()->setPlainText(q(panes.left));
+    right()->setPlainText(q(panes.right));
+    dialogs.saveAnswer = file("both.csv");
+    click("button3");
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0], QStringLiteral("Could not save the list: ") + file("both.csv") +
+                                     QStringLiteral(": a pane holds a lone surrogate, which no "
+                                                    "Unicode file can carry"));
+    EXPECT_TRUE(dialogs.informations.isEmpty());
+    EXPECT_EQ(readBytes(file("both.csv")), QByteArray("the old table\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("both.csv")});
+  }
+}
+
 TEST_F(Form1Test, SavePathIsReportedInFull) {
   QDir::setCurrent(dir.path());
   dialogs.saveAnswer = QStringLiteral("relative.txt");
