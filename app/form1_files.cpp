@@ -102,6 +102,13 @@ bool Form1::save(ListPane* pane) {
 bool Form1::saveBothPanes(const QString& path) {
   const SideBySide table =
       SideBySideCsv(view(textBox1->toPlainText()), view(textBox2->toPlainText()));
+  if (table.loneSurrogate) {
+    lastCommand = SAVE_FAILED;
+    showCounts();
+    report(SAVE_FAILED + QStringLiteral(": ") + path +
+           QStringLiteral(": a pane holds a lone surrogate, which no Unicode file can carry"));
+    return false;
+  }
   if (!table.csv) {
     dialogs.information(QStringLiteral("The left pane holds %1 names and the right one %2: a CSV "
                                        "file of both needs as many names in each. Nothing was "

@@ -364,6 +364,13 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     return refusal("unique takes one name a line and writes the names; it takes no --text, "
                    "--zone, --field or --format");
   }
+  // They were taken and did what -k does: the names unique writes are those it kept.
+  if (options.work == Options::Work::Unique &&
+      (options.inPlaceOfFailure == InPlaceOfFailure::Unchanged ||
+       options.inPlaceOfFailure == InPlaceOfFailure::EmptyLine)) {
+    return refusal("unique writes no failing name: --on-error=keep and empty are for encode, "
+                   "decode and check (-k goes on past a failing name)");
+  }
   if (!options.watchFile.empty() && options.work != Options::Work::CheckLookalikes) {
     return refusal("--watch is for check");
   }

@@ -330,9 +330,10 @@ ConvertedChunk ConvertLineList(std::span<const std::string_view> lines, const Li
 std::string OutputBuffer(std::string buffer, std::size_t bytes) {
   buffer.clear();
   // A string grown by reserve() takes twice what it held, if that is more: a buffer too short is
-  // let go first. (Assigning an empty string would keep its memory.)
+  // let go first. (Assigning an empty string would keep its memory.) A new one gets an eighth
+  // more, so the next chunks, a little longer or shorter, fit in it rather than in fresh pages.
   if (buffer.capacity() < bytes) std::string().swap(buffer);
-  buffer.reserve(bytes);
+  buffer.reserve(bytes + bytes / 8);
   return buffer;
 }
 

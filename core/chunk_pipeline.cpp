@@ -1,5 +1,6 @@
 #include "core/chunk_pipeline.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -13,9 +14,18 @@
 
 namespace idn {
 
+namespace {
+
+// The fewest bytes whose line breaks are counted at once while a chunk of records is cut.
+constexpr std::size_t MIN_COUNT_STEP = 64;
+
+}  // namespace
+
 // A chunk from its sending to its writing, and what became of it.
 struct ChunkPipeline::Job {
-  std::string text;
+  // The text sent, which the pieces it was cut into share; the chunk's own part of it.
+  std::shared_ptr<std::string> sent;
+  std::string_view text;
   std::span<const std::string_view> lines;  // or the caller's lines
   std::uint64_t textOffset = 0;             // where in the decoded text of the file it starts
   std::size_t firstLine = 1;   // the number of its first line, counted only for records
@@ -65,9 +75,10 @@ ChunkPipeline::ChunkPipeline(const std::string& fileName, const ListFileDecoder&
       sink(sink),
       shared(std::make_shared<Shared>(options, sink.recordFormat())),
       names(MakeNameConverter(options)),
-      // One loop without hand-offs when there are no workers; else a chunk for each worker
-      // and the reader, and one more being read: no more memory than that.
-      limit(pool.threads() == 0 ? 0 : pool.threads() + 2) {
+      // One loop without hand-offs when there are no workers; else two chunks for each worker,
+      // and two more: while the reader converts a queued chunk itself, the workers still find
+      // one queued for each of them, rather than wait for the reader to read on.
+      limit(pool.threads() == 0 ? 0 : 2 * pool.threads() + 2) {
   if (options.lines == LineHolds::Field && options.field.table == FieldChoice::Table::Csv) {
     tableRows.emplace(options.field);
   }
@@ -180,46 +191,48 @@ ListFileError ChunkPipeline::outOfMemory(std::size_t line, std::size_t bytes) co
 
 void ChunkPipeline::send(std::string text, bool last, bool goesOn) {
   if (stop || text.empty()) return;
+  const auto sent = std::make_shared<std::string>(std::move(text));
+  const std::string_view all = *sent;
   // A record repeats the file's name and the field names beside each name: a chunk of short
   // names in a file with a long path takes many times its text. Such a chunk goes in pieces of
   // whole lines, so that what a chunk in flight takes stays bounded however the file is named.
   // (A master file's entry and a table's row may go on over lines: they are not cut.)
   const LineHolds lines = shared->options.lines;
   if (!shared->records || (lines != LineHolds::OneName && lines != LineHolds::Text)) {
-    sendChunk(std::move(text), last, goesOn);
+    sendChunk(sent, all, last, goesOn);
     return;
   }
-  const std::size_t breaks = CountLineBreaks(text.data(), text.size());
-  const std::size_t bytes = text.size() * 4 + (breaks + 1) * shared->records->bytesBesideName();
-  const std::size_t pieces = bytes / RECORD_BYTES_PER_CHUNK + 1;
-  if (pieces == 1 || breaks < 2) {
-    sendChunk(std::move(text), last, goesOn, breaks);
-    return;
-  }
-  // Each piece's line breaks are counted as it is cut; the last piece holds the rest of them.
-  const std::size_t step = text.size() / pieces + 1;
-  std::size_t breaksSent = 0;
-  for (std::size_t begin = 0; begin < text.size() && !stop;) {
-    std::size_t end = begin + step;
-    if (end < text.size()) end += FindLineBreak(text.data() + end, text.size() - end);
-    if (end < text.size())
-      end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
-    if (end >= text.size()) {
-      text.erase(0, begin);
-      sendChunk(std::move(text), last, goesOn, breaks - breaksSent);
-      return;
+  // A piece's line breaks are counted as it is cut, in steps that could not take it much past
+  // its size even were every byte a line break; the pieces are views of the one text.
+  const std::size_t beside = shared->records->bytesBesideName();
+  for (std::size_t begin = 0; begin < all.size() && !stop;) {
+    std::size_t end = begin;
+    std::size_t breaks = 0;
+    for (std::size_t bytes = 0; end < all.size() && bytes < RECORD_BYTES_PER_CHUNK;) {
+      const std::size_t room = (RECORD_BYTES_PER_CHUNK - bytes) / (4 + beside);
+      std::size_t next = end + std::min(std::max(room, MIN_COUNT_STEP), all.size() - end);
+      if (next < all.size() && all[next - 1] == '\r' && all[next] == '\n') ++next;  // one break
+      const std::size_t found = CountLineBreaks(all.data() + end, next - end);
+      breaks += found;
+      bytes += (next - end) * 4 + found * beside;
+      end = next;
     }
-    std::string piece = spare(spareTexts);
-    piece.assign(text, begin, end - begin);
-    const std::size_t pieceBreaks = CountLineBreaks(piece.data(), piece.size());
-    breaksSent += pieceBreaks;
-    sendChunk(std::move(piece), false, false, pieceBreaks);
+    // The piece ends with its last line.
+    if (end < all.size() && all[end - 1] != '\n' && all[end - 1] != '\r') {
+      end += FindLineBreak(all.data() + end, all.size() - end);
+      if (end < all.size()) {
+        end += all[end] == '\r' && end + 1 < all.size() && all[end + 1] == '\n' ? 2 : 1;
+        ++breaks;
+      }
+    }
+    const bool rest = end == all.size();
+    sendChunk(sent, all.substr(begin, end - begin), rest && last, rest && goesOn, breaks);
     begin = end;
   }
 }
 
-void ChunkPipeline::sendChunk(std::string text, bool last, bool goesOn,
-                              std::optional<std::size_t> breaks) {
+void ChunkPipeline::sendChunk(std::shared_ptr<std::string> sent, std::string_view text, bool last,
+                              bool goesOn, std::optional<std::size_t> breaks) {
   auto job = std::make_shared<Job>();
   job->textOffset = textSent;
   job->last = last;
@@ -236,7 +249,8 @@ void ChunkPipeline::sendChunk(std::string text, bool last, bool goesOn,
     job->lineBreaks = breaks ? *breaks : CountLineBreaks(text.data(), text.size());
     linesSent += job->lineBreaks;
   }
-  job->text = std::move(text);
+  job->sent = std::move(sent);
+  job->text = text;
   job->result.output = spare(spareOutputs);
   post(std::move(job));
 }
@@ -344,7 +358,10 @@ void ChunkPipeline::keepBuffers(Job& job) {
     buffer.clear();
     buffers.push_back(std::move(buffer));
   };
-  keep(spareTexts, job.text);
+  // The text goes back with the last of its pieces, which is written after the others.
+  if (job.sent && job.text.data() + job.text.size() == job.sent->data() + job.sent->size()) {
+    keep(spareTexts, *job.sent);
+  }
   keep(spareOutputs, job.result.output);
 }
 

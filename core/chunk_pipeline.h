@@ -80,8 +80,9 @@ class ChunkPipeline {
 
   static void convert(Job& job, const Shared& shared, NameConverter& names);
   void send(std::string text, bool last = false, bool goesOn = false);
-  // Sends `text` as one chunk, which holds `breaks` line breaks if they are known.
-  void sendChunk(std::string text, bool last, bool goesOn,
+  // Sends `text`, a part of the text `sent`, as one chunk, which holds `breaks` line breaks if
+  // they are known.
+  void sendChunk(std::shared_ptr<std::string> sent, std::string_view text, bool last, bool goesOn,
                  std::optional<std::size_t> breaks = std::nullopt);
 
   // Finds the field a table's first row names, before any chunk is converted. Throws

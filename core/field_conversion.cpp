@@ -1,5 +1,6 @@
 #include "core/field_conversion.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -40,6 +41,14 @@ bool goesOnAfterQuote(std::string_view field) {
     return j + 1 != field.size();
   }
   return false;
+}
+
+// What a message quotes of a field that may hold the rest of the input: its first line, at most
+// a few hundred characters of it.
+std::string_view firstLineOf(std::string_view field) {
+  std::size_t size = std::min<std::size_t>(FindLineBreak(field.data(), field.size()), 1024);
+  while (size < field.size() && (static_cast<unsigned char>(field[size]) & 0xC0) == 0x80) --size;
+  return field.substr(0, size);
 }
 
 bool holdsBadBytes(std::string_view bytes) {
@@ -92,9 +101,7 @@ class RowConverter {
       placeOf(row, at, line, column);
       records->append(number + line, column, name, outcome, chunk.output);
     }
-    if (!ok) {
-      return fail(begin, end, span, quoted, number, name, outcome.reason);
-    }
+    if (!ok) return fail(begin, end, &span, quoted, number, name, outcome.reason);
     ++chunk.counts.converted;
     if (records) return true;
     chunk.output.append(text, begin, span.begin - begin);
@@ -117,10 +124,29 @@ class RowConverter {
     if (!records) chunk.output.append(row);
   }
 
+  // A row whose field opened at text[quote] with a quote that nothing closes: it runs to the end
+  // of the input and holds every row after it, whose names would pass unconverted for rows
+  // written as they were. It fails, and is never emptied: where its fields end is not known.
+  bool failUnclosed(std::size_t begin, std::size_t end, std::size_t quote, std::size_t field,
+                    std::size_t number) {
+    const std::string_view rest = text.substr(quote, end - quote);
+    outcome = NameOutcome::Failed(field == options.field.number
+                                      ? "its opening quote is never closed"
+                                      : "the opening quote of field " + std::to_string(field) +
+                                            " is never closed");
+    if (records) {
+      std::size_t line = 0, column = 0;
+      placeOf(text.substr(begin, end - begin), quote - begin, line, column);
+      records->append(number + line, column, rest, outcome, chunk.output);
+    }
+    return fail(begin, end, nullptr, false, number, firstLineOf(rest), outcome.reason);
+  }
+
  private:
   // An empty line in place of a row would drop its other fields, and split a table's columns:
-  // `empty` empties the field, inside its quotes, and keeps the rest of the row.
-  bool fail(std::size_t begin, std::size_t end, const FieldSpan& span, bool quoted,
+  // `empty` empties the field `emptied`, inside its quotes, and keeps the rest of the row (all
+  // of it, without such a field).
+  bool fail(std::size_t begin, std::size_t end, const FieldSpan* emptied, bool quoted,
             std::size_t number, std::string_view name, std::string reason) {
     const std::string_view row = text.substr(begin, end - begin);
     std::u16string shown;
@@ -129,13 +155,16 @@ class RowConverter {
     const bool stop = options.onError == OnError::Stop;
     if (!stop && !records) {
       switch (options.inPlaceOfFailure) {
+        case InPlaceOfFailure::EmptyLine:
+          if (emptied) {
+            chunk.output.append(text, begin, emptied->begin - begin).append(quoted ? "\"\"" : "");
+            chunk.output.append(text, emptied->end, end - emptied->end);
+            break;
+          }
+          [[fallthrough]];
         case InPlaceOfFailure::ModeDefault:
         case InPlaceOfFailure::Unchanged:
           chunk.output.append(row);
-          break;
-        case InPlaceOfFailure::EmptyLine:
-          chunk.output.append(text, begin, span.begin - begin).append(quoted ? "\"\"" : "");
-          chunk.output.append(text, span.end, end - span.end);
           break;
         case InPlaceOfFailure::Nothing:
           break;
@@ -175,6 +204,9 @@ ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& option
     const std::string_view row = text.substr(begin, end - begin);
     const std::size_t number = chunk.counts.lines + 1;
     const bool atEnd = end == text.size();
+    // Rows are cut between chunks only where they end: one that ends in quotes ends the input.
+    std::size_t quote = 0;
+    const std::size_t unclosed = atEnd ? UnclosedField(row, options.field, quote) : 0;
     const std::size_t lines = CountLineBreaks(row.data(), row.size()) +
                               (atEnd && !row.ends_with('\n') && !row.ends_with('\r'));
     // The message names the line that holds them, which a row's quoted field may break.
@@ -186,13 +218,15 @@ ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& option
       // Bytes that are not UTF-8 end the chunk before their row is written. Those of the field
       // to convert are found as its name fails, as the converter reads every character.
       const bool whole = !found || (firstRowIsHeader && begin == 0);
-      if ((whole || holdsBadBytes(text.substr(begin, span.begin - begin)) ||
+      if ((whole || unclosed || holdsBadBytes(text.substr(begin, span.begin - begin)) ||
            holdsBadBytes(text.substr(span.end, end - span.end))) &&
           FoundBadBytes(row, begin, atEnd, chunk)) {
         return endAtBadBytes();
       }
       chunk.counts.lines += lines;
-      if (whole) {
+      if (unclosed) {
+        if (!rows.failUnclosed(begin, end, begin + quote, unclosed, number)) return chunk;
+      } else if (whole) {
         rows.keep(row);
       } else if (!rows.convert(begin, end, span, number)) {
         return chunk.badBytes ? endAtBadBytes() : chunk;
@@ -204,6 +238,18 @@ ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& option
     begin = end;
   }
   return chunk;
+}
+
+std::optional<ListFileError> UnendedRowError(const std::string& fileName, std::size_t line,
+                                             std::string_view text, const FieldChoice& table,
+                                             std::size_t bytes) {
+  std::size_t quote = 0;
+  const std::size_t field = UnclosedField(text, table, quote);
+  if (field == 0) return std::nullopt;
+  constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+  return ListFileError(fileName + ":" + std::to_string(line) + ": the opening quote of field " +
+                       std::to_string(field) + " is not closed within " +
+                       std::to_string(bytes / MEGABYTE) + " MB");
 }
 
 }  // namespace idn

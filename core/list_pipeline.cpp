@@ -1,12 +1,15 @@
 #include "core/list_pipeline.h"
 
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/chunk_pipeline.h"
+#include "core/field_conversion.h"
 #include "core/names_in_text.h"
+#include "core/zone_conversion.h"
 #include "files/list_file_decoder.h"
 #include "files/system_encoding.h"
 #include "platform/output.h"
@@ -17,10 +20,6 @@ namespace idn {
 namespace {
 
 constexpr std::size_t READ_SIZE = std::size_t{1} << 18;
-constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
-// The most one line may take: a name of 100 MB converts, an endless line (/dev/zero) stops here
-// rather than where memory runs out. Text mode cuts a longer line between names.
-constexpr std::size_t MAX_LINE_BYTES = 256 * MEGABYTE;
 // How long input may pause before what has been read is converted and written out.
 constexpr int IDLE_MILLISECONDS = 10;
 
@@ -29,7 +28,7 @@ constexpr int IDLE_MILLISECONDS = 10;
 void StandardOutputSink::write(std::string_view bytes) { WriteStandardOutput(bytes); }
 
 ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
-                         ListSink& sink) {
+                         ListSink& sink, std::size_t maxLineBytes) {
   const std::string& fileName = input.name();
   ListFileDecoder decoder(fileName, input.givesUtf8() ? "UTF-8" : SystemEncoding());
   ChunkPipeline pipeline(fileName, decoder, options, pool, sink);
@@ -67,10 +66,24 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
       }
       const std::size_t lineEnd =
           checked + FindLineBreak(text.data() + checked, text.size() - checked);
-      if (lineEnd > MAX_LINE_BYTES) {
+      if (lineEnd > maxLineBytes) {
+        // A master file's entry goes on over lines where a parenthesis is left open: that, not
+        // a long line, is what to name. The entries before it are converted first.
+        // So does a CSV row where a quote is left open.
+        const bool unendedEntry = options.lines == LineHolds::Zone &&
+                                  FindLineBreak(text.data(), text.size()) < text.size();
+        const bool table = options.lines == LineHolds::Field;
+        if (unendedEntry || table) pipeline.sendWholeLines(text, checked);
         pipeline.drain();
         if (pipeline.stopped()) return pipeline.counts();
-        throw pipeline.outOfMemory(pipeline.counts().lines + 1, lineEnd);
+        const std::size_t line = pipeline.counts().lines + 1;
+        if (unendedEntry) throw UnendedEntryError(fileName, line, text, maxLineBytes);
+        if (table) {
+          std::optional<ListFileError> open =
+              UnendedRowError(fileName, line, text, options.field, maxLineBytes);
+          if (open) throw *open;
+        }
+        throw pipeline.outOfMemory(line, lineEnd);
       }
       if (got == 0) {
         pipeline.sendLast(std::move(text));

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,6 +47,10 @@ class StandardOutputSink : public ListSink {
   void write(std::string_view bytes) final;
 };
 
+// The most one line may take: a name of 100 MB converts, an endless line (/dev/zero) stops here
+// rather than where memory runs out. Text mode cuts a longer line between names.
+inline constexpr std::size_t MAX_LINE_BYTES = std::size_t{256} << 20;
+
 // Reads the list from `input` to its end, in the encoding its byte-order mark or the system names,
 // converts it in whole-line chunks on `pool` and the calling thread, and hands `sink` the names
 // and failing lines in order. Whatever has been read in whole lines is converted and handed on
@@ -53,9 +58,10 @@ class StandardOutputSink : public ListSink {
 //
 // Returns what it counted; lines stand for those handed on. Throws ListFileError when the file
 // cannot be read, holds invalid bytes (the whole lines before them are converted first) or holds
-// a line too long for the memory there is; what the sink throws passes through.
+// a line too long for the memory there is, or longer than `maxLineBytes` (a master file's entry
+// too, which then has a parenthesis left open); what the sink throws passes through.
 ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPool& pool,
-                         ListSink& sink);
+                         ListSink& sink, std::size_t maxLineBytes = MAX_LINE_BYTES);
 
 // The same for lines the caller holds, each in UTF-8 and without its break, as a window's list
 // holds them: in chunks of whole lines on `pool` and the calling thread, each line converted

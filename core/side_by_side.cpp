@@ -26,11 +26,12 @@ std::vector<std::string_view> namesOf(std::string_view text) {
 
 SideBySide SideBySideCsv(std::u16string_view unicode, std::u16string_view ascii) {
   std::string unicodeText, asciiText;
-  AppendUtf8FromUtf16(unicode, unicodeText);
-  AppendUtf8FromUtf16(ascii, asciiText);
+  // Written as U+FFFD, the half would pass for a character the list never held.
+  const bool unicodeIsText = AppendUtf8FromUtf16(unicode, unicodeText);
+  const bool text = AppendUtf8FromUtf16(ascii, asciiText) && unicodeIsText;
   const std::vector<std::string_view> left = namesOf(unicodeText), right = namesOf(asciiText);
-  SideBySide table{std::nullopt, left.size(), right.size()};
-  if (left.size() != right.size()) return table;
+  SideBySide table{std::nullopt, left.size(), right.size(), !text};
+  if (!text || left.size() != right.size()) return table;
   std::string csv = "unicode,ascii\r\n";
   for (std::size_t j = 0; j < left.size(); ++j) {
     AppendCsvField(left[j], csv);

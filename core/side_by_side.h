@@ -10,8 +10,9 @@ namespace idn {
 // "unicode,ascii", then the n-th name of `unicode` beside the n-th of `ascii`. Names are the
 // lines trimmed as a list's are; blank lines hold none.
 struct SideBySide {
-  std::optional<std::string> csv;  // none unless both lists hold as many names
+  std::optional<std::string> csv;  // none unless both lists hold as many names, and only text
   std::size_t unicodeNames = 0, asciiNames = 0;
+  bool loneSurrogate = false;  // a list holds half a surrogate pair, which no file can carry
 };
 
 SideBySide SideBySideCsv(std::u16string_view unicode, std::u16string_view ascii);

@@ -165,6 +165,18 @@ std::size_t ReadRow(std::string_view text, std::size_t at, const FieldChoice& ta
   }
 }
 
+std::size_t UnclosedField(std::string_view row, const FieldChoice& table, std::size_t& quote) {
+  if (table.table != FieldChoice::Table::Csv) return 0;
+  TableReader reader(table);
+  std::size_t at = 0;
+  for (std::size_t j = 1;; ++j) {
+    quote = at;
+    const TableReader::Stop stop = reader.next(row, row.size(), at);
+    if (stop == TableReader::Stop::TextEnd) return reader.inQuotedField() ? j : 0;
+    if (stop == TableReader::Stop::RowEnd) return 0;
+  }
+}
+
 std::size_t FieldNamed(std::string_view text, const FieldChoice& table, std::string_view name) {
   TableReader reader(table);
   std::size_t at = 0;

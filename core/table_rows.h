@@ -21,6 +21,8 @@ class TableReader {
   // Reads text[at, limit) up to the next separator or line break outside quotes, and sets `at`
   // just past it (past both bytes of a CR LF, if the LF is there).
   Stop next(std::string_view text, std::size_t limit, std::size_t& at);
+  // Whether the text read so far ends inside a quoted field.
+  bool inQuotedField() const { return inQuote; }
 
  private:
   char separator;
@@ -59,6 +61,11 @@ struct FieldSpan {
 // returns just past the row's end.
 std::size_t ReadRow(std::string_view text, std::size_t at, const FieldChoice& table,
                     std::size_t number, FieldSpan& field, bool& found);
+
+// The field (from 1) of `row` whose opening quote no quote closes before the row's end, or 0;
+// sets `quote` to where that field starts. Only the input's last row can be such a row: it holds
+// the rest of the input.
+std::size_t UnclosedField(std::string_view row, const FieldChoice& table, std::size_t& quote);
 
 // The number of the field of the first row of `text` that reads `name` (unquoted, trimmed of
 // spaces and tabs), or 0 if there is none.

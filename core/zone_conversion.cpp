@@ -27,10 +27,14 @@ std::string_view lineAt(std::string_view text, std::size_t lineStart) {
   return text.substr(lineStart, FindLineBreak(text.data() + lineStart, text.size() - lineStart));
 }
 
-std::string faultMessage(ZoneFault fault) {
+// `unended` names how much was read of an entry that stays open; else it ends with the file.
+std::string faultMessage(ZoneFault fault, const std::string& unended = "") {
   switch (fault) {
-    case ZoneFault::UnclosedParenthesis:
-      return "unbalanced parenthesis: the \"(\" opened here is never closed";
+    case ZoneFault::UnclosedParenthesis: {
+      std::string message = "unbalanced parenthesis: the \"(\" opened here is ";
+      if (unended.empty()) return message.append("never closed");
+      return message.append("not closed within ").append(unended);
+    }
     case ZoneFault::StrayParenthesis:
       return "unbalanced parenthesis: this \")\" closes no \"(\"";
     case ZoneFault::UnclosedQuote:
@@ -190,6 +194,22 @@ ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options, Na
     }
   }
   return chunk;
+}
+
+ListFileError UnendedEntryError(const std::string& fileName, std::size_t line,
+                                std::string_view text, std::size_t bytes) {
+  // Its first line alone shows where the "(" left open stands, unless a fault before it on that
+  // line is what a short file would name.
+  const std::string_view first = lineAt(text, 0);
+  ZoneEntry entry;
+  ZoneScanner(first).next(entry);
+  std::string where = fileName + ":" + std::to_string(line);
+  if (entry.fault && entry.fault->fault == ZoneFault::UnclosedParenthesis) {
+    where.append(":").append(std::to_string(columnAt(first, 0, entry.fault->at)));
+  }
+  constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+  return ListFileError(where + ": " + faultMessage(ZoneFault::UnclosedParenthesis,
+                                                   std::to_string(bytes / MEGABYTE) + " MB"));
 }
 
 }  // namespace idn

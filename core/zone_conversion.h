@@ -7,6 +7,7 @@
 #include "core/name_converter.h"
 #include "core/name_records.h"
 #include "core/zone_scanner.h"
+#include "platform/list_file_error.h"
 
 namespace idn {
 
@@ -19,5 +20,11 @@ namespace idn {
 // nothing else; under OnError::Stop it ends with the failing name's record.
 ConvertedChunk ConvertZone(std::string_view text, const ListOptions& options, NameConverter& names,
                            NameRecords* records = nullptr);
+
+// The error for an entry that starts `text`, on line `line` of the file, and has not ended
+// within `bytes`, as a reader that holds no more says it: an entry goes on over lines only
+// inside parentheses, so it is named where the "(" that stays open stands, as in a short file.
+ListFileError UnendedEntryError(const std::string& fileName, std::size_t line,
+                                std::string_view text, std::size_t bytes);
 
 }  // namespace idn

@@ -1,9 +1,8 @@
 #include "files/system_encoding.h"
 
-#include <cstdio>
-
 #include "platform/process.h"
 #include "platform/system_text.h"
+#include "text/quoting.h"
 #include "text/utf8.h"
 
 namespace idn {
@@ -18,17 +17,6 @@ std::string localeCodeset() {
     if (name == ascii) return "UTF-8";
   }
   return name;
-}
-
-// "\u00FC" for U+00FC, "\U0001F600" for U+1F600, given its one or two UTF-16 units.
-std::string escaped(std::u16string_view units) {
-  const char32_t c = units.size() == 2
-                         ? 0x10000 + ((char32_t{units[0]} - 0xD800) << 10) + (units[1] - 0xDC00)
-                         : units[0];
-  char escape[12];
-  std::snprintf(escape, sizeof escape, c > 0xFFFF ? "\\U%08X" : "\\u%04X",
-                static_cast<unsigned>(c));
-  return escape;
 }
 
 }  // namespace
@@ -77,8 +65,14 @@ std::string MessageInSystemEncoding(std::string_view text) {
         continue;
       }
       std::string bytes;
-      shown += AppendInSystemEncoding(character, SystemEncoding(), "", bytes) ? bytes
-                                                                              : escaped(character);
+      if (AppendInSystemEncoding(character, SystemEncoding(), "", bytes)) {
+        shown += bytes;
+        continue;
+      }
+      const char32_t c =
+          pair ? 0x10000 + ((char32_t{character[0]} - 0xD800) << 10) + (character[1] - 0xDC00)
+               : character[0];
+      AppendCodePointEscape(c, shown);
     }
     return shown;
   } catch (const ListFileError&) {

@@ -77,6 +77,17 @@ wineserver -w
 unset LOCPATH
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 start_wine
-wine "$build/tests/list_file_test.exe"
-wine "$build/tests/idnlist_test.exe" \
+# As with the tests above: a program that fails runs once more, and fails the script only if it
+# fails again.
+run_under_wine() {
+  wine "$@" && return
+  echo "== in case wine could not start it, once more: $(basename "$1")"
+  if ! wine "$@"; then
+    echo "windows_test: $(basename "$1") failed on the second run too" >&2
+    exit 1
+  fi
+  echo "== passed on the second run"
+}
+run_under_wine "$build/tests/list_file_test.exe"
+run_under_wine "$build/tests/idnlist_test.exe" \
   --gtest_filter=Idnlist.FileNameOutsideTheCodePage:Idnlist.ReadsUtf8WithoutByteOrderMark

@@ -180,15 +180,27 @@ class Records(unittest.TestCase):
 
     def test_fields_holding_separators_quotes_and_escapes_read_back_whole(self):
         # -t takes a name as far as name characters go; one name a line takes the line whole.
+        # Only a CSV field can bring line breaks into a record: its name fails, and says so.
         hostile = 'a,b"c\\d\te.de'
-        for fmt in READERS:
-            with self.subTest(fmt):
-                status, records, err = self.records(fmt, ["encode"], (hostile + "\n").encode())
-                self.assertEqual(status, 0)
-                self.assertEqual([r["input"] for r in records], [hostile])
-                self.assertEqual(records[0]["ascii"], hostile)
+        CASES = [
+            # args, input, the record's input, ascii, status
+            (["encode"], hostile + "\n", hostile, hostile, "ok"),
+            (["encode", "-k", "--csv", "--field=2"], '1,"x\r\ny,\\""z\t.de",w\n',
+             'x\r\ny,\\"z\t.de', "", "failed"),
+            (["encode", "-k", "--csv", "--field=2"], '1,"x\ry.de"\n', "x\ry.de", "", "failed"),
+        ]
+        for args, text, name, ascii, said in CASES:
+            for fmt in READERS:
+                with self.subTest(fmt, args=args, text=text):
+                    status, records, err = self.records(fmt, args, text.encode())
+                    self.assertEqual(status, 0 if said == "ok" else 1)
+                    self.assertEqual([(r["input"], r["ascii"], r["status"]) for r in records],
+                                     [(name, ascii, said)])
         status, out, err = run(["encode", "--format=tsv"], (hostile + "\n").encode())
         self.assertIn(b'a,b"c\\\\d\\te.de', out)
+        status, out, err = run(["encode", "-k", "--csv", "--field=2", "--format=tsv"],
+                               b'1,"x\r\ny\\z",w\n')
+        self.assertIn(b"\tx\\r\\ny\\\\z\t", out)
 
     def test_several_files_and_standard_input_under_one_header(self):
         first = self.write("first.txt", "bücher.de\n".encode())
@@ -332,11 +344,18 @@ class Unique(unittest.TestCase):
                                   "in another form or case")
 
     def test_refuses_what_it_does_not_do(self):
-        for args in (["-t"], ["--zone"], ["--format=csv"]):
+        for args, said in [(["-t"], "unique takes one name a line"),
+                           (["--zone"], "unique takes one name a line"),
+                           (["--format=csv"], "unique takes one name a line"),
+                           # Both once did what -k does.
+                           (["--on-error=keep"], "unique writes no failing name"),
+                           (["-k", "--on-error=empty"], "unique writes no failing name")]:
             with self.subTest(args=args):
                 status, out, err = run(["unique"] + args)
-                self.assertEqual(status, 2)
-                self.assertIn("unique takes one name a line", err)
+                self.assertEqual((status, out), (2, b""))
+                self.assertIn(said, err)
+        status, out, err = run(["unique", "--on-error=skip"], b"a.de\na.de\n")
+        self.assertEqual((status, out), (0, b"a.de\n"))
 
 
 TABLE = ('id,host,note\r\n'
@@ -392,6 +411,47 @@ class Field(unittest.TestCase):
         self.assertEqual((status, out.decode()),
                          (1, 'id,host\n1,bücher.de\n2,"xn--zz!.de"\n3,"bad"x,\n4,例子.com\n'))
         self.assertIn(":4: field 2: the field goes on after its closing quote", err)
+
+    def test_a_quote_never_closed_fails_its_row(self):
+        # Such a quote runs to the end of the input: every row after it is inside its field. Those
+        # rows once came out unconverted with exit status 0, and a closing quote was added to a
+        # name the quote opened.
+        head = "a,b,c\n1,bücher.de,x\n"
+        converted = "a,b,c\n1,xn--bcher-kva.de,x\n"
+        rest = '2,münchen.de,"never closed\n3,例子.com,y\n'
+        CASES = [
+            # args, input, output, the message after "(standard input):"
+            ([], head + rest, converted, "3: field 2: the opening quote of field 3 is never closed"),
+            (["-k"], head + rest, converted + rest, "3: field 2: the opening quote of field 3 "),
+            # Where its fields end is not known: none is emptied.
+            (["--on-error=empty"], head + rest, converted + rest, "3: field 2: the opening quote"),
+            (["--on-error=skip"], head + rest, converted, "3: field 2: the opening quote"),
+            # In the field converted, at the end of the input; a doubled quote closes nothing.
+            (["-k"], head + '2,"münchen.de', converted + '2,"münchen.de',
+             "3: field 2: its opening quote is never closed"),
+            (["-k"], head + '2,"a""', converted + '2,"a""', "3: field 2: its opening quote"),
+            # In a row too short to have the field, and in the header.
+            (["-k"], head + '"2\n3,例子.com\n', converted + '"2\n3,例子.com\n',
+             "3: field 2: the opening quote of field 1 is never closed"),
+            (["-k", "--field=a"], 'a,"b\n1,bücher.de\n', 'a,"b\n1,bücher.de\n',
+             '1: field 1: the opening quote of field 2 is never closed in ""b"'),
+        ]
+        for args, text, want, said in CASES:
+            with self.subTest(args=args, text=text):
+                field = [] if any(a.startswith("--field") for a in args) else ["--field=2"]
+                status, out, err = run(["encode", "--csv"] + field + args, text.encode())
+                self.assertEqual((status, out.decode()), (1, want))
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertIn("idnlist: (standard input):" + said, err)
+        # A quote closed at the very end of the input is no such quote.
+        self.assertEqual(run(["encode", "--csv", "--field=2"], '1,"bücher.de"'.encode())[:2],
+                         (0, b'1,"xn--bcher-kva.de"'))
+        status, out, err = run(["encode", "-k", "--csv", "--field=2", "--format=jsonl"],
+                               (head + rest).encode())
+        self.assertEqual(status, 1)
+        self.assertEqual([(r["line"], r["column"], r["status"], r["input"]) for r in read_jsonl(out)],
+                         [(1, 3, "ok", "b"), (2, 3, "ok", "bücher.de"),
+                          (3, 14, "failed", '"never closed\n3,例子.com,y\n')])
 
     def test_bytes_that_are_not_utf8_end_the_table_at_their_line(self):
         # In the field converted, in a field before or after it, and on the second line of a

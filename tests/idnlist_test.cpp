@@ -333,18 +333,20 @@ class IdnlistInLocale : public Idnlist {
 };
 
 TEST_F(IdnlistInLocale, MessagesAreInTheLocalesEncodingAndNamesInUtf8) {
-  // The quoted line came out in UTF-8 beside the system's text in KOI8-R.
+  // The quoted line came out in UTF-8 beside the system's text in KOI8-R. What KOI8-R cannot
+  // hold is escaped, beyond U+FFFF too.
   if (!useLocale("ru_RU", "KOI8-R")) GTEST_SKIP() << "cannot build the ru_RU.KOI8-R locale";
   const std::string list = file("list.txt",
                                 "\xEF\xBB\xBF\xD0\xBF\xD1\x80\xD0\xB8.de\n"
-                                "\xD0\xBF\xD1\x80\xD0\xB8.xn--a!.\xC3\xBC\n");
+                                "\xD0\xBF\xD1\x80\xD0\xB8.xn--a!.\xC3\xBC\xF0\x9F\x98\x80\n");
   const std::string missing = "/nonexistent/\xD0\xD2\xC9";  // "при" in KOI8-R, as typed
   const Outcome r = run("decode --keep-going '" + list + "' '" + missing + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "\xD0\xBF\xD1\x80\xD0\xB8.de\n");
   EXPECT_THAT(r.err,
               StartsWith("idnlist: " + list +
-                         ":2: invalid digit character '!' in \"\xD0\xD2\xC9.xn--a!.\\u00FC\"\n"
+                         ":2: invalid digit character '!' in "
+                         "\"\xD0\xD2\xC9.xn--a!.\\u00FC\\U0001F600\"\n"
                          "idnlist: " +
                          missing + ": \xEE\xC5\xD4 "));  // "Нет ", no such file
 }

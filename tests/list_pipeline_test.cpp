@@ -1,5 +1,6 @@
 // The pipeline on lines a caller holds, as the window will hand it a list: the same names,
-// failures and counts as the text of those lines, on every CPU.
+// failures and counts as the text of those lines, on every CPU; and on a file, a line or a
+// master file's entry that outgrows the bound on a line.
 #include "core/list_pipeline.h"
 
 #include <gmock/gmock.h>
@@ -11,10 +12,15 @@
 #include <vector>
 
 #include "core/chunk_conversion.h"
+#include "tests/named_case.h"
+#include "tests/scratch_folder.h"
+#include "tests/test_strings.h"
 
 namespace idn {
 namespace {
 
+using idn::test::PrintTo;
+using idn::test::repeat;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -116,6 +122,48 @@ TEST(LineListPipeline, ASinkThatThrowsLeavesNoWorkerOnTheLines) {
     lines.reset();
   }
 }
+
+// A zone whose "(" was never closed grew to the bound on a line and was reported as a line too
+// long to hold in memory. Under a bound of a megabyte, not 256, the same holds.
+struct UnendedCase {
+  const char* name;
+  std::string zone;
+  std::string output;  // of the entries before it
+  std::string where;   // after the file's name
+};
+constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+const UnendedCase UNENDED[] = {
+    {"ParenthesisNeverClosed", "a CNAME \xC3\xBC\n\n  b ( TXT\n" + repeat(" x\n", 400'000),
+     "a CNAME xn--tda\n\n",
+     ":3:5: unbalanced parenthesis: the \"(\" opened here is not closed within 1 MB"},
+    // A fault before it on its line is what a short file names; the "(" still keeps it open.
+    {"AfterAStrayParenthesis", "b ) ( TXT\n" + repeat(" x\n", 400'000), "",
+     ":1: unbalanced parenthesis: the \"(\" opened here is not closed within 1 MB"},
+    // One line of the bound's length is just that.
+    {"OneLongLine", "a CNAME \xC3\xBC\n" + std::string(3 * MEGABYTE / 2, 'x') + "\n",
+     "a CNAME xn--tda\n", ":2: the line is too long to hold in memory (1 MB read)"},
+};
+class ZonePastTheBound : public idn::test::ScratchFolderTest,
+                         public testing::WithParamInterface<UnendedCase> {};
+
+TEST_P(ZonePastTheBound, SaysWhatKeepsItOpenAndKeepsTheEntriesBefore) {
+  const std::string path = file("names.zone", GetParam().zone);
+  InputFile input(path, path);
+  ListOptions options;
+  options.lines = LineHolds::Zone;
+  WorkerPool pool(3);
+  RecordingSink sink;
+  try {
+    ConvertStream(input, options, pool, sink, MEGABYTE);
+    ADD_FAILURE() << "no error";
+  } catch (const ListFileError& error) {
+    EXPECT_EQ(error.what(), path + GetParam().where);
+  }
+  EXPECT_EQ(sink.output, GetParam().output);
+  EXPECT_THAT(sink.failures, ElementsAre());
+}
+INSTANTIATE_TEST_SUITE_P(Zones, ZonePastTheBound, testing::ValuesIn(UNENDED),
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace idn

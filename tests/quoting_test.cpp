@@ -52,5 +52,15 @@ TEST(QuoteForMessage, EscapesTheCharactersAskedFor) {
             "a\\u200Bb\\u0020c\\U000E0041d\\u2028");
 }
 
+// The form both a quoted line and a message in the system's encoding give a character they
+// escape: four digits up to U+FFFF, eight beyond, in capitals, after what was there.
+TEST(AppendCodePointEscape, FourDigitsInTheFirstPlaneAndEightBeyond) {
+  std::string out = "x";
+  for (const char32_t c : {U'\0', U'\u00FC', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {
+    AppendCodePointEscape(c, out);
+  }
+  EXPECT_EQ(out, "x\\u0000\\u00FC\\uFFFF\\U00010000\\U0010FFFF");
+}
+
 }  // namespace
 }  // namespace idn

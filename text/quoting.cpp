@@ -36,14 +36,18 @@ void AppendQuotedForMessage(std::u16string_view text, std::size_t maxUnits, std:
     }
     if (!needsEscape(c) && alsoEscaped.find(c) == std::u32string_view::npos) continue;
     AppendUtf8FromUtf16(text.substr(plain, at - plain), out);
-    char escape[16];
-    std::snprintf(escape, sizeof escape, c > 0xFFFF ? "\\U%08X" : "\\u%04X",
-                  static_cast<unsigned>(c));
-    out += escape;
+    AppendCodePointEscape(c, out);
     plain = j;
   }
   AppendUtf8FromUtf16(text.substr(plain, cut - plain), out);
   if (cut < text.size()) out += "...";
+}
+
+void AppendCodePointEscape(char32_t c, std::string& out) {
+  char escape[12];
+  std::snprintf(escape, sizeof escape, c > 0xFFFF ? "\\U%08X" : "\\u%04X",
+                static_cast<unsigned>(c));
+  out += escape;
 }
 
 std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,

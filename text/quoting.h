@@ -18,6 +18,10 @@ std::string QuoteForMessage(std::u16string_view text, std::size_t maxUnits,
 void AppendQuotedForMessage(std::u16string_view text, std::size_t maxUnits, std::string& out,
                             std::u32string_view alsoEscaped = {});
 
+// Appends `c` as a message writes a character it escapes: "\u00FC", or "\U0001F600" beyond
+// U+FFFF.
+void AppendCodePointEscape(char32_t c, std::string& out);
+
 // Appends `field` to `out` as a field of a CSV file (RFC 4180): in double quotes, a quote in it
 // doubled, if it holds a comma, a double quote, CR or LF; else as it is.
 void AppendCsvField(std::string_view field, std::string& out);
