@@ -475,6 +475,26 @@ class Field(unittest.TestCase):
                     if not records:
                         self.assertEqual(out.decode(), "1,a.de,x\n2,xn--b-eha.de,y\n")
 
+    def test_field_numbers_of_any_length(self):
+        # Ten digits or more were once refused as though they counted from 0.
+        text = "1,bücher.de,例子.com\n2\n"
+        CASES = [
+            ("0000000002", "1,xn--bcher-kva.de,例子.com\n2\n"),
+            ("03", "1,bücher.de,xn--fsqu00a.com\n2\n"),
+            # Past the end of every row, however big: each row is left as it is.
+            ("1000000000", text),
+            ("18446744073709551615", text),
+            ("18446744073709551616", text),
+            ("9" * 400, text),
+        ]
+        for number, want in CASES:
+            with self.subTest(number=number):
+                status, out, err = run(["encode", "--csv", "--field=" + number], text.encode())
+                self.assertEqual((status, out.decode(), err), (0, want, ""))
+        status, out, err = run(["encode", "--csv", "--field=" + "9" * 30, "--format=jsonl"],
+                               text.encode())
+        self.assertEqual((status, out, err), (0, b"", ""))
+
     def test_records_say_where_the_field_stands(self):
         status, out, err = run(["encode", "--csv", "--field=host", "--format=jsonl"],
                                TABLE.encode())
@@ -501,6 +521,7 @@ class Field(unittest.TestCase):
             (["--csv"], "--csv and --tsv need --field"),
             (["--field=2", "--csv", "--tsv"], "--csv and --tsv exclude each other"),
             (["--field=0", "--csv"], "--field counts fields from 1"),
+            (["--field=0000000000", "--csv"], "--field counts fields from 1"),
             (["--field=2", "--tsv", "--separator=;"], "--separator is for --csv"),
             (["--field=2", "--csv", "--separator=;;"], "--separator takes one byte"),
             (["--field=2", "--csv", "-t"], "--field excludes --text and --zone"),
