@@ -14,7 +14,7 @@ import unittest
 sys.dont_write_bytecode = True
 
 import idnlist_process  # noqa: E402
-from idnlist_process import read_jsonl, run  # noqa: E402
+from idnlist_process import READERS, read_jsonl, run  # noqa: E402
 
 
 TABLE = ('id,host,note\r\n'
@@ -111,6 +111,33 @@ class Field(unittest.TestCase):
         self.assertEqual([(r["line"], r["column"], r["status"], r["input"]) for r in read_jsonl(out)],
                          [(1, 3, "ok", "b"), (2, 3, "ok", "bücher.de"),
                           (3, 14, "failed", '"never closed\n3,例子.com,y\n')])
+
+    def test_a_failing_records_message_is_that_of_standard_error(self):
+        # The record's message is standard error's without its place and the quoted name, for a
+        # list's names and text's as for a field's; a field's once lacked its "field N: ".
+        table = ('id,host,note\n1,xn--zz!.de,x\n2,"a.de"b,y\n3,"two\nlines.de",z\n'
+                 '4,bücher.de,"never closed\n')
+        CASES = [
+            (["decode"], "xn--zz!.de\nbücher.de\n"),
+            (["decode", "-t"], "see xn--zz!.de, or xn--a.de\n"),
+            (["encode", "--csv", "--field=host"], table),
+            (["encode", "--csv", "--field=002"], table),
+            (["encode", "--csv", "--field=1"], 'x\n"y\n'),
+        ]
+        for args, text in CASES:
+            for format in ("jsonl", "csv"):
+                with self.subTest(args=args, format=format):
+                    status, out, err = run(args + ["-k", "--format=" + format], text.encode())
+                    self.assertEqual(status, 1)
+                    said = []
+                    for line in err.splitlines():
+                        self.assertTrue(line.startswith("idnlist: (standard input):"), line)
+                        rest = line.partition(": ")[2].partition(": ")[2]
+                        said.append(rest.rpartition(' in "')[0])
+                    failed = [r["message"] for r in READERS[format](out) if r["status"] == "failed"]
+                    self.assertEqual(failed, said)
+                    if "--csv" in args:
+                        self.assertTrue(all(m.startswith("field ") for m in failed), failed)
 
     def test_bytes_that_are_not_utf8_end_the_table_at_their_line(self):
         # In the field converted, in a field before or after it, and on the second line of a
