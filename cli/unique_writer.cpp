@@ -14,10 +14,53 @@ namespace {
 
 // Chunks waiting for the writer keep the reader going while the system has yet to run the writer,
 // which on a busy machine may take a while; more would only hold memory (a chunk is at most
-// about a megabyte). The writer keeps a few buffers for the reader to copy the next ones to.
+// about a megabyte). The writer keeps the buffers that come back, for the reader to copy the
+// next ones to: a buffer freed and taken again cost the reader the faults of fresh pages, more
+// than the copy itself.
 constexpr std::size_t MOST_QUEUED = 16;
-constexpr std::size_t MOST_SPARE = 4;
 constexpr std::size_t STACK_SIZE = std::size_t{1} << 18;
+// How many names ahead the writer fetches the slot of: a table of millions of names is far from
+// the processor, and each add would otherwise wait for memory.
+constexpr std::size_t AHEAD = 16;
+
+constexpr std::size_t SIZE_BYTES = 4;
+
+NameKey keyAt(const char* at) {
+  NameKey key;
+  std::memcpy(&key, at, sizeof key);
+  return key;
+}
+
+// One name of what the workers wrote.
+struct KeyedName {
+  NameKey key;
+  std::string_view line;  // its number in decimal
+  std::string_view text;  // the name as written, and "\n"
+};
+
+// The name at `at`, and `at` moved past it.
+KeyedName readKeyedName(const char*& at) {
+  KeyedName name;
+  name.key = keyAt(at);
+  at += sizeof name.key;
+  std::uint32_t size;
+  std::memcpy(&size, at, SIZE_BYTES);
+  at += SIZE_BYTES;
+  const std::size_t digits = static_cast<unsigned char>(*at++);
+  name.line = std::string_view(at, digits);
+  at += digits;
+  name.text = std::string_view(at, size + 1);
+  at += size + 1;
+  return name;
+}
+
+// `at` moved past the name there, reading no more of it than its sizes.
+const char* nextKeyedName(const char* at) {
+  std::uint32_t size;
+  std::memcpy(&size, at + sizeof(NameKey), SIZE_BYTES);
+  const std::size_t digits = static_cast<unsigned char>(at[sizeof(NameKey) + SIZE_BYTES]);
+  return at + sizeof(NameKey) + SIZE_BYTES + 1 + digits + size + 1;
+}
 
 }  // namespace
 
@@ -25,10 +68,13 @@ void AppendKeyedName(const NameKey& key, std::string_view line, std::string_view
                      std::string& out) {
   // In one growth of `out`: an append for each piece cost as much as the hash of the name.
   const std::size_t at = out.size();
-  out.resize(at + sizeof key + 1 + line.size() + input.size() + 1);
+  out.resize(at + sizeof key + SIZE_BYTES + 1 + line.size() + input.size() + 1);
   char* to = out.data() + at;
   std::memcpy(to, &key, sizeof key);
   to += sizeof key;
+  const auto size = static_cast<std::uint32_t>(input.size());  // the reader holds no longer line
+  std::memcpy(to, &size, SIZE_BYTES);
+  to += SIZE_BYTES;
   *to++ = static_cast<char>(line.size());
   std::memcpy(to, line.data(), line.size());
   to += line.size();
@@ -39,6 +85,8 @@ void AppendKeyedName(const NameKey& key, std::string_view line, std::string_view
 UniqueWriter::UniqueWriter(UniqueNames& unique, const std::string& fileName, bool ahead)
     : unique(unique), fileName(fileName) {
   if (!ahead) return;
+  // Every buffer there may be at once, so that handing one back never allocates.
+  spare.reserve(MOST_QUEUED + 1);
   thread.emplace(&UniqueWriter::run, this, STACK_SIZE);
   if (!thread->started()) thread.reset();
 }
@@ -106,7 +154,7 @@ void UniqueWriter::run(void* context) {
       writer.failure = failed;
     }
     item.text.clear();
-    if (writer.spare.size() < MOST_SPARE) writer.spare.push_back(std::move(item.text));
+    writer.spare.push_back(std::move(item.text));
     writer.queue.pop_front();
     writer.written.notify_one();
   }
@@ -130,24 +178,20 @@ void UniqueWriter::write(std::string_view text, bool names) {
 
 void UniqueWriter::weigh(std::string_view bytes) {
   kept.clear();
-  entries.clear();
-  while (!bytes.empty()) {
-    Entry& entry = entries.emplace_back();
-    std::memcpy(&entry.key, bytes.data(), sizeof entry.key);
-    const std::size_t digits = static_cast<unsigned char>(bytes[sizeof entry.key]);
-    entry.line = bytes.substr(sizeof entry.key + 1, digits);
-    bytes.remove_prefix(sizeof entry.key + 1 + digits);
-    const std::size_t end = bytes.find('\n') + 1;
-    entry.text = bytes.substr(0, end);
-    bytes.remove_prefix(end);
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  const char* ahead = at;
+  for (std::size_t n = 0; n < AHEAD && ahead != end; ++n, ahead = nextKeyedName(ahead)) {
+    unique.prefetch(keyAt(ahead));
   }
-  if (!entries.empty()) weighing = entries.front().line;
-  constexpr std::size_t AHEAD = 16;
-  for (std::size_t j = 0; j < entries.size(); ++j) {
-    if (j + AHEAD < entries.size()) unique.prefetch(entries[j + AHEAD].key);
-    const std::string_view line = entries[j].text;
-    weighing = entries[j].line;
-    if (unique.add(entries[j].key, line.substr(0, line.size() - 1))) kept.append(line);
+  while (at != end) {
+    if (ahead != end) {
+      unique.prefetch(keyAt(ahead));
+      ahead = nextKeyedName(ahead);
+    }
+    const KeyedName name = readKeyedName(at);
+    weighing = name.line;
+    if (unique.add(name.key, name.text.substr(0, name.text.size() - 1))) kept.append(name.text);
   }
   WriteStandardOutput(kept);
 }

@@ -16,13 +16,13 @@ namespace idn::cli {
 
 class UniqueNames;
 
-// What unique's workers write of each name that converts: its key, the number of its line in
-// decimal after a byte that says how many digits it has, then the name as written and "\n", for
-// the writer to weigh in input order.
+// What unique's workers write of each name that converts, for the writer to weigh in input
+// order: its key, the size of the name in four bytes, the number of its line in decimal after a
+// byte that says how many digits it has, then the name as written and "\n".
 void AppendKeyedName(const NameKey& key, std::string_view line, std::string_view input,
                      std::string& out);
 // About how many bytes that takes beside the name.
-constexpr std::size_t KEYED_NAME_EXTRA_BYTES = sizeof(NameKey) + 8;
+constexpr std::size_t KEYED_NAME_EXTRA_BYTES = sizeof(NameKey) + 12;
 
 // Weighs the keyed names of a list against those of `unique` and writes the new ones to standard
 // output, and the messages between them to standard error, in the order they come. With `ahead`
@@ -56,12 +56,6 @@ class UniqueWriter {
 
   UniqueNames& unique;
   const std::string& fileName;
-  struct Entry {
-    NameKey key;
-    std::string_view line;  // its number in decimal
-    std::string_view text;  // the name as written, and "\n"
-  };
-  std::vector<Entry> entries;
   std::string kept;
   std::string_view weighing;  // the line of the name being weighed
 

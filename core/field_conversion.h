@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -6,6 +7,7 @@
 #include "core/list_options.h"
 #include "core/name_converter.h"
 #include "core/name_records.h"
+#include "platform/list_file_error.h"
 
 namespace idn {
 
@@ -19,5 +21,12 @@ namespace idn {
 ConvertedChunk ConvertFieldRows(std::string_view text, const ListOptions& options,
                                 NameConverter& names, bool firstRowIsHeader, NameRecords* records,
                                 std::string output = {});
+
+// The error for a row of a CSV table that starts `text`, on line `line` of the file, and has not
+// ended within `bytes`, if a quote left open is why: it is named by the field that quote opens.
+// None for a row that is one long line.
+std::optional<ListFileError> UnendedRowError(const std::string& fileName, std::size_t line,
+                                             std::string_view text, const FieldChoice& table,
+                                             std::size_t bytes);
 
 }  // namespace idn

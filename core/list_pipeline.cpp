@@ -1,11 +1,13 @@
 #include "core/list_pipeline.h"
 
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/chunk_pipeline.h"
+#include "core/field_conversion.h"
 #include "core/names_in_text.h"
 #include "core/zone_conversion.h"
 #include "files/list_file_decoder.h"
@@ -67,13 +69,20 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
       if (lineEnd > maxLineBytes) {
         // A master file's entry goes on over lines where a parenthesis is left open: that, not
         // a long line, is what to name. The entries before it are converted first.
+        // So does a CSV row where a quote is left open.
         const bool unendedEntry = options.lines == LineHolds::Zone &&
                                   FindLineBreak(text.data(), text.size()) < text.size();
-        if (unendedEntry) pipeline.sendWholeLines(text, checked);
+        const bool table = options.lines == LineHolds::Field;
+        if (unendedEntry || table) pipeline.sendWholeLines(text, checked);
         pipeline.drain();
         if (pipeline.stopped()) return pipeline.counts();
         const std::size_t line = pipeline.counts().lines + 1;
         if (unendedEntry) throw UnendedEntryError(fileName, line, text, maxLineBytes);
+        if (table) {
+          std::optional<ListFileError> open =
+              UnendedRowError(fileName, line, text, options.field, maxLineBytes);
+          if (open) throw *open;
+        }
         throw pipeline.outOfMemory(line, lineEnd);
       }
       if (got == 0) {

@@ -1,6 +1,7 @@
 // The real idnlist in a small address space: fewer workers where memory is short, whatever the
-// CPUs; a set of names or a line larger than memory, or longer than the cap on a line, named
-// where it stands; and text, which needs no whole line, converted in pieces.
+// CPUs; a set of names or a line larger than memory, or longer than the cap on a line (or a CSV
+// row, open in a quote), named where it stands; and text, which needs no whole line, converted
+// in pieces.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -164,20 +165,32 @@ TEST_F(IdnlistPipeline, LineLargerThanMemorySaysWhereAndKeepsTheNamesBefore) {
 
 // An endless line had no bound but a failed allocation: `idnlist encode /dev/zero` grew to
 // gigabytes. A line of names ends at a cap of 256 MB, wherever memory would run out. The limit
-// only keeps a regression from taking the machine.
+// only keeps a regression from taking the machine. A CSV row goes on over lines only inside a
+// quote: one left open up to the cap is named by the field that quote opens (it was called a
+// line too long).
 TEST_F(IdnlistPipeline, LineLongerThanTheCapSaysSoAndKeepsTheNamesBefore) {
   if (SANITIZED) GTEST_SKIP() << "a sanitized idnlist cannot run in a small address space";
-  std::vector<std::string> commands = {"encode", "decode"};
-  if (IDNLIST_HAS_ICU) commands.push_back("encode --uts46");
-  for (const std::string& args : commands) {
-    const Outcome r = shell(
-        "{ printf 'xn--tda.de\\n\\303\\274.de\\n'; head -c 300000000 /dev/zero; } | "
-        "{ ulimit -v 2000000 && IDNLIST " + args + "; }");
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_THAT(r.out, StartsWith(args == "decode" ? "ü.de\n" : "xn--tda.de\n"));
-    EXPECT_EQ(r.err,
-              "idnlist: (standard input):3: the line is too long to hold in memory (256 MB read)\n")
-        << args;
+  const std::string names =
+      "{ printf 'xn--tda.de\\n\\303\\274.de\\n'; head -c 300000000 /dev/zero; }";
+  const std::string tooLong =
+      "idnlist: (standard input):3: the line is too long to hold in memory (256 MB read)\n";
+  struct Case {
+    std::string input, args, out, err;
+  };
+  std::vector<Case> cases = {
+      {names, "encode", "xn--tda.de\n", tooLong},
+      {names, "decode", "ü.de\n", tooLong},
+      {"{ printf 'a,b\\303\\274cher.de\\n1,x,\"y\\n'; "
+       "yes '2,b\\303\\274cher.de' | head -c 300000000; }",
+       "encode --csv --field=2", "a,xn--bcher-kva.de\n",
+       "idnlist: (standard input):2: the opening quote of field 3 is not closed within 256 MB\n"},
+  };
+  if (IDNLIST_HAS_ICU) cases.push_back({names, "encode --uts46", "xn--tda.de\n", tooLong});
+  for (const Case& c : cases) {
+    const Outcome r = shell(c.input + " | { ulimit -v 2000000 && IDNLIST " + c.args + "; }");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_THAT(r.out, StartsWith(c.out)) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
   }
 }
 
