@@ -202,10 +202,14 @@ void Punycode::DecodingDomain(std::string_view domain, std::string& out) {
 // it is near the limits, and decoded to no full stop. The digits of a number and the order of
 // the insertions leave the decoder no other choice.
 bool Punycode::DecodingOwnAsciiForm(std::string_view domain, std::string& out) {
-  bool ownForm = !isIdn(domain);
+  // Most names hold no capital, which only an ACE label may not: those are looked for in each
+  // ACE label only in a name that holds one.
+  const std::size_t mark = FindNonAsciiOrUpper(domain.data(), domain.size());
+  const bool capitals = mark < domain.size();
+  bool ownForm = !capitals || !isIdn(domain.substr(mark));
   decodingDomain(domain, out, [&](std::string_view label, char32_t highest, std::size_t start) {
     ownForm = ownForm && label.size() <= LONGEST_LABEL && label.back() != '-' &&
-              FindUpperAscii(label.data(), label.size()) == label.size() &&
+              (!capitals || FindUpperAscii(label.data(), label.size()) == label.size()) &&
               (highest < LOWEST_WIDE_STOP || !holdsWideStop(std::string_view(out).substr(start)));
   });
   return ownForm;

@@ -39,6 +39,7 @@ const OwnFormCase OWN_FORMS[] = {
     {"LongerThanALabel",
      u"xn--tdaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
     {"NotAscii", u"m\u00FCnchen.xn--mnchen-3ya", false},
+    {"CapitalThenNotAscii", u"M\u00FCnchen.xn--mnchen-3ya", false},
 };
 
 class DecodingOwnAsciiForm : public testing::TestWithParam<OwnFormCase> {};
