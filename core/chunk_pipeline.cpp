@@ -75,10 +75,9 @@ ChunkPipeline::ChunkPipeline(const std::string& fileName, const ListFileDecoder&
       sink(sink),
       shared(std::make_shared<Shared>(options, sink.recordFormat())),
       names(MakeNameConverter(options)),
-      // One loop without hand-offs when there are no workers; else two chunks for each worker,
-      // and two more: while the reader converts a queued chunk itself, the workers still find
-      // one queued for each of them, rather than wait for the reader to read on.
-      limit(pool.threads() == 0 ? 0 : 2 * pool.threads() + 2) {
+      // One loop without hand-offs when there are no workers; else a chunk for each worker
+      // and the reader, and one more being read: no more memory than that.
+      limit(pool.threads() == 0 ? 0 : pool.threads() + 2) {
   if (options.lines == LineHolds::Field && options.field.table == FieldChoice::Table::Csv) {
     tableRows.emplace(options.field);
   }
