@@ -25,8 +25,10 @@ struct ConvertedChunk;
 // sink what became of them in their order. Its chunks in flight are bounded by the workers.
 class ChunkPipeline {
  public:
-  // About the most a chunk's records may take: chunks of records are cut to stay near it.
-  static constexpr std::size_t RECORD_BYTES_PER_CHUNK = std::size_t{1} << 20;
+  // About the most a chunk's records may take: chunks of records are cut to stay near it. On
+  // many CPUs, smaller chunks keep the writer waiting less on the first one in flight, and the
+  // last ones end sooner; a megabyte took records of a million names a tenth longer on 15.
+  static constexpr std::size_t RECORD_BYTES_PER_CHUNK = std::size_t{1} << 19;
 
   ChunkPipeline(const std::string& fileName, const ListFileDecoder& decoder,
                 const ListOptions& options, WorkerPool& pool, ListSink& sink);
@@ -103,7 +105,7 @@ class ChunkPipeline {
 
   // Chunks' text and output are written to memory that earlier chunks held, rather than to fresh
   // pages the system must find and clear each time: records take many times their text.
-  static constexpr std::size_t LARGEST_SPARE = 4 * RECORD_BYTES_PER_CHUNK;
+  static constexpr std::size_t LARGEST_SPARE = std::size_t{4} << 20;
   static std::string spare(std::vector<std::string>& buffers);
   void keepBuffers(Job& job);
 
