@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 
@@ -50,9 +51,26 @@ std::optional<QString> QtDialogs::openFile(const QString& title, const QString& 
   return chosen(QFileDialog::getOpenFileName(parent, title, folder, filter));
 }
 
-std::optional<QString> QtDialogs::saveFile(const QString& filter, const QString& suggested) {
+std::optional<SaveTarget> QtDialogs::saveFile(const QString& filter, const QString& suggested) {
   // The toolkit's default title; QFileDialog asks before it replaces an existing file.
-  return chosen(QFileDialog::getSaveFileName(parent, QString(), suggested, filter));
+  QFileDialog dialog(parent);
+  OfferSaveTypes(dialog, filter);
+  dialog.selectFile(suggested);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return SaveTarget{dialog.selectedFiles().front(), dialog.selectedNameFilter()};
+}
+
+void OfferSaveTypes(QFileDialog& dialog, const QString& filter) {
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(filter);
+  const auto useSuffixOf = [&dialog](const QString& type) {
+    // The first pattern's: "Lists (*.txt *.lst)" gives txt; a pattern of no suffix, none.
+    static const QRegularExpression FIRST_SUFFIX(QStringLiteral("\\(\\*\\.([^ *?)]+)[ )]"));
+    dialog.setDefaultSuffix(FIRST_SUFFIX.match(type).captured(1));
+  };
+  useSuffixOf(dialog.selectedNameFilter());
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useSuffixOf);
 }
 
 void QtDialogs::information(const QString& text, const QString& caption) {

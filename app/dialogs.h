@@ -2,6 +2,7 @@
 #include <QString>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace idn {
@@ -18,6 +19,13 @@ struct FindRequest {
   bool matchCase = false;
 };
 
+// Where to save, and which of the offered file types the user chose for it: the type says what
+// the file holds, whatever its name ends in.
+struct SaveTarget {
+  QString path;
+  QString type;  // one of the types of the filter, as written there: "ACE name lists (*.txt)"
+};
+
 // Every question the window asks the user. The window's tests answer them from a script, so no
 // test ever waits on a modal dialog.
 class Dialogs {
@@ -28,9 +36,10 @@ class Dialogs {
   // when empty).
   virtual std::optional<QString> openFile(const QString& title, const QString& filter,
                                           const QString& folder) = 0;
-  // The file to save to, or nothing if the user cancelled. Offers `suggested` (a file name,
-  // perhaps with its folder) and asks before an existing file is replaced.
-  virtual std::optional<QString> saveFile(const QString& filter, const QString& suggested) = 0;
+  // The file to save to and its type, or nothing if the user cancelled. Offers `suggested` (a
+  // file name, perhaps with its folder) under the first type of `filter`, adds the chosen type's
+  // suffix to a name without one, and asks before an existing file is replaced.
+  virtual std::optional<SaveTarget> saveFile(const QString& filter, const QString& suggested) = 0;
   virtual void information(const QString& text, const QString& caption) = 0;
   // Reports a command that failed; true if the user chose to go on, false to quit.
   virtual bool continueAfterError(const QString& message) = 0;
@@ -52,7 +61,7 @@ class QtDialogs : public Dialogs {
 
   std::optional<QString> openFile(const QString& title, const QString& filter,
                                   const QString& folder) override;
-  std::optional<QString> saveFile(const QString& filter, const QString& suggested) override;
+  std::optional<SaveTarget> saveFile(const QString& filter, const QString& suggested) override;
   void information(const QString& text, const QString& caption) override;
   bool continueAfterError(const QString& message) override;
   AfterFailure lineFailed(const QString& message) override;
@@ -63,5 +72,10 @@ class QtDialogs : public Dialogs {
  private:
   QWidget* parent;
 };
+
+// Makes `dialog` a save dialog offering the file types of `filter`: a name typed without a suffix
+// gets that of the type chosen ("csv" of "... (*.csv)", none of "All files (*)"), so the file
+// the dialog asks about replacing is the one written.
+void OfferSaveTypes(QFileDialog& dialog, const QString& filter);
 
 }  // namespace idn

@@ -25,8 +25,9 @@ const QString SAVED_TEXT = QStringLiteral("The list was saved to ");
 const QString SAVED_CAPTION = QStringLiteral("List saved");
 const QString LOAD_FAILED = QStringLiteral("Could not load the list");
 const QString SAVE_FAILED = QStringLiteral("Could not save the list");
-// Offered beside a pane's own file types on Save: a file of this type holds both panes.
-const QString BOTH_PANES_FILTER = QStringLiteral(";;Both panes side by side, CSV (*.csv)");
+// Offered beside a pane's own file types on Save: a file of this type holds both panes, and a
+// file of the pane's own type the pane's list, whatever either is named.
+const QString BOTH_PANES_TYPE = QStringLiteral("Both panes side by side, CSV (*.csv)");
 
 std::u16string_view view(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -80,20 +81,22 @@ bool Form1::save(ListPane* pane) {
   const PaneFiles& files = filesOf(pane);
   const QString suggested =
       lastFolder.isEmpty() ? files.fileName : QDir(lastFolder).filePath(files.fileName);
-  const std::optional<QString> path = dialogs.saveFile(files.filter + BOTH_PANES_FILTER, suggested);
-  if (!path) return false;
-  if (path->endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) return saveBothPanes(*path);
+  const std::optional<SaveTarget> target =
+      dialogs.saveFile(files.filter + QStringLiteral(";;") + BOTH_PANES_TYPE, suggested);
+  if (!target) return false;
+  if (target->type == BOTH_PANES_TYPE) return saveBothPanes(target->path);
+  const QString& path = target->path;
   bool saved = false;
   guarded(SAVE_FAILED, [&] {
     const QString text = pane->toPlainText();
     busyUntilDone(QStringLiteral("Saving"),
-                  [&](Progress&) { WriteListFile(fileName(*path), view(text)); });
+                  [&](Progress&) { WriteListFile(fileName(path), view(text)); });
     pane->setSaved();
     saved = true;
-    rememberFile(pane, *path);
-    lastCommand = QStringLiteral("Saved ") + QFileInfo(*path).fileName();
+    rememberFile(pane, path);
+    lastCommand = QStringLiteral("Saved ") + QFileInfo(path).fileName();
     showCounts();
-    dialogs.information(SAVED_TEXT + QFileInfo(*path).absoluteFilePath(), SAVED_CAPTION);
+    dialogs.information(SAVED_TEXT + QFileInfo(path).absoluteFilePath(), SAVED_CAPTION);
   });
   return saved;
 }

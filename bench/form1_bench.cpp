@@ -29,7 +29,7 @@ class SilentDialogs : public idn::Dialogs {
   std::optional<QString> openFile(const QString&, const QString&, const QString&) override {
     return openAnswer;
   }
-  std::optional<QString> saveFile(const QString&, const QString&) override { return {}; }
+  std::optional<idn::SaveTarget> saveFile(const QString&, const QString&) override { return {}; }
   void information(const QString&, const QString&) override {}
   bool continueAfterError(const QString& message) override {
     error = message;

@@ -1,5 +1,9 @@
 #include "cli/arguments.h"
 
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
 #include "cli/messages.h"
 
 namespace idn::cli {
@@ -189,8 +193,11 @@ void applyField(Request& request, std::string_view value) {
     field.name = value;
     return;
   }
-  // More digits than any row has fields: a count too big to hold is no field either.
-  field.number = value.size() > 9 ? 0 : std::stoul(std::string(value));
+  // Leading zeros count for nothing. A number too big to hold names a field past the end of any
+  // row that memory can hold, and such a row is left as it is, as a row short of field 9 is.
+  const std::from_chars_result read =
+      std::from_chars(value.data(), value.data() + value.size(), field.number);
+  if (read.ec == std::errc::result_out_of_range) field.number = SIZE_MAX;
   if (field.number == 0) refuse(request, "--field counts fields from 1");
 }
 

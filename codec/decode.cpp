@@ -42,9 +42,11 @@ template <typename Unit>
 
 // The generalized variable-length integers after the basic code points, each turned into a
 // code point and its position; `insert(position, length, codePoint)` places it among the
-// `length` already there. Returns the final length.
+// `length` already there. Returns the final length; `highest` is the last code point, which is
+// the highest, as each number only ever adds to the one before.
 template <typename Unit, typename Insert>
-int32_t decodeNumbers(std::basic_string_view<Unit> input, int32_t b, Insert insert) {
+int32_t decodeNumbers(std::basic_string_view<Unit> input, int32_t b, char32_t& highest,
+                      Insert insert) {
   int32_t n = INITIAL_N;
   int32_t i = 0;
   int32_t bias = INITIAL_BIAS;
@@ -79,6 +81,7 @@ int32_t decodeNumbers(std::basic_string_view<Unit> input, int32_t b, Insert inse
     ++length;
     ++i;
   }
+  highest = length > b ? static_cast<char32_t>(n) : 0;
   return length;
 }
 
@@ -86,51 +89,57 @@ int32_t decodeNumbers(std::basic_string_view<Unit> input, int32_t b, Insert inse
 // after it up by one, in a fixed-width loop the compiler turns into a few vector operations,
 // where moving the code points themselves takes a loop as long as the move.
 template <typename Unit>
-void decodeTiny(std::basic_string_view<Unit> input, int32_t b, std::basic_string<Unit>& out) {
+char32_t decodeTiny(std::basic_string_view<Unit> input, int32_t b, std::basic_string<Unit>& out) {
+  char32_t highest;
   std::array<uint8_t, TINY_DECODE> slots{};
   std::array<char32_t, TINY_DECODE> values;
   for (int32_t j = 0; j < b; ++j) {
     slots[j] = static_cast<uint8_t>(j);
     values[j] = static_cast<char32_t>(input[j]);
   }
-  const int32_t length = decodeNumbers(input, b, [&](int32_t position, int32_t count, char32_t c) {
-    const uint8_t at = static_cast<uint8_t>(position);
-    for (uint8_t& slot : slots) slot = static_cast<uint8_t>(slot + (slot >= at));
-    slots[count] = at;
-    values[count] = c;
-  });
+  const int32_t length =
+      decodeNumbers(input, b, highest, [&](int32_t position, int32_t count, char32_t c) {
+        const uint8_t at = static_cast<uint8_t>(position);
+        for (uint8_t& slot : slots) slot = static_cast<uint8_t>(slot + (slot >= at));
+        slots[count] = at;
+        values[count] = c;
+      });
   std::array<char32_t, TINY_DECODE> points;
   for (int32_t j = 0; j < length; ++j) points[slots[j]] = values[j];
   std::array<Unit, MAX_UNITS_PER_POINT<Unit> * TINY_DECODE> units;
   out.append(units.data(), writeCodePoints(points.data(), length, units.data()));
+  return highest;
 }
 
 // Labels up to SHORT_DECODE: insertions into an array on the stack.
 template <typename Unit>
-void decodeShort(std::basic_string_view<Unit> input, int32_t b, std::basic_string<Unit>& out) {
+char32_t decodeShort(std::basic_string_view<Unit> input, int32_t b, std::basic_string<Unit>& out) {
+  char32_t highest;
   // Every code point takes at least one unit of the input, so the array has room.
   std::array<char32_t, SHORT_DECODE> points;
   for (int32_t j = 0; j < b; ++j) points[j] = static_cast<char32_t>(input[j]);
   const int32_t length =
-      decodeNumbers(input, b, [&points](int32_t position, int32_t count, char32_t c) {
+      decodeNumbers(input, b, highest, [&points](int32_t position, int32_t count, char32_t c) {
         // A plain loop: these moves are too short to pay for a call to memmove.
         for (int32_t j = count; j > position; --j) points[j] = points[j - 1];
         points[position] = c;
       });
   std::array<Unit, MAX_UNITS_PER_POINT<Unit> * SHORT_DECODE> units;
   out.append(units.data(), writeCodePoints(points.data(), length, units.data()));
+  return highest;
 }
 
 // Any length. Inserting into a long array one by one is quadratic: record each insertion
 // instead, then walk them backwards, where each one's final slot is the free slot at its
 // position.
 template <typename Unit>
-void decodeLong(std::basic_string_view<Unit> input, int32_t b, std::basic_string<Unit>& out) {
+char32_t decodeLong(std::basic_string_view<Unit> input, int32_t b, std::basic_string<Unit>& out) {
+  char32_t highest;
   std::vector<std::pair<int32_t, char32_t>> insertions;  // (position when inserted, code point)
   insertions.reserve(input.size());
   for (int32_t j = 0; j < b; ++j) insertions.emplace_back(j, static_cast<char32_t>(input[j]));
   const int32_t length =
-      decodeNumbers(input, b, [&insertions](int32_t position, int32_t, char32_t c) {
+      decodeNumbers(input, b, highest, [&insertions](int32_t position, int32_t, char32_t c) {
         insertions.emplace_back(position, c);
       });
   std::vector<char32_t> points(length);
@@ -142,12 +151,13 @@ void decodeLong(std::basic_string_view<Unit> input, int32_t b, std::basic_string
   const std::size_t at = out.size();
   out.resize(at + unitsFor<Unit>(points.data(), points.size()));
   writeCodePoints(points.data(), points.size(), out.data() + at);
+  return highest;
 }
 
 }  // namespace
 
 template <typename Unit>
-void decodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& out) {
+char32_t decodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& out) {
   if (input.size() >= static_cast<std::size_t>(MAXINT)) fail("overflow: the label is too long");
   const std::size_t delimiter = input.rfind(static_cast<Unit>(DELIMITER));
   const int32_t b = delimiter == input.npos ? 0 : static_cast<int32_t>(delimiter);
@@ -156,16 +166,12 @@ void decodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& ou
       fail("invalid input: " + describeAt(input, j) + " before the last '-'");
     }
   }
-  if (input.size() <= TINY_DECODE) {
-    decodeTiny(input, b, out);
-  } else if (input.size() <= SHORT_DECODE) {
-    decodeShort(input, b, out);
-  } else {
-    decodeLong(input, b, out);
-  }
+  if (input.size() <= TINY_DECODE) return decodeTiny(input, b, out);
+  if (input.size() <= SHORT_DECODE) return decodeShort(input, b, out);
+  return decodeLong(input, b, out);
 }
 
-template void decodeLabel(std::u16string_view input, std::u16string& out);
-template void decodeLabel(std::string_view input, std::string& out);
+template char32_t decodeLabel(std::u16string_view input, std::u16string& out);
+template char32_t decodeLabel(std::string_view input, std::string& out);
 
 }  // namespace idn::codec

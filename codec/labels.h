@@ -9,7 +9,9 @@ namespace idn::codec {
 template <typename Unit>
 void encodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& out);
 
+// Returns the highest code point it decoded beyond the basic ones, or 0 if there were none: no
+// character above it need be looked for in what it appended.
 template <typename Unit>
-void decodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& out);
+char32_t decodeLabel(std::basic_string_view<Unit> input, std::basic_string<Unit>& out);
 
 }  // namespace idn::codec

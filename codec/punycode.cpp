@@ -37,6 +37,18 @@ template <typename Unit>
 using View = std::basic_string_view<Unit>;
 
 constexpr char FULL_STOP = '.';
+// The longest ACE label whose numbers are certain to be far from the codec's limits.
+constexpr std::size_t LONGEST_LABEL = 63;
+constexpr char32_t LOWEST_WIDE_STOP = 0x3002;
+
+// Whether decoded UTF-8 without a '.' holds a wide full stop; most bytes lead none.
+bool holdsWideStop(std::string_view decoded) {
+  for (std::size_t j = 0;; ++j) {
+    j += FindLabelEnd(decoded.data() + j, decoded.size() - j).at;
+    if (j >= decoded.size()) return false;
+    if (FullStopAt(decoded, j) > 0) return true;
+  }
+}
 
 template <typename Unit>
 bool isIdn(View<Unit> s) {
@@ -127,13 +139,15 @@ void encodingDomain(View<Unit> domain, Text<Unit>& out) {
   });
 }
 
-template <typename Unit>
-void decodingDomain(View<Unit> domain, Text<Unit>& out) {
+// Calls `decoded(label, highest, start)` for each ACE label it decodes, with the highest code
+// point decodeLabel() gave and where in `out` the decoded label starts.
+template <typename Unit, typename Decoded>
+void decodingDomain(View<Unit> domain, Text<Unit>& out, Decoded decoded) {
   appendAllOrNothing(out, [&] {
-    convertLabels(domain, out, [&out](View<Unit> label, bool) {
+    convertLabels(domain, out, [&out, &decoded](View<Unit> label, bool) {
       const std::size_t start = out.size();
       if (IsAceLabel(label)) {
-        decodeLabel(label.substr(ACE_PREFIX.size()), out);
+        decoded(label, decodeLabel(label.substr(ACE_PREFIX.size()), out), start);
       } else {
         out.append(label);
       }
@@ -176,10 +190,29 @@ void Punycode::EncodingDomain(std::string_view domain, std::string& out) {
 }
 
 void Punycode::DecodingDomain(std::u16string_view domain, std::u16string& out) {
-  decodingDomain(domain, out);
+  decodingDomain(domain, out, [](std::u16string_view, char32_t, std::size_t) {});
 }
 void Punycode::DecodingDomain(std::string_view domain, std::string& out) {
-  decodingDomain(domain, out);
+  decodingDomain(domain, out, [](std::string_view, char32_t, std::size_t) {});
+}
+
+// An ASCII name, whose separators are all '.', is its own ASCII form when each ACE label is
+// written as the encoder writes it: in lower case, with something after its last '-' (or the
+// decoded label would be ASCII, which the encoder leaves alone), short enough that no number in
+// it is near the limits, and decoded to no full stop. The digits of a number and the order of
+// the insertions leave the decoder no other choice.
+bool Punycode::DecodingOwnAsciiForm(std::string_view domain, std::string& out) {
+  // Most names hold no capital, which only an ACE label may not: those are looked for in each
+  // ACE label only in a name that holds one.
+  const std::size_t mark = FindNonAsciiOrUpper(domain.data(), domain.size());
+  const bool capitals = mark < domain.size();
+  bool ownForm = !capitals || !isIdn(domain.substr(mark));
+  decodingDomain(domain, out, [&](std::string_view label, char32_t highest, std::size_t start) {
+    ownForm = ownForm && label.size() <= LONGEST_LABEL && label.back() != '-' &&
+              (!capitals || FindUpperAscii(label.data(), label.size()) == label.size()) &&
+              (highest < LOWEST_WIDE_STOP || !holdsWideStop(std::string_view(out).substr(start)));
+  });
+  return ownForm;
 }
 
 std::u16string Punycode::Encode(std::u16string_view input) {

@@ -45,6 +45,9 @@ class Punycode {
   static void DecodingDomain(std::u16string_view domain, std::u16string& out);
   static std::string DecodingDomain(std::string_view domain);
   static void DecodingDomain(std::string_view domain, std::string& out);
+  // The same, and whether `domain` is its own ASCII form: what EncodingDomain makes of what this
+  // appended, byte for byte. A caller that wants both forms of a name then need not encode it.
+  static bool DecodingOwnAsciiForm(std::string_view domain, std::string& out);
 
   // True if the label holds a unit outside ASCII, so it must be encoded.
   static bool isIDN(std::u16string_view s);

@@ -96,6 +96,7 @@ class RowConverter {
       ok = outcome.status != NameOutcome::Status::Failed;
     }
     if (!ok && FoundBadBytes(row, begin, end == text.size(), chunk)) return false;
+    if (!ok) outcome.reason.insert(0, fieldPrefix());
     if (records) {
       std::size_t line = 0, column = 0;
       placeOf(row, at, line, column);
@@ -130,10 +131,11 @@ class RowConverter {
   bool failUnclosed(std::size_t begin, std::size_t end, std::size_t quote, std::size_t field,
                     std::size_t number) {
     const std::string_view rest = text.substr(quote, end - quote);
-    outcome = NameOutcome::Failed(field == options.field.number
-                                      ? "its opening quote is never closed"
-                                      : "the opening quote of field " + std::to_string(field) +
-                                            " is never closed");
+    outcome = NameOutcome::Failed(fieldPrefix() +
+                                  (field == options.field.number
+                                       ? "its opening quote is never closed"
+                                       : "the opening quote of field " + std::to_string(field) +
+                                             " is never closed"));
     if (records) {
       std::size_t line = 0, column = 0;
       placeOf(text.substr(begin, end - begin), quote - begin, line, column);
@@ -143,6 +145,9 @@ class RowConverter {
   }
 
  private:
+  // A failing field's reason says which field it is, on standard error as in its record.
+  std::string fieldPrefix() const { return "field " + std::to_string(options.field.number) + ": "; }
+
   // An empty line in place of a row would drop its other fields, and split a table's columns:
   // `empty` empties the field `emptied`, inside its quotes, and keeps the rest of the row (all
   // of it, without such a field).
@@ -171,9 +176,7 @@ class RowConverter {
       }
     }
     chunk.events.push_back(
-        {LineError{number, std::move(shown),
-                   "field " + std::to_string(options.field.number) + ": " + reason},
-         chunk.output.size()});
+        {LineError{number, std::move(shown), std::move(reason)}, chunk.output.size()});
     chunk.stopped = stop;
     return !stop;
   }

@@ -1,81 +1,6 @@
 #include "core/name_records.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
-#include "text/byte_scan.h"
-#include "text/name_text.h"
-
 namespace idn {
-
-namespace {
-
-constexpr std::size_t LONGEST_LABEL = 63;
-
-// Whether `decoded` holds none of the wide full stops. Most names hold no byte that leads one.
-bool noWideStop(std::string_view decoded) {
-  const auto leads = [](auto bytes) {
-    return scan::equal(bytes, '\xE3') | scan::equal(bytes, '\xEF');
-  };
-  if (decoded.size() <= 64 && scan::bits(decoded.data(), decoded.size(), leads) == 0) return true;
-  for (std::size_t j = 0;; ++j) {
-    j += scan::find(decoded.data() + j, decoded.size() - j, leads);
-    if (j >= decoded.size()) return true;
-    if (FullStopAt(decoded, j) > 1) return false;
-  }
-}
-
-// What encodesBackTo() says, for any name, label by label.
-bool encodesBackToByLabels(std::string_view name, std::string_view decoded) {
-  bool aceLabels = false;
-  // One pass over each label finds its end and whether it is ASCII: a stop other than '.' is
-  // not ASCII either.
-  for (std::size_t begin = 0; begin <= name.size();) {
-    const LabelEnd labelEnd = FindLabelEnd(name.data() + begin, name.size() - begin);
-    const std::size_t end = begin + labelEnd.at;
-    if (labelEnd.nonAscii || (end < name.size() && name[end] != '.')) return false;
-    const std::string_view label = name.substr(begin, end - begin);
-    begin = end + 1;
-    if (!IsAceLabel(label)) continue;
-    if (label.size() > LONGEST_LABEL || label.back() == '-') return false;
-    if (FindUpperAscii(label.data(), label.size()) != label.size()) return false;
-    aceLabels = true;
-  }
-  return !aceLabels || noWideStop(decoded);  // without ACE labels, decoded as it stands
-}
-
-// Whether plain Punycode encodes `decoded`, which it decoded from `name`, back to `name` byte for
-// byte, so that the name is its own ASCII form and need not be encoded again. So it is when the
-// name is ASCII and each ACE label is written as the encoder writes it: in lower case, with
-// something after its last '-' (or the decoded label would be ASCII, which the encoder leaves
-// alone), and short enough that no number in it is near the codec's limits. The digits of a
-// number and the order of the insertions leave the decoder no other choice. A wide full stop
-// among the decoded characters would part the label in two.
-// Most names are lower-case ASCII and at most 64 bytes: one scan of the name finds its full
-// stops, or a capital or a byte above ASCII, for which the labels are looked at one by one.
-bool encodesBackTo(std::string_view name, std::string_view decoded) {
-  if (name.size() > 64) return encodesBackToByLabels(name, decoded);
-  std::uint64_t stops = scan::bits(name.data(), name.size(), [](auto bytes) {
-    return scan::equal(bytes, '.') | scan::high(bytes) |
-           (scan::below(bytes, 'Z' + 1) & ~scan::below(bytes, 'A'));
-  });
-  bool aceLabels = false;
-  for (std::size_t begin = 0;; stops &= stops - 1) {
-    const std::size_t end = stops != 0 ? std::countr_zero(stops) : name.size();
-    if (end < name.size() && name[end] != '.') return encodesBackToByLabels(name, decoded);
-    const std::size_t size = end - begin;
-    if (size > ACE_PREFIX.size() && std::memcmp(name.data() + begin, "xn--", 4) == 0) {
-      if (size > LONGEST_LABEL || name[end - 1] == '-') return false;
-      aceLabels = true;
-    }
-    if (end == name.size()) break;
-    begin = end + 1;
-  }
-  return !aceLabels || noWideStop(decoded);
-}
-
-}  // namespace
 
 NameRecords::NameRecords(const RecordFormat& format, const ListOptions& options,
                          std::size_t firstLine, std::size_t firstColumn, std::size_t lineBreaks)
@@ -95,6 +20,13 @@ std::size_t NameRecords::bytesFor(std::string_view text) const {
 
 NameOutcome NameRecords::convert(std::string_view name, NameConverter& names) {
   converted.clear();
+  ownAsciiForm = false;
+  // Plain Punycode says whether a name it decodes is its own ASCII form.
+  if (auto* plain = dynamic_cast<PunycodeNames*>(&names)) {
+    NameOutcome outcome;
+    plain->convertInto(name, converted, outcome, &ownAsciiForm);
+    return outcome;
+  }
   return names.convert(name, converted);
 }
 
@@ -147,7 +79,7 @@ void NameRecords::append(std::size_t line, std::size_t column, std::string_view 
       }
     } else {
       unicodeForm = converted;
-      if (!options.rules.standard() && encodesBackTo(name, converted)) {
+      if (ownAsciiForm) {
         asciiForm = name;
       } else {
         otherForm(Direction::Encode, converted, ascii);

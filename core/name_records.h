@@ -52,7 +52,8 @@ class NameRecords {
   // if the name fails.
   bool convert(std::string_view name, PunycodeNames& plain, NameOutcome& failed) {
     converted.clear();
-    return plain.convertInto(name, converted, failed);
+    ownAsciiForm = false;
+    return plain.convertInto(name, converted, failed, &ownAsciiForm);
   }
   // Appends the record of the name convert() saw last, which stands at `column` of the chunk's
   // line `line` (from 1).
@@ -70,6 +71,7 @@ class NameRecords {
   const std::size_t firstLine, firstColumn, lineBreaks;
   std::unique_ptr<NameConverter> encoder, decoder;
   std::string converted, ascii, unicode;
+  bool ownAsciiForm = false;  // the name convert() saw last is its decoded form's ASCII form
   // The line of the last record in decimal, at the end of lineDigits: the next record is mostly
   // on the next line, and counting on costs less than writing the number anew.
   std::size_t lastLine = 0, lineFrom = DIGITS;

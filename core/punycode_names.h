@@ -25,9 +25,10 @@ class PunycodeNames final : public NameConverter {
 
   // The same, for a loop over a list's names that keeps one outcome for the ones that fail:
   // returns false, `failed` set to the outcome, if `name` fails; true, `failed` untouched, if it
-  // converted.
+  // converted. A name that decodes sets `ownAsciiForm`, if given, to whether it is its own ASCII
+  // form (see Punycode::DecodingOwnAsciiForm).
   [[gnu::always_inline]] bool convertInto(std::string_view name, std::string& out,
-                                          NameOutcome& failed) {
+                                          NameOutcome& failed, bool* ownAsciiForm = nullptr) {
     try {
       // The codec's own vector scan copies an all-ASCII name as it stands.
       if (direction == Direction::Encode) {
@@ -38,6 +39,7 @@ class PunycodeNames final : public NameConverter {
       // An all-ASCII name with no "--", so no ACE label, decodes to itself.
       if (ascii && name.find("--") == std::string_view::npos) {
         out.append(name);
+        if (ownAsciiForm) *ownAsciiForm = true;
         return true;
       }
       // The codec checks what it reads as characters; a label it copies when decoding may still
@@ -46,7 +48,11 @@ class PunycodeNames final : public NameConverter {
         failed = NameOutcome::Failed("not UTF-8");
         return false;
       }
-      Punycode::DecodingDomain(name, out);
+      if (ownAsciiForm) {
+        *ownAsciiForm = Punycode::DecodingOwnAsciiForm(name, out);
+      } else {
+        Punycode::DecodingDomain(name, out);
+      }
     } catch (const PunycodeError& error) {
       failed = NameOutcome::Failed(error.what());
       return false;

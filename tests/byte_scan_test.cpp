@@ -46,17 +46,21 @@ TEST(ByteScan, LabelEndSaysWhetherAByteBeforeItIsNotAscii) {
   }
 }
 
-// Every ASCII byte at every place, over a background of the bytes around 'A' and 'Z', where a
-// word's sums might carry or fall short.
-TEST(ByteScan, FindsTheFirstUpperCaseLetterOfAsciiText) {
+// Every byte at every place, over a background of the bytes around 'A' and 'Z', where a word's
+// sums might carry or fall short; FindUpperAscii() is asked of ASCII only.
+TEST(ByteScan, FindsTheFirstUpperCaseLetterOrByteAboveAscii) {
   for (std::size_t size = 0; size <= 40; ++size) {
     for (std::size_t at = 0; at <= size; ++at) {
-      for (int c = 0; c < 0x80; ++c) {
+      for (int c = 0; c < 0x100; ++c) {
         std::string text;
         for (std::size_t j = 0; j < size; ++j) text += "@[`{-0az"[j % 8];
         if (at < size) text[at] = static_cast<char>(c);
         const bool upper = at < size && c >= 'A' && c <= 'Z';
-        EXPECT_EQ(FindUpperAscii(text.data(), size), upper ? at : size)
+        if (c < 0x80) {
+          EXPECT_EQ(FindUpperAscii(text.data(), size), upper ? at : size)
+              << size << " " << at << " " << c;
+        }
+        EXPECT_EQ(FindNonAsciiOrUpper(text.data(), size), upper || c >= 0x80 ? at : size)
             << size << " " << at << " " << c;
       }
     }

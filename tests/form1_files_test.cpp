@@ -171,14 +171,17 @@ TEST_F(Form1Test, SaveRightWritesRightPaneWithItsOwnFilter) {
   EXPECT_EQ(dialogs.informations.size(), 1);
 }
 
+const QString BOTH_PANES = QStringLiteral("Both panes side by side, CSV (*.csv)");
+
 // Either Save writes both panes as one CSV file when the user picks that type: the n-th name of
 // one pane beside the n-th of the other, blank lines skipped, a comma or quote in a name quoted.
 TEST_F(Form1Test, SaveAsCsvWritesBothPanesSideBySide) {
   left()->setPlainText(QStringLiteral("bücher.de\n\n  例子.com  \na,\"b\".de\n"));
   right()->setPlainText(QStringLiteral("xn--bcher-kva.de\r\nxn--fsqu00a.com\na,\"b\".de"));
   dialogs.saveAnswer = file("both.CSV");
+  dialogs.saveType = BOTH_PANES;
   click("button4");
-  EXPECT_TRUE(dialogs.saveFilters.value(0).contains(QStringLiteral("(*.csv)")));
+  EXPECT_TRUE(dialogs.saveFilters.value(0).split(QStringLiteral(";;")).contains(BOTH_PANES));
   ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
   EXPECT_EQ(readBytes(file("both.CSV")),
             QStringLiteral("unicode,ascii\r\nbücher.de,xn--bcher-kva.de\r\n例子.com,xn--fsqu00a.com\r\n"
@@ -197,6 +200,42 @@ TEST_F(Form1Test, SaveAsCsvWritesBothPanesSideBySide) {
               testing::HasSubstr("The left pane holds 3 names and the right one 1"));
 }
 
+// The type chosen decides what the file holds, not the end of its name: a list saved as x.csv
+// was once written as both panes, and both panes under a name of another ending as one list.
+TEST_F(Form1Test, SaveWritesWhatTheChosenTypeHolds) {
+  const QString unicode = QStringLiteral("bücher.de\n例子.com\n");
+  const QString ace = QStringLiteral("xn--bcher-kva.de\nxn--fsqu00a.com\n");
+  const QByteArray table = QStringLiteral("unicode,ascii\r\nbücher.de,xn--bcher-kva.de\r\n"
+                                          "例子.com,xn--fsqu00a.com\r\n")
+                               .toUtf8();
+  const struct {
+    const char* button;
+    QString type;  // empty: the pane's own list type, offered first
+    const char* name;
+    const QString* list;  // what the file reads back as; none for both panes
+  } CASES[] = {
+      {"button3", {}, "names.csv", &unicode},
+      {"button4", {}, "ace.CSV", &ace},
+      {"button4", QStringLiteral("All files (*)"), "ace.csv", &ace},
+      {"button3", BOTH_PANES, "both.txt", nullptr},
+      {"button4", BOTH_PANES, "both", nullptr},
+  };
+  left()->setPlainText(unicode);
+  right()->setPlainText(ace);
+  for (const auto& save : CASES) {
+    SCOPED_TRACE(save.name);
+    dialogs.saveAnswer = file(save.name);
+    dialogs.saveType = save.type;
+    click(save.button);
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    if (save.list) {
+      EXPECT_EQ(readBack(file(save.name)), *save.list);
+    } else {
+      EXPECT_EQ(readBytes(file(save.name)), table);
+    }
+  }
+}
+
 // Half a surrogate pair in either pane was once written as U+FFFD, a character the list never
 // held, with "saved" said. The save fails as a pane's does, and the old file stays.
 TEST_F(Form1Test, SaveAsCsvRefusesALoneSurrogateInEitherPane) {
@@ -212,6 +251,7 @@ TEST_F(Form1Test, SaveAsCsvRefusesALoneSurrogateInEitherPane) {
     left()->setPlainText(q(panes.left));
     right()->setPlainText(q(panes.right));
     dialogs.saveAnswer = file("both.csv");
+    dialogs.saveType = BOTH_PANES;
     click("button3");
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(dialogs.errors[0], QStringLiteral("Could not save the list: ") + file("both.csv") +

@@ -35,6 +35,7 @@ class ScriptedDialogs : public Dialogs {
  public:
   std::optional<QString> openAnswer;
   std::optional<QString> saveAnswer;
+  QString saveType;  // the file type chosen for saveAnswer; the filter's first when empty
   bool continueAnswer = true;
   AfterFailure failureAnswer = AfterFailure::Continue;
 
@@ -48,10 +49,12 @@ class ScriptedDialogs : public Dialogs {
     openFolders << folder;
     return openAnswer;
   }
-  std::optional<QString> saveFile(const QString& filter, const QString& suggested) override {
+  std::optional<SaveTarget> saveFile(const QString& filter, const QString& suggested) override {
     saveFilters << filter;
     saveSuggestions << suggested;
-    return saveAnswer;
+    if (!saveAnswer) return std::nullopt;
+    return SaveTarget{*saveAnswer,
+                      saveType.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : saveType};
   }
   void information(const QString& text, const QString& caption) override {
     informations << text;

@@ -263,15 +263,33 @@ inline std::size_t FindNonAscii(const char* data, std::size_t size) {
   return scan::find(data, size, [](auto bytes) { return scan::high(bytes); });
 }
 
+namespace scan {
+
+// The high bit of each byte of `bytes` that is 'A' to 'Z'; of a word, only ASCII bytes count.
+template <typename Bytes>
+inline auto upper(Bytes bytes) {
+  if constexpr (std::is_same_v<Bytes, std::uint64_t>) {
+    // Bytes below 0x80 carry nothing into the next one: the high bits say it exactly.
+    return (bytes + ONES * (0x80 - 'A')) & ~(bytes + ONES * (0x80 - 'Z' - 1)) & HIGHS;
+  } else {
+    return below(bytes, 'Z' + 1) & ~below(bytes, 'A');
+  }
+}
+
+}  // namespace scan
+
 // Index of the first of 'A' to 'Z' in the ASCII data[0, size), or `size` if there is none.
 inline std::size_t FindUpperAscii(const char* data, std::size_t size) {
+  return scan::find(data, size, [](auto bytes) { return scan::upper(bytes); });
+}
+
+// Index of the first byte at or above 0x80, or of 'A' to 'Z', in data[0, size), or `size`.
+inline std::size_t FindNonAsciiOrUpper(const char* data, std::size_t size) {
   return scan::find(data, size, [](auto bytes) {
     if constexpr (std::is_same_v<decltype(bytes), std::uint64_t>) {
-      // Bytes below 0x80 carry nothing into the next one: the high bits say it exactly.
-      return (bytes + scan::ONES * (0x80 - 'A')) & ~(bytes + scan::ONES * (0x80 - 'Z' - 1)) &
-             scan::HIGHS;
+      return scan::high(bytes) | scan::upper(bytes & ~scan::HIGHS);
     } else {
-      return scan::below(bytes, 'Z' + 1) & ~scan::below(bytes, 'A');
+      return scan::high(bytes) | scan::upper(bytes);
     }
   });
 }
