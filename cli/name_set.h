@@ -8,8 +8,8 @@ namespace idn::cli {
 
 // What `unique` keeps of a name: 96 bits of a hash of its ASCII-case-folded ACE form, which tell
 // names apart (two of 100,000,000 distinct names share one with a chance of about 1 in 10^13), and
-// 32 bits of a hash of the name as written, which tell a name written again from the same name in
-// another form or case.
+// 32 bits of the name as written, which tell a name written again from the same name in another
+// form or case: 0 for the folded ACE form itself, else a hash of the writing.
 struct NameKey {
   std::uint32_t same[3];
   std::uint32_t written;
