@@ -1,5 +1,6 @@
 #include "codec/punycode.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "codec/labels.h"
@@ -41,13 +42,21 @@ constexpr char FULL_STOP = '.';
 constexpr std::size_t LONGEST_LABEL = 63;
 constexpr char32_t LOWEST_WIDE_STOP = 0x3002;
 
-// Whether decoded UTF-8 without a '.' holds a wide full stop; most bytes lead none.
+// Whether decoded UTF-8 holds a wide full stop; most bytes lead none.
 bool holdsWideStop(std::string_view decoded) {
   for (std::size_t j = 0;; ++j) {
     j += FindLabelEnd(decoded.data() + j, decoded.size() - j).at;
     if (j >= decoded.size()) return false;
-    if (FullStopAt(decoded, j) > 0) return true;
+    if (FullStopAt(decoded, j) > 1) return true;
   }
+}
+
+// Whether an ACE label of an ASCII name is written as the encoder writes it (see
+// DecodingOwnAsciiForm), but for the full stops it may decode to; `capitals` if the name holds
+// any.
+bool encoderWrites(std::string_view label, bool capitals) {
+  return label.size() <= LONGEST_LABEL && label.back() != '-' &&
+         (!capitals || FindUpperAscii(label.data(), label.size()) == label.size());
 }
 
 template <typename Unit>
@@ -208,11 +217,27 @@ bool Punycode::DecodingOwnAsciiForm(std::string_view domain, std::string& out) {
   const bool capitals = mark < domain.size();
   bool ownForm = !capitals || !isIdn(domain.substr(mark));
   decodingDomain(domain, out, [&](std::string_view label, char32_t highest, std::size_t start) {
-    ownForm = ownForm && label.size() <= LONGEST_LABEL && label.back() != '-' &&
-              (!capitals || FindUpperAscii(label.data(), label.size()) == label.size()) &&
+    ownForm = ownForm && encoderWrites(label, capitals) &&
               (highest < LOWEST_WIDE_STOP || !holdsWideStop(std::string_view(out).substr(start)));
   });
   return ownForm;
+}
+
+bool Punycode::IsOwnAsciiForm(std::string_view domain, std::string_view decoded) {
+  const std::size_t mark = FindNonAsciiOrUpper(domain.data(), domain.size());
+  const bool capitals = mark < domain.size();
+  if (capitals && isIdn(domain.substr(mark))) return false;
+  bool aceLabels = false;
+  for (std::size_t begin = 0; begin <= domain.size();) {
+    const std::size_t end = std::min(domain.find(FULL_STOP, begin), domain.size());
+    const std::string_view label = domain.substr(begin, end - begin);
+    if (IsAceLabel(label)) {
+      if (!encoderWrites(label, capitals)) return false;
+      aceLabels = true;
+    }
+    begin = end + 1;
+  }
+  return !aceLabels || !holdsWideStop(decoded);
 }
 
 std::u16string Punycode::Encode(std::u16string_view input) {

@@ -48,6 +48,8 @@ class Punycode {
   // The same, and whether `domain` is its own ASCII form: what EncodingDomain makes of what this
   // appended, byte for byte. A caller that wants both forms of a name then need not encode it.
   static bool DecodingOwnAsciiForm(std::string_view domain, std::string& out);
+  // The same for `decoded`, `domain` with each ACE label decoded or kept as it stands.
+  static bool IsOwnAsciiForm(std::string_view domain, std::string_view decoded);
 
   // True if the label holds a unit outside ASCII, so it must be encoded.
   static bool isIDN(std::u16string_view s);

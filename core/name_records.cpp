@@ -27,7 +27,12 @@ NameOutcome NameRecords::convert(std::string_view name, NameConverter& names) {
     plain->convertInto(name, converted, outcome, &ownAsciiForm);
     return outcome;
   }
-  return names.convert(name, converted);
+  NameOutcome outcome = names.convert(name, converted);
+  // Shown safely under plain rules, each label is decoded or kept as it stands.
+  ownAsciiForm = outcome.status == NameOutcome::Status::Converted &&
+                 options.work == Work::Convert && options.direction == Direction::Decode &&
+                 !options.rules.standard() && Punycode::IsOwnAsciiForm(name, converted);
+  return outcome;
 }
 
 inline std::string_view NameRecords::decimalLine(std::size_t line) {

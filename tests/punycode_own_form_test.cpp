@@ -52,6 +52,15 @@ TEST_P(DecodingOwnAsciiForm, SaysWhetherEncodingGivesTheNameBack) {
   if (GetParam().ownForm) {
     EXPECT_EQ(Punycode::EncodingDomain(out.substr(5)), ace);
   }
+  EXPECT_EQ(Punycode::IsOwnAsciiForm(ace, out.substr(5)), GetParam().ownForm);
+}
+
+// An ACE label kept as it stands in the decoded form, as a name shown safely keeps one.
+TEST(IsOwnAsciiForm, TakesAceLabelsKeptAsTheyStand) {
+  EXPECT_TRUE(Punycode::IsOwnAsciiForm("xn--mnchen-3ya.xn--ab-r13a", "m\xC3\xBCnchen.xn--ab-r13a"));
+  EXPECT_FALSE(Punycode::IsOwnAsciiForm("xn--mnchen-3ya.xn--ab-r13a",
+                                        "m\xC3\xBCnchen.a\xE3\x80\x82"
+                                        "b"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DecodingOwnAsciiForm, testing::ValuesIn(OWN_FORMS),
