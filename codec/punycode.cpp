@@ -41,6 +41,8 @@ constexpr char FULL_STOP = '.';
 // The longest ACE label whose numbers are certain to be far from the codec's limits.
 constexpr std::size_t LONGEST_LABEL = 63;
 constexpr char32_t LOWEST_WIDE_STOP = 0x3002;
+// A surrogate pair ends in a low surrogate: no label decoded to characters below it holds one.
+constexpr char32_t LOWEST_LOW_SURROGATE = 0xDC00;
 
 // Whether decoded UTF-8 holds a wide full stop; most bytes lead none.
 bool holdsWideStop(std::string_view decoded) {
@@ -49,6 +51,20 @@ bool holdsWideStop(std::string_view decoded) {
     if (j >= decoded.size()) return false;
     if (FullStopAt(decoded, j) > 1) return true;
   }
+}
+
+// Whether a decoded label encodes back to the ACE label it came from, where it holds a character
+// beyond U+FFFF: decoded to UTF-8, a high and a low surrogate side by side became one such, whose
+// own ACE label is another ("xn--n88b7bup47t" and "xn--n88b7bt448j" are both "\U000212D4\uD7DE
+// \uD7BF"). Only the label of a character beyond U+FFFF is encoded again.
+bool encodesBackTo(std::string_view label, std::string_view decoded) {
+  if (std::none_of(decoded.begin(), decoded.end(),
+                   [](char c) { return static_cast<unsigned char>(c) >= 0xF0; })) {
+    return true;
+  }
+  std::string again;
+  encodeLabel(decoded, again);
+  return again == label.substr(ACE_PREFIX.size());
 }
 
 // Whether an ACE label of an ASCII name is written as the encoder writes it (see
@@ -217,8 +233,10 @@ bool Punycode::DecodingOwnAsciiForm(std::string_view domain, std::string& out) {
   const bool capitals = mark < domain.size();
   bool ownForm = !capitals || !isIdn(domain.substr(mark));
   decodingDomain(domain, out, [&](std::string_view label, char32_t highest, std::size_t start) {
+    const std::string_view decoded = std::string_view(out).substr(start);
     ownForm = ownForm && encoderWrites(label, capitals) &&
-              (highest < LOWEST_WIDE_STOP || !holdsWideStop(std::string_view(out).substr(start)));
+              (highest < LOWEST_WIDE_STOP || !holdsWideStop(decoded)) &&
+              (highest < LOWEST_LOW_SURROGATE || encodesBackTo(label, decoded));
   });
   return ownForm;
 }
@@ -237,7 +255,20 @@ bool Punycode::IsOwnAsciiForm(std::string_view domain, std::string_view decoded)
     }
     begin = end + 1;
   }
-  return !aceLabels || !holdsWideStop(decoded);
+  if (!aceLabels) return true;
+  if (holdsWideStop(decoded)) return false;
+  // Without a wide full stop, the decoded labels stand between the same '.'s as the name's.
+  for (std::size_t begin = 0, at = 0; begin <= domain.size();) {
+    if (at > decoded.size()) return false;  // not `domain` decoded after all
+    const std::size_t end = std::min(domain.find(FULL_STOP, begin), domain.size());
+    const std::size_t decodedEnd = std::min(decoded.find(FULL_STOP, at), decoded.size());
+    const std::string_view label = domain.substr(begin, end - begin);
+    const std::string_view shown = decoded.substr(at, decodedEnd - at);
+    if (IsAceLabel(label) && shown != label && !encodesBackTo(label, shown)) return false;
+    begin = end + 1;
+    at = decodedEnd + 1;
+  }
+  return true;
 }
 
 std::u16string Punycode::Encode(std::u16string_view input) {

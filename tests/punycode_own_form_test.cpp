@@ -38,6 +38,10 @@ const OwnFormCase OWN_FORMS[] = {
     // Longer than a label may be: told apart from its encoding by encoding.
     {"LongerThanALabel",
      u"xn--tdaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+    // Decoded to UTF-8, a high and a low surrogate side by side are the character they form,
+    // whose own ACE label is another: xn--n88b7bt448j.
+    {"DecodesToASurrogatePair", u"xn--n88b7bup47t.de", false},
+    {"BeyondTheFirstPlane", u"xn--n88b7bt448j.de", true},
     {"NotAscii", u"m\u00FCnchen.xn--mnchen-3ya", false},
     {"CapitalThenNotAscii", u"M\u00FCnchen.xn--mnchen-3ya", false},
 };
