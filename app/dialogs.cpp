@@ -61,6 +61,9 @@ std::optional<SaveTarget> QtDialogs::saveFile(const QString& filter, const QStri
 }
 
 void OfferSaveTypes(QFileDialog& dialog, const QString& filter) {
+  // A native dialog asks about replacing the name as typed, and the suffix is added after it:
+  // "both" under the CSV type would then overwrite an existing both.csv without a question.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(filter);

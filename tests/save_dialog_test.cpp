@@ -32,8 +32,9 @@ class SaveDialogTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     OfferSaveTypes(dialog, TYPES);
+    // A native dialog would ask about the name before its suffix is added; the widgets ask after.
+    ASSERT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
     dialog.setDirectory(dir.path());
     dialog.show();
     types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
