@@ -271,17 +271,19 @@ void Form1Boxes::expectLineShownAsWritten() {
   QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("button2")),
                     Qt::LeftButton);
 
-  ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();  // the report, the summary
+  // Whatever fails next says what the boxes showed, in whatever font that machine has.
+  const std::string seen = texts.join(u'\n').toStdString();
+  ASSERT_EQ(texts.size(), 2) << seen;  // the report, the summary
   const std::string line = "xn--zz" + markup.toStdString() + ".com";
   std::string shown =
       texts[0].section(QStringLiteral(": "), 1).section(u'\n', 0, 0).toStdString();
   if (shown != line) {
-    EXPECT_THAT(shown, testing::EndsWith("..."));
+    EXPECT_THAT(shown, testing::EndsWith("...")) << seen;
     shown.resize(shown.size() - std::min<std::size_t>(shown.size(), 3));
   }
-  EXPECT_THAT(shown, StartsWith("xn--zz<h1 style=\"")) << "cut far too short";
-  EXPECT_THAT(line, StartsWith(shown));
-  EXPECT_THAT(texts[1].toStdString(), StartsWith("1 line failed"));
+  EXPECT_THAT(shown, StartsWith("xn--zz<h1 style=\"")) << "cut far too short:\n" << seen;
+  EXPECT_THAT(line, StartsWith(shown)) << seen;
+  EXPECT_THAT(texts[1].toStdString(), StartsWith("1 line failed")) << seen;
   EXPECT_EQ(formats, QList<Qt::TextFormat>(2, Qt::PlainText));
   // It names the files loaded and saved.
   EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("statusLine"))->textFormat(),
