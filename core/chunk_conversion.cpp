@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::size_t SHOWN_FINDING_UNITS = 200;
+constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
 // What a record says of each name plain Punycode converted.
 const NameOutcome CONVERTED = NameOutcome::Converted();
 
@@ -338,11 +339,18 @@ std::string OutputBuffer(std::string buffer, std::size_t bytes) {
 }
 
 ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, std::size_t bytes) {
-  constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
   const std::string where = fileName + ":" + std::to_string(line) + ": ";
   if (bytes < MEGABYTE) return ListFileError(where + "out of memory");
   return ListFileError(where + "the line is too long to hold in memory (" +
                        std::to_string(bytes / MEGABYTE) + " MB read)");
+}
+
+ListFileError NotClosedWithinError(const std::string& fileName, std::size_t line,
+                                   std::size_t column, std::string_view what, std::size_t bytes) {
+  std::string where = fileName + ":" + std::to_string(line);
+  if (column != 0) where.append(":").append(std::to_string(column));
+  return ListFileError(where.append(": ").append(what).append(" is not closed within ") +
+                       std::to_string(bytes / MEGABYTE) + " MB");
 }
 
 std::size_t LastLineEnd(std::string_view text, std::size_t from) {

@@ -31,6 +31,10 @@ struct OutOfMemoryAt {
 // What is said when memory ran out while line `line` of `fileName`, `bytes` long so far, was read
 // or converted: a line of a megabyte or more is named as too long to hold.
 ListFileError OutOfMemoryError(const std::string& fileName, std::size_t line, std::size_t bytes);
+// "FILE:LINE[:COLUMN]: WHAT is not closed within N MB", for an entry or row that is still open
+// when `bytes`, the most a reader holds, have been read; no column where `column` is 0.
+ListFileError NotClosedWithinError(const std::string& fileName, std::size_t line,
+                                   std::size_t column, std::string_view what, std::size_t bytes);
 
 // Bytes of the chunk that are not UTF-8, at `at`; `cutOff` if they are a character that the end
 // of the text cuts off.

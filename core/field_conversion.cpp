@@ -249,10 +249,8 @@ std::optional<ListFileError> UnendedRowError(const std::string& fileName, std::s
   std::size_t quote = 0;
   const std::size_t field = UnclosedField(text, table, quote);
   if (field == 0) return std::nullopt;
-  constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
-  return ListFileError(fileName + ":" + std::to_string(line) + ": the opening quote of field " +
-                       std::to_string(field) + " is not closed within " +
-                       std::to_string(bytes / MEGABYTE) + " MB");
+  return NotClosedWithinError(fileName, line, 0,
+                              "the opening quote of field " + std::to_string(field), bytes);
 }
 
 }  // namespace idn

@@ -27,14 +27,12 @@ std::string_view lineAt(std::string_view text, std::size_t lineStart) {
   return text.substr(lineStart, FindLineBreak(text.data() + lineStart, text.size() - lineStart));
 }
 
-// `unended` names how much was read of an entry that stays open; else it ends with the file.
-std::string faultMessage(ZoneFault fault, const std::string& unended = "") {
+constexpr std::string_view OPEN_PARENTHESIS = "unbalanced parenthesis: the \"(\" opened here";
+
+std::string faultMessage(ZoneFault fault) {
   switch (fault) {
-    case ZoneFault::UnclosedParenthesis: {
-      std::string message = "unbalanced parenthesis: the \"(\" opened here is ";
-      if (unended.empty()) return message.append("never closed");
-      return message.append("not closed within ").append(unended);
-    }
+    case ZoneFault::UnclosedParenthesis:
+      return std::string(OPEN_PARENTHESIS) + " is never closed";
     case ZoneFault::StrayParenthesis:
       return "unbalanced parenthesis: this \")\" closes no \"(\"";
     case ZoneFault::UnclosedQuote:
@@ -203,13 +201,10 @@ ListFileError UnendedEntryError(const std::string& fileName, std::size_t line,
   const std::string_view first = lineAt(text, 0);
   ZoneEntry entry;
   ZoneScanner(first).next(entry);
-  std::string where = fileName + ":" + std::to_string(line);
-  if (entry.fault && entry.fault->fault == ZoneFault::UnclosedParenthesis) {
-    where.append(":").append(std::to_string(columnAt(first, 0, entry.fault->at)));
-  }
-  constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
-  return ListFileError(where + ": " + faultMessage(ZoneFault::UnclosedParenthesis,
-                                                   std::to_string(bytes / MEGABYTE) + " MB"));
+  const std::size_t column = entry.fault && entry.fault->fault == ZoneFault::UnclosedParenthesis
+                                ? columnAt(first, 0, entry.fault->at)
+                                : 0;
+  return NotClosedWithinError(fileName, line, column, OPEN_PARENTHESIS, bytes);
 }
 
 }  // namespace idn
