@@ -8,6 +8,9 @@ met() {  # VALUE LIMIT: "met" when VALUE <= LIMIT
 }
 row() { printf '%-40s %-50s %s\n' "$1" "$2" "$3"; }
 one() { awk -v v="$1" 'BEGIN { if (v == "") print "?"; else printf "%.1f", v }'; }
+ratio_row() {  # LABEL RATIO A B LIMIT [AFTER]: "RATIO x (A / B ms)AFTER", met when RATIO <= LIMIT
+  row "$1" "$2 x ($(one "$3") / $(one "$4") ms)${6:-}" "$(met "$2" "$5")"
+}
 codec=$work/codec_bench.csv
 encode_ns=$(csv_median "$codec" "perItem/EncodeLabel" 4)
 decode_ns=$(csv_median "$codec" "perItem/DecodeLabel" 4)
@@ -80,21 +83,19 @@ row "per label decode <= 50 ns" "$(one "$decode_ns") ns (learned: $(per_label De
 row "no allocation with a reused buffer" \
   "labels that allocate: encode ${encode_allocating:-?}, decode ${decode_allocating:-?} of 4096" \
   "$(met "$allocating" 0)"
-row "all CPUs: idnlist encode <= 1.25 x floor" \
-  "$encode_ratio x ($(one "${process[0]}") / $(one "${process[1]}") ms)" "$(met "$encode_ratio" 1.25)"
-row "all CPUs: idnlist decode <= 1.25 x floor" \
-  "$decode_ratio x ($(one "${process[2]}") / $(one "${process[3]}") ms)" "$(met "$decode_ratio" 1.25)"
+ratio_row "all CPUs: idnlist encode <= 1.25 x floor" \
+  "$encode_ratio" "${process[0]}" "${process[1]}" 1.25
+ratio_row "all CPUs: idnlist decode <= 1.25 x floor" \
+  "$decode_ratio" "${process[2]}" "${process[3]}" 1.25
 for width in 1 2; do
   limit=$([ "$width" = 1 ] && echo 1.25 || echo 1.0)
   for direction in encode decode; do
     i=$([ "$direction" = encode ] && echo 0 || echo 2)
-    row "$width CPU: idnlist $direction <= $limit x floor" \
-      "${pinned[$width.$direction]} x ($(one "${pinned[$width.$i]}") / $(one "${pinned[$width.$((i + 1))]}") ms)" \
-      "$(met "${pinned[$width.$direction]}" "$limit")"
+    ratio_row "$width CPU: idnlist $direction <= $limit x floor" \
+      "${pinned[$width.$direction]}" "${pinned[$width.$i]}" "${pinned[$width.$((i + 1))]}" "$limit"
   done
 done
-row "through a pipe: idnlist <= 1.0 x floor" \
-  "$pipe_ratio x ($(one "$pipe_bulk") / $(one "$pipe_floor") ms)" "$(met "$pipe_ratio" 1.0)"
+ratio_row "through a pipe: idnlist <= 1.0 x floor" "$pipe_ratio" "$pipe_bulk" "$pipe_floor" 1.0
 row "answer on an open pipe <= 50 ms" "$answer_ms ms (median of 21)" "$(met "$answer_ms" 50)"
 row "any 1 MB line <= 50 ms: idnlist" "worst $(one "$worst_line") ms (whole process)" \
   "$(met "$worst_line" 50)"
@@ -107,27 +108,22 @@ row "text mode decode <= 1.5 x line mode" \
 row "text mode lines <= n log n (x4.4, limit x5.5)" \
   "worst x$worst_text_growth, 1 MB -> 4 MB, $worst_text_kind; 1 MB worst $(one "$worst_text") ms" \
   "$(met "$worst_text_growth" 5.5)"
-row "zone encode <= 1.5 x text mode" \
-  "$zone_encode_ratio x ($(one "${zone_wall[0]}") / $(one "${zone_wall[1]}") ms), same: $zone_same" \
-  "$(met "$zone_encode_ratio" 1.5)"
-row "zone decode <= 1.5 x text mode" \
-  "$zone_decode_ratio x ($(one "${zone_wall[2]}") / $(one "${zone_wall[3]}") ms)" \
-  "$(met "$zone_decode_ratio" 1.5)"
+ratio_row "zone encode <= 1.5 x text mode" \
+  "$zone_encode_ratio" "${zone_wall[0]}" "${zone_wall[1]}" 1.5 ", same: $zone_same"
+ratio_row "zone decode <= 1.5 x text mode" \
+  "$zone_decode_ratio" "${zone_wall[2]}" "${zone_wall[3]}" 1.5
 row "hostile zones linear (4n: x4, limit x5.5)" \
   "worst x$worst_zone_growth, $worst_zone_kind ($(one "$worst_zone_ms") ms at 4n)" \
   "$(met "$worst_zone_growth" 5.5)"
 for entry in "encode jsonl $jsonl_encode_ratio 1 0" "encode tsv $tsv_encode_ratio 2 0" \
   "decode jsonl $jsonl_decode_ratio 4 3" "decode tsv $tsv_decode_ratio 5 3"; do
   read -r direction format ratio a b <<<"$entry"
-  row "$direction --format=$format <= 1.3 x plain" \
-    "$ratio x ($(one "${record_wall[$a]}") / $(one "${record_wall[$b]}") ms)" "$(met "$ratio" 1.3)"
+  ratio_row "$direction --format=$format <= 1.3 x plain" \
+    "$ratio" "${record_wall[$a]}" "${record_wall[$b]}" 1.3
 done
-row "unique <= 1.5 x encode" \
-  "$unique_ratio x ($(one "${record_wall[6]}") / $(one "${record_wall[0]}") ms)" \
-  "$(met "$unique_ratio" 1.5)"
-row "--field on a CSV <= 1.5 x line mode" \
-  "$field_ratio x ($(one "${record_wall[7]}") / $(one "${record_wall[0]}") ms)" \
-  "$(met "$field_ratio" 1.5)"
+ratio_row "unique <= 1.5 x encode" "$unique_ratio" "${record_wall[6]}" "${record_wall[0]}" 1.5
+ratio_row "--field on a CSV <= 1.5 x line mode" \
+  "$field_ratio" "${record_wall[7]}" "${record_wall[0]}" 1.5
 row "records, CSV field, unique linear (x4, <= x5.5)" \
   "worst x$worst_record_growth, $worst_record_kind ($(one "$worst_record_ms") ms at 4n)" \
   "$(met "$worst_record_growth" 5.5)"
@@ -149,23 +145,19 @@ uts46_vs_icu() {  # ToAscii or ToUnicode: shortcut / every name through ICU, and
 }
 uts46_ascii=$(uts46_vs_icu ToAscii)
 uts46_unicode=$(uts46_vs_icu ToUnicode)
-row "idnlist encode --uts46 <= 2 x plain" \
-  "$uts46_encode_ratio x ($(one "${uts46_wall[1]}") / $(one "${uts46_wall[0]}") ms)" \
-  "$(met "$uts46_encode_ratio" 2)"
-row "idnlist decode --uts46 <= 2 x plain" \
-  "$uts46_decode_ratio x ($(one "${uts46_wall[3]}") / $(one "${uts46_wall[2]}") ms)" \
-  "$(met "$uts46_decode_ratio" 2)"
-row "idnlist check <= 3 x encode --uts46" \
-  "$check_ratio x ($(one "${uts46_wall[4]}") / $(one "${uts46_wall[1]}") ms)" \
-  "$(met "$check_ratio" 3)"
+ratio_row "idnlist encode --uts46 <= 2 x plain" \
+  "$uts46_encode_ratio" "${uts46_wall[1]}" "${uts46_wall[0]}" 2
+ratio_row "idnlist decode --uts46 <= 2 x plain" \
+  "$uts46_decode_ratio" "${uts46_wall[3]}" "${uts46_wall[2]}" 2
+ratio_row "idnlist check <= 3 x encode --uts46" \
+  "$check_ratio" "${uts46_wall[4]}" "${uts46_wall[1]}" 3
 for width in all 1; do
   row "$([[ $width == all ]] && echo "all CPUs" || echo "1 CPU"): each --profile <= 2 x plain" \
     "worst ${worst_profile[$width]} x (${worst_profile_name[$width]})" \
     "$(met "${worst_profile[$width]}" 2)"
 done
-row "check --watch (100,000 names, 10 x list) <= 2 x check" \
-  "$watch_ratio x ($(one "${watch_wall[1]}") / $(one "${watch_wall[0]}") ms)" \
-  "$(met "$watch_ratio" 2)"
+ratio_row "check --watch (100,000 names, 10 x list) <= 2 x check" \
+  "$watch_ratio" "${watch_wall[1]}" "${watch_wall[0]}" 2
 row "uts46 ToASCII < ICU on every name" "$uts46_ascii" "$(met "${uts46_ascii%% *}" 0.999)"
 row "uts46 ToUnicode < ICU on every name" "$uts46_unicode" "$(met "${uts46_unicode%% *}" 0.999)"
 for entry in "${python_row[@]}"; do
