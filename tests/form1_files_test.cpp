@@ -4,10 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMimeData>
 #include <QUrl>
 #include <optional>
 
@@ -110,16 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Form1BadFile, testing::ValuesIn(BAD_FILES),
 TEST_F(Form1Test, DroppedFileLoadsIntoThatPane) {
   writeBytes(file("dropped.txt"), "xn--mnchen-3ya.de\n");
   right()->setPlainText(QStringLiteral("old text"));
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(file("dropped.txt"))});
-  QWidget* target = right()->viewport();
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  enter.ignore();
-  QApplication::sendEvent(target, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
+  drop(right()->viewport(), {QUrl::fromLocalFile(file("dropped.txt"))});
 
   EXPECT_EQ(right()->toPlainText(), QStringLiteral("xn--mnchen-3ya.de\n"));
   EXPECT_TRUE(dialogs.openTitles.isEmpty());

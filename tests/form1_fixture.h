@@ -2,12 +2,15 @@
 // What the window's tests share: a script for its dialogs, and a shown window to drive.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -105,6 +108,19 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
 inline QString readBack(const QString& path) {
   const std::u16string text = ReadListFile(QFile::encodeName(path).toStdString());
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Drags the files onto the widget's middle and drops them there; the drag must be taken.
+inline void drop(QWidget* target, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.ignore();
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
 }
 
 class Form1Test : public testing::Test {

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 #include <vector>
@@ -298,18 +297,6 @@ TEST_F(Form1Boxes, LinesShowTheirStartInAnyFont) {
   spaced.setLetterSpacing(QFont::AbsoluteSpacing, 40);
   form.setFont(spaced);
   expectLineShownAsWritten();
-}
-
-void drop(QWidget* target, const QList<QUrl>& urls) {
-  QMimeData data;
-  data.setUrls(urls);
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  enter.ignore();
-  QApplication::sendEvent(target, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
 }
 
 TEST_F(Form1Lists, DropOfSeveralFilesIsRefusedWithAMessage) {
