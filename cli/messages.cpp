@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t SHOWN_LINE_UNITS = 80;
 // Longer than any path the system opens: a file name is shown whole unless it could be no file's.
 constexpr std::size_t SHOWN_ARGUMENT_UNITS = 4096;
+// What starts every message of the program.
+constexpr std::string_view PREFIX = "idnlist: ";
 
 void appendNumber(std::size_t number, std::string& out) {
   char digits[24];
@@ -24,7 +26,7 @@ void appendNumber(std::size_t number, std::string& out) {
 
 // "idnlist: FILE:LINE[:COLUMN]: message in "the line"" and a line break, in UTF-8.
 void appendReport(std::string_view fileName, const LineError& error, std::string& out) {
-  out.append("idnlist: ").append(fileName).push_back(':');
+  out.append(PREFIX).append(fileName).push_back(':');
   appendNumber(error.number, out);
   if (error.column != 0) {
     out.push_back(':');
@@ -40,7 +42,7 @@ void appendReport(std::string_view fileName, const LineError& error, std::string
 void Say(std::string_view text) { WriteStandardError(MessageInSystemEncoding(text)); }
 
 std::string ErrorText(std::string_view message) {
-  return MessageInSystemEncoding("idnlist: " + std::string(message) + "\n");
+  return MessageInSystemEncoding(std::string(PREFIX).append(message).append("\n"));
 }
 
 void SayError(std::string_view message) { WriteStandardError(ErrorText(message)); }

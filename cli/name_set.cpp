@@ -18,13 +18,9 @@ std::uint64_t mix(std::uint64_t k) {
   return k ^ (k >> 33);
 }
 
-// The high bit of each byte of `word` that is an ASCII capital, eight bytes at once: the sums of
-// the low seven bits of each byte carry into no other, and a byte with its high bit set is none.
-std::uint64_t capitalsIn(std::uint64_t word) {
-  const std::uint64_t low = word & ~scan::HIGHS;
-  return (low + scan::ONES * (0x80 - 'A')) & ~(low + scan::ONES * (0x80 - 'Z' - 1)) & ~word &
-         scan::HIGHS;
-}
+// The high bit of each byte of `word` that is an ASCII capital, eight bytes at once: a byte with
+// its high bit set is none.
+std::uint64_t capitalsIn(std::uint64_t word) { return scan::upper(word & ~scan::HIGHS) & ~word; }
 
 // Sixteen bytes of `bytes` from `at` (fewer at the end, zeros after them), with ASCII capitals
 // made small if `fold`, which then marks in `capitals` each one it saw; by whole loads, which a

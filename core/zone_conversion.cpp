@@ -202,8 +202,8 @@ ListFileError UnendedEntryError(const std::string& fileName, std::size_t line,
   ZoneEntry entry;
   ZoneScanner(first).next(entry);
   const std::size_t column = entry.fault && entry.fault->fault == ZoneFault::UnclosedParenthesis
-                                ? columnAt(first, 0, entry.fault->at)
-                                : 0;
+                                 ? columnAt(first, 0, entry.fault->at)
+                                 : 0;
   return NotClosedWithinError(fileName, line, column, OPEN_PARENTHESIS, bytes);
 }
 
