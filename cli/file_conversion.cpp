@@ -1,7 +1,10 @@
 #include "cli/file_conversion.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "cli/messages.h"
-#include "cli/unique_writer.h"
+#include "cli/unique_stage.h"
 #include "core/list_pipeline.h"
 #include "platform/output.h"
 #include "text/quoting.h"
@@ -82,39 +85,35 @@ class UniqueKeys final : public RecordFormat {
 
 using StandardOutput = Reporting<StandardOutputSink>;
 
-class UniqueOutput final : public Reporting<ListSink> {
+class UniqueOutput final : public Reporting<StandardOutputSink> {
  public:
-  UniqueOutput(const std::string& fileName, Messages messages, UniqueNames& unique, bool ahead)
-      : Reporting(fileName, messages, std::make_shared<UniqueKeys>()),
-        writer(unique, fileName, ahead) {}
+  UniqueOutput(const std::string& fileName, Messages messages, NameParts& names)
+      : Reporting(fileName, messages, std::make_shared<UniqueKeys>()), names(names) {}
 
-  void write(std::string_view bytes) override { writer.names(bytes); }
-  void finish() { writer.finish(); }
+  std::shared_ptr<ChunkStage> chunkStage() override { return std::make_shared<UniqueStage>(names); }
 
  private:
-  void say(std::string_view messages) override { writer.messages(messages); }
-
-  UniqueWriter writer;
+  NameParts& names;
 };
 
 }  // namespace
 
-bool UniqueNames::add(const NameKey& key, std::string_view input) {
-  switch (names.add(key)) {
-    case NameSet::Seen::New:
-      return true;
-    case NameSet::Seen::AgainOtherwiseWritten:
-      // Written otherwise than the name kept, but perhaps as one dropped before.
-      if (variants.add(NameKey::Written(input)) == NameSet::Seen::New) ++otherwiseWritten;
-      break;
-    case NameSet::Seen::Again:
-      break;
-  }
-  ++dropped;
-  return false;
-}
+// Four parts keep every worker busy here: the more parts, the more of them grow their tables at
+// once, and a part growing is what the chunks wait for.
+constexpr std::size_t MOST_NAME_PARTS = 4;
+
+UniqueNames::UniqueNames(const WorkerPool& pool)
+    : names(std::make_unique<NameParts>(
+          pool.threads() == 0 ? 1 : std::min(pool.threads() + 1, MOST_NAME_PARTS))) {}
+
+UniqueNames::~UniqueNames() = default;
 
 std::string UniqueNames::summary() const {
+  std::size_t dropped = 0, otherwiseWritten = 0;
+  for (const NamePart& part : names->parts) {
+    dropped += part.dropped;
+    otherwiseWritten += part.otherwiseWritten;
+  }
   return std::to_string(dropped) + (dropped == 1 ? " name" : " names") +
          " dropped as written before, " + std::to_string(otherwiseWritten) +
          " of them only in another form or case";
@@ -122,11 +121,14 @@ std::string UniqueNames::summary() const {
 
 ListCounts UniqueNames::convertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,
                                     Messages messages) {
-  // The reader has the other CPUs' work to hand out; the set is filled beside it.
-  UniqueOutput output(input.name(), messages, *this, pool.threads() > 0);
-  const ListCounts counts = ConvertStream(input, options, pool, output);
-  output.finish();
-  return counts;
+  UniqueOutput output(input.name(), messages, *names);
+  try {
+    return ConvertStream(input, options, pool, output);
+  } catch (const ListFileError& error) {
+    // Not an error of this file alone: the run ends here.
+    if (names->full) throw std::runtime_error(error.what());
+    throw;
+  }
 }
 
 ListCounts ConvertFile(InputFile& input, const ListOptions& options, OutputFormat format,

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 
-#include "cli/name_set.h"
 #include "cli/record_formats.h"
 #include "core/line_outcome.h"
 #include "core/list_options.h"
@@ -35,25 +35,24 @@ ListCounts ConvertFile(InputFile& input, const ListOptions& options, OutputForma
 
 namespace idn::cli {
 
+struct NameParts;
+
 // `unique` over the files of a run: writes each name once, at its first occurrence and as it was
 // written there, in input order; two names are the same when their ACE forms are the same after
 // ASCII case folding (under --uts46 the ACE form is the standards one, so case and width differ
 // in nothing). Failing names are reported as ConvertFile reports them and write nothing.
 class UniqueNames {
  public:
-  // Throws what ConvertFile throws.
+  explicit UniqueNames(const WorkerPool& pool);
+  ~UniqueNames();
+  // Throws what ConvertFile throws; std::runtime_error when the names seen outgrew memory.
   ListCounts convertFile(InputFile& input, const ListOptions& options, WorkerPool& pool,
                          Messages messages);
   // "3 names dropped as written before, 2 of them only in another form or case"
   std::string summary() const;
-  void prefetch(const NameKey& key) const { names.prefetch(key); }
-  // Adds the key of a name written `input`; false if the name was there.
-  bool add(const NameKey& key, std::string_view input);
 
  private:
-  NameSet names;
-  NameSet variants;  // the names dropped that were written otherwise than the one kept
-  std::size_t dropped = 0, otherwiseWritten = 0;
+  std::unique_ptr<NameParts> names;
 };
 
 }  // namespace idn::cli

@@ -61,7 +61,7 @@ int convertAll(const Options& options, const idn::StandardStreams& streams) {
   idn::WorkerPool pool(idn::ProcessorCount() - 1, idn::ArenaSharing::UnderALimit);
   // The names of every file, for unique: a name in a second file may be one of the first.
   std::optional<idn::cli::UniqueNames> unique;
-  if (options.work == Options::Work::Unique) unique.emplace();
+  if (options.work == Options::Work::Unique) unique.emplace(pool);
   try {
     // The records of every file under one header, as one table.
     idn::WriteStandardOutput(idn::cli::RecordHeader(options.format));

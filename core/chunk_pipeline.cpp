@@ -29,21 +29,27 @@ struct ChunkPipeline::Job {
   std::span<const std::string_view> lines;  // or the caller's lines
   std::uint64_t textOffset = 0;             // where in the decoded text of the file it starts
   std::size_t firstLine = 1;   // the number of its first line, counted only for records
+  std::size_t sequence = 0;    // the chunk's place among the list's chunks, for a ChunkStage
   std::size_t lineBreaks = 0;  // and how many line breaks it holds
   bool last = false;           // it ends where the file ends
   ChunkPlace place;
   ConvertedChunk result;
   std::exception_ptr failure;
   bool done = false;  // guarded by Shared::mutex
+  // While a stage holds the chunk.
+  std::shared_ptr<Job> staged;
+  std::shared_ptr<Shared> stagedShared;
 };
 
 // What the workers share with the reader. It outlives a conversion that stopped early, whose
 // later chunks may still be queued.
 struct ChunkPipeline::Shared {
-  Shared(const ListOptions& options, std::shared_ptr<const RecordFormat> records)
-      : options(options), records(std::move(records)) {}
+  Shared(const ListOptions& options, std::shared_ptr<const RecordFormat> records,
+         std::shared_ptr<ChunkStage> stage)
+      : options(options), records(std::move(records)), stage(std::move(stage)) {}
   const ListOptions options;
   const std::shared_ptr<const RecordFormat> records;  // null unless the sink asks for records
+  const std::shared_ptr<ChunkStage> stage;            // null unless the sink has one
   std::atomic<bool> cancelled{false};
   std::mutex mutex;
   std::condition_variable finished;
@@ -73,7 +79,7 @@ ChunkPipeline::ChunkPipeline(const std::string& fileName, const ListFileDecoder&
       decoder(decoder),
       pool(pool),
       sink(sink),
-      shared(std::make_shared<Shared>(options, sink.recordFormat())),
+      shared(std::make_shared<Shared>(options, sink.recordFormat(), sink.chunkStage())),
       names(MakeNameConverter(options)),
       // One loop without hand-offs when there are no workers; else a chunk for each worker
       // and the reader, and one more being read: no more memory than that.
@@ -83,7 +89,11 @@ ChunkPipeline::ChunkPipeline(const std::string& fileName, const ListFileDecoder&
   }
 }
 
-ChunkPipeline::~ChunkPipeline() { shared->cancelled = true; }
+ChunkPipeline::~ChunkPipeline() {
+  shared->cancelled = true;
+  // The chunks still in flight must leave alone what the stage fills for the sink.
+  if (shared->stage) shared->stage->cancel();
+}
 
 bool ChunkPipeline::sendWholeLines(std::string& text, std::size_t checked) {
   // A master file's entry may go on over lines: its chunks end where an entry does.
@@ -248,6 +258,7 @@ void ChunkPipeline::sendChunk(std::shared_ptr<std::string> sent, std::string_vie
     job->lineBreaks = breaks ? *breaks : CountLineBreaks(text.data(), text.size());
     linesSent += job->lineBreaks;
   }
+  job->sequence = chunksSent++;
   job->sent = std::move(sent);
   job->text = text;
   job->result.output = spare(spareOutputs);
@@ -262,25 +273,51 @@ void ChunkPipeline::nameTheField(std::string_view text) {
     throw ListFileError(fileName + ":1: no field is named \"" + options.field.name +
                         "\" in the first row");
   }
-  shared = std::make_shared<Shared>(options, shared->records);
+  shared = std::make_shared<Shared>(options, shared->records, shared->stage);
 }
 
 void ChunkPipeline::post(std::shared_ptr<Job> job) {
+  // The caller's lines are not a list from a file: they have no stage.
+  const bool staged = shared->stage && job->lines.empty();
   if (limit == 0) {
     convert(*job, *shared, *names);
+    // With no workers, each chunk is through the stage before the next is sent.
+    if (staged) {
+      shared->stage->take(job->sequence, job->firstLine, job->result, job->failure != nullptr,
+                          [] {});
+    }
     write(*job);
     keepBuffers(*job);
     return;
   }
-  pool.post([job, shared = shared] {
-    if (!shared->cancelled) convert(*job, *shared, *MakeNameConverter(shared->options));
-    {
-      std::lock_guard<std::mutex> lock(shared->mutex);
-      job->done = true;
+  pool.post([job, shared = shared, staged] {
+    const bool run = !shared->cancelled;
+    if (run) convert(*job, *shared, *MakeNameConverter(shared->options));
+    if (!staged) {
+      done(*job, *shared);
+      return;
     }
-    shared->finished.notify_all();
+    // The stage may get the chunk through after the pipeline has dropped it: the chunk keeps
+    // itself until then. A callback of one pointer takes no memory of its own.
+    job->staged = job;
+    job->stagedShared = shared;
+    Job* const staging = job.get();
+    shared->stage->take(
+        job->sequence, job->firstLine, job->result, !run || job->failure != nullptr, [staging] {
+          const std::shared_ptr<Job> self = std::move(staging->staged);
+          const std::shared_ptr<Shared> itsShared = std::move(staging->stagedShared);
+          done(*self, *itsShared);
+        });
   });
   enqueue(std::move(job));
+}
+
+void ChunkPipeline::done(Job& job, Shared& shared) {
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    job.done = true;
+  }
+  shared.finished.notify_all();
 }
 
 void ChunkPipeline::enqueue(std::shared_ptr<Job> job) {
@@ -291,10 +328,11 @@ void ChunkPipeline::enqueue(std::shared_ptr<Job> job) {
 void ChunkPipeline::writeFront() {
   const std::shared_ptr<Job> job = std::move(inFlight.front());
   inFlight.pop_front();
-  // Rather than wait, the reader converts a queued chunk itself: it is one more CPU.
+  // Rather than wait, the reader converts a queued chunk itself: it is one more CPU. Not a chunk
+  // for a stage, whose thread may go on to weigh the chunks of others for a while.
   for (;;) {
     if (isDone(*job)) break;
-    if (pool.runOne()) continue;
+    if (!shared->stage && pool.runOne()) continue;
     std::unique_lock<std::mutex> lock(shared->mutex);
     shared->finished.wait(lock, [&job] { return job->done; });
     break;

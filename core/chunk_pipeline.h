@@ -81,6 +81,7 @@ class ChunkPipeline {
   struct Shared;
 
   static void convert(Job& job, const Shared& shared, NameConverter& names);
+  static void done(Job& job, Shared& shared);
   void send(std::string text, bool last = false, bool goesOn = false);
   // Sends `text`, a part of the text `sent`, as one chunk, which holds `breaks` line breaks if
   // they are known.
@@ -123,7 +124,8 @@ class ChunkPipeline {
   ListCounts written;                     // of the chunks handed to the sink
   std::uint64_t textSent = 0;
   std::size_t linesSent = 0;  // for records, whose workers number lines as they write them
-  std::size_t column = 1;     // where the text sent next starts in its line
+  std::size_t chunksSent = 0;
+  std::size_t column = 1;  // where the text sent next starts in its line
   bool stop = false;
   bool callerLines = false;  // chunks point into lines the caller holds
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,6 +13,27 @@
 #include "platform/input_file.h"
 
 namespace idn {
+
+struct ConvertedChunk;
+
+// Work a sink has the workers do on each chunk once it is converted, in the order of the chunks
+// wherever that order matters to it: unique's weighing of each name against those before it,
+// which one thread could not keep up with on many CPUs.
+class ChunkStage {
+ public:
+  virtual ~ChunkStage() = default;
+  // Takes each chunk of a list once it is converted, with `sequence` counting the chunks from 0
+  // and `firstLine` the number of the chunk's first line; `failed` if its conversion threw or
+  // was never run, when its output is nothing and no chunk after it is written. Calls `through`
+  // once the chunk is through, on whichever thread gets it there: a chunk may wait for those
+  // before it, and the thread that converted it goes on meanwhile. It may rewrite the chunk's
+  // output and its events' places in it, and end the chunk where it could go no further.
+  virtual void take(std::size_t sequence, std::size_t firstLine, ConvertedChunk& chunk, bool failed,
+                    std::function<void()> through) noexcept = 0;
+  // Once it returns, every chunk taken is through and no part of one is being worked on: the
+  // list is over.
+  virtual void cancel() = 0;
+};
 
 // Where what became of a list's lines goes, in their order: the converted ones as runs of bytes,
 // so that a million names cost a handful of calls, and each other one where it stands among them.
@@ -37,6 +59,9 @@ class ListSink {
   // How to write a record for each name, for a sink that wants records in place of converted
   // names (or lines of text) from a file; the workers share it, and it may outlive the sink.
   virtual std::shared_ptr<const RecordFormat> recordFormat() const { return nullptr; }
+  // What the workers do to each chunk of a list from a file before the sink gets it; a new one
+  // for each list, as its chunks are counted from 0.
+  virtual std::shared_ptr<ChunkStage> chunkStage() { return nullptr; }
 };
 
 // A sink whose converted lines (or records) go to standard output as they stand, straight from

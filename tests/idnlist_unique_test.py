@@ -63,6 +63,21 @@ class Unique(unittest.TestCase):
         self.assertEqual(out.decode().splitlines(), names[:50000])
         self.assertIn("100000 names dropped as written before, 50000 of them", err)
 
+    def test_names_after_a_file_that_ends_early_are_not_counted_seen(self):
+        # The chunks after bad bytes are weighed beside the one holding them, but never written:
+        # a later file's names are new however often the first file held them after that point.
+        first = "".join(f"a{j}.example\n" for j in range(1000)).encode() + b"b\xff.example\n" + \
+            "".join(f"x{j}.example\n" for j in range(200000)).encode()
+        later = "".join(f"x{j}.example\n" for j in range(0, 200000, 1000))
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "first.txt"), "wb") as f:
+                f.write(first)
+            status, out, err = run(["unique", "-k", "first.txt", "-"], later.encode(), cwd=folder)
+        self.assertEqual(status, 2)
+        self.assertEqual(out.decode(), "".join(f"a{j}.example\n" for j in range(1000)) + later)
+        self.assertIn("first.txt: invalid UTF-8 at line 1001,", err)
+        self.assertIn("idnlist: 0 names dropped", err)
+
     def test_messages_stand_between_the_names_over_many_chunks(self):
         # Where one pipe shows both, each failing line's message stands after the names before it
         # and before those after it, however far behind the reader the names are weighed.
