@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "text/byte_scan.h"
 
 namespace idn::cli {
 
 namespace {
+
+constexpr std::size_t FIRST_HOMES = 1024;
+// How many slots a key that finds none free up to the last one adds past it at first: a few, as
+// the table is at most three quarters full and keys fall evenly over it.
+constexpr std::size_t SPILL_SLOTS = 64;
 
 std::uint64_t mix(std::uint64_t k) {
   k ^= k >> 33;
@@ -25,8 +33,8 @@ std::uint64_t capitalsIn(std::uint64_t word) { return scan::upper(word & ~scan::
 // Sixteen bytes of `bytes` from `at` (fewer at the end, zeros after them), with ASCII capitals
 // made small if `fold`, which then marks in `capitals` each one it saw; by whole loads, which a
 // copy into a buffer on the stack would cost more than the hash.
-void load16(std::string_view bytes, std::size_t at, bool fold, std::uint64_t& k1,
-            std::uint64_t& k2, std::uint64_t& capitals) {
+void load16(std::string_view bytes, std::size_t at, bool fold, std::uint64_t& k1, std::uint64_t& k2,
+            std::uint64_t& capitals) {
   const char* p = bytes.data() + at;
   const std::size_t size = bytes.size() - at < 16 ? bytes.size() - at : 16;
   if (size >= 8) {
@@ -129,10 +137,19 @@ NameKey NameKey::Written(std::string_view input) {
   return keyOf(name, 0);
 }
 
+NameSet::NameSet()
+    : slots(static_cast<NameKey*>(std::calloc(FIRST_HOMES, sizeof(NameKey)))),
+      lastHome(FIRST_HOMES - 1),
+      count(FIRST_HOMES) {
+  if (!slots) throw std::bad_alloc();
+}
+
+NameSet::~NameSet() { std::free(slots); }
+
 NameSet::Seen NameSet::add(const NameKey& key) {
-  if ((used + 1) * 4 > slots.size() * 3) grow();
-  const std::size_t mask = slots.size() - 1;
-  for (std::size_t j = key.same[0] & mask;; j = (j + 1) & mask) {
+  if ((used + 1) * 4 > (lastHome + 1) * 3) grow();
+  for (std::size_t j = key.same[0] & lastHome;; ++j) {
+    if (j == count) spillFurther();
     NameKey& slot = slots[j];
     if (isEmpty(slot)) {
       slot = key;
@@ -145,16 +162,49 @@ NameSet::Seen NameSet::add(const NameKey& key) {
   }
 }
 
-void NameSet::grow() {
-  std::vector<NameKey> old(slots.size() * 2);
-  old.swap(slots);
-  const std::size_t mask = slots.size() - 1;
-  for (const NameKey& key : old) {
-    if (isEmpty(key)) continue;
-    std::size_t j = key.same[0] & mask;
-    while (!isEmpty(slots[j])) j = (j + 1) & mask;
-    slots[j] = key;
+void NameSet::place(const NameKey& key) {
+  std::size_t j = key.same[0] & lastHome;
+  for (;; ++j) {
+    if (j == count) spillFurther();
+    if (isEmpty(slots[j])) break;
   }
+  slots[j] = key;
+}
+
+void NameSet::spillFurther() {
+  // Twice as many each time: keys made to fall together must not cost a growth each.
+  extend(std::max(SPILL_SLOTS, count - (lastHome + 1)));
+}
+
+void NameSet::extend(std::size_t more) {
+  void* const bigger = std::realloc(slots, (count + more) * sizeof(NameKey));
+  if (!bigger) throw std::bad_alloc();
+  slots = static_cast<NameKey*>(bigger);
+  std::memset(static_cast<void*>(slots + count), 0, more * sizeof(NameKey));
+  count += more;
+}
+
+void NameSet::grow() {
+  const std::size_t homes = lastHome + 1;
+  // The keys past the last home go back in last: the new homes start there.
+  std::vector<NameKey> spilled;
+  for (std::size_t j = homes; j < count; ++j) {
+    if (!isEmpty(slots[j])) spilled.push_back(slots[j]);
+  }
+  const std::size_t spill = count;
+  if (count < 2 * homes) extend(2 * homes - count);
+  std::memset(static_cast<void*>(slots + homes), 0, (spill - homes) * sizeof(NameKey));
+  lastHome = 2 * homes - 1;
+  // In their order, each key leaves its slot for its new home, which is its old one or a half
+  // further. It goes back at or before the slot it left, or into the new half, which only the
+  // keys before it have filled; so no key is ever found past a slot emptied after it was put.
+  for (std::size_t j = 0; j < homes; ++j) {
+    if (isEmpty(slots[j])) continue;
+    const NameKey key = slots[j];
+    slots[j] = NameKey{};
+    place(key);
+  }
+  for (const NameKey& key : spilled) place(key);
 }
 
 }  // namespace idn::cli

@@ -17,11 +17,10 @@ namespace {
 constexpr std::size_t AHEAD = 16;
 
 // Enough for the chunks in flight, which give theirs back.
-constexpr std::size_t MOST_SPARE_OFFSETS = 64;
+constexpr std::size_t MOST_SPARE_BUFFERS = 64;
 
 constexpr std::size_t SIZE_BYTES = 4;
 constexpr std::size_t DIGITS_AT = sizeof(NameKey) + SIZE_BYTES;
-constexpr unsigned char KEPT = 0x80;
 
 NameKey keyAt(const char* at) {
   NameKey key;
@@ -35,7 +34,7 @@ std::uint32_t sizeAt(const char* at) {
   return size;
 }
 
-std::size_t digitsAt(const char* at) { return static_cast<unsigned char>(at[DIGITS_AT]) & ~KEPT; }
+std::size_t digitsAt(const char* at) { return static_cast<unsigned char>(at[DIGITS_AT]); }
 
 // The name as written at `at`, without its "\n".
 std::string_view textAt(const char* at) {
@@ -78,23 +77,8 @@ void AppendKeyedName(const NameKey& key, std::string_view line, std::string_view
   to[input.size()] = '\n';
 }
 
-bool NamePart::add(const NameKey& key, std::string_view input) {
-  switch (names.add(key)) {
-    case NameSet::Seen::New:
-      return true;
-    case NameSet::Seen::AgainOtherwiseWritten:
-      // Written otherwise than the name kept, but perhaps as one dropped before.
-      if (variants.add(NameKey::Written(input)) == NameSet::Seen::New) ++otherwiseWritten;
-      break;
-    case NameSet::Seen::Again:
-      break;
-  }
-  ++dropped;
-  return false;
-}
-
 UniqueStage::UniqueStage(NameParts& names) : names(names), parts(names.parts.size()) {
-  spareOffsets.reserve(MOST_SPARE_OFFSETS);
+  spareBuffers.reserve(MOST_SPARE_BUFFERS);
 }
 
 void UniqueStage::take(std::size_t sequence, std::size_t firstLine, ConvertedChunk& chunk,
@@ -103,20 +87,24 @@ void UniqueStage::take(std::size_t sequence, std::size_t firstLine, ConvertedChu
   // gone then, with the run.
   const std::size_t count = parts.size();
   std::string& output = chunk.output;
-  std::vector<std::vector<std::uint32_t>> offsets;
+  Buffers buffers;
   std::unique_lock<std::mutex> lock(mutex);
-  if (!spareOffsets.empty()) {
-    offsets = std::move(spareOffsets.back());
-    spareOffsets.pop_back();
+  if (!spareBuffers.empty()) {
+    buffers = std::move(spareBuffers.back());
+    spareBuffers.pop_back();
   }
   lock.unlock();
+  std::uint32_t number = 0;
   try {
-    offsets.resize(count);
-    for (std::vector<std::uint32_t>& part : offsets) part.clear();
+    buffers.parts.resize(count);
+    for (std::vector<KeyedAt>& part : buffers.parts) part.clear();
     // A chunk of records is far below 4 GB: the reader holds no longer line than 256 MB.
     for (std::size_t at = 0; !failed && at < output.size(); at = after(output.data() + at, at)) {
-      offsets[partOf(keyAt(output.data() + at), count)].push_back(static_cast<std::uint32_t>(at));
+      const NameKey key = keyAt(output.data() + at);
+      buffers.parts[partOf(key, count)].push_back(
+          KeyedAt{key, number++, static_cast<std::uint32_t>(at)});
     }
+    buffers.kept.assign(number, 0);
   } catch (const std::bad_alloc&) {
     endBeforeFirstLine(chunk);
     failed = true;
@@ -134,8 +122,8 @@ void UniqueStage::take(std::size_t sequence, std::size_t firstLine, ConvertedChu
     entry.firstLine = firstLine;
     entry.failed = failed;
     entry.ends = chunk.stopped || chunk.badBytes || chunk.outOfMemory;
-    entry.offsets = std::move(offsets);
-    entry.end = failed ? 0 : output.size();
+    entry.names = std::move(buffers);
+    entry.end = failed ? 0 : number;
     entry.partsLeft = count;
     entry.through = std::move(through);
   } catch (const std::bad_alloc&) {
@@ -172,10 +160,11 @@ void UniqueStage::drive(std::size_t index, std::unique_lock<std::mutex>& lock) {
     if (chunk.failed) part.noneFrom = std::min(part.noneFrom, sequence);
     const bool weighed = sequence < part.noneFrom;
     lock.unlock();
-    if (weighed) weigh(names.parts[index], chunk.offsets[index], chunk);
+    if (weighed) weigh(names.parts[index], chunk.names.parts[index], chunk);
     lock.lock();
-    if (weighed && chunk.end < chunk.chunk->output.size()) names.full = true;
-    if (weighed && (chunk.ends || chunk.end < chunk.chunk->output.size())) {
+    const bool full = chunk.end < chunk.names.kept.size();
+    if (weighed && full) names.full = true;
+    if (weighed && (chunk.ends || full)) {
       part.noneFrom = std::min(part.noneFrom, sequence + 1);
     }
     ++part.next;
@@ -186,8 +175,8 @@ void UniqueStage::drive(std::size_t index, std::unique_lock<std::mutex>& lock) {
     if (!chunk.failed) writeKept(chunk);
     chunk.through();
     lock.lock();
-    if (spareOffsets.size() < spareOffsets.capacity()) {
-      spareOffsets.push_back(std::move(chunk.offsets));
+    if (spareBuffers.size() < spareBuffers.capacity()) {
+      spareBuffers.push_back(std::move(chunk.names));
     }
   }
   part.busy = false;
@@ -219,22 +208,34 @@ void UniqueStage::endBeforeFirstLine(ConvertedChunk& chunk) {
   chunk.outOfMemory = OutOfMemoryAt{1, 0};
 }
 
-void UniqueStage::weigh(NamePart& part, const std::vector<std::uint32_t>& offsets, Taken& chunk) {
-  char* const keyedNames = chunk.chunk->output.data();
-  const std::size_t count = offsets.size();
-  for (std::size_t j = 0; j < count && j < AHEAD; ++j) {
-    part.names.prefetch(keyAt(keyedNames + offsets[j]));
-  }
-  for (std::size_t j = 0; j < count && offsets[j] < chunk.end.load(std::memory_order_relaxed);
-       ++j) {
-    if (j + AHEAD < count) part.names.prefetch(keyAt(keyedNames + offsets[j + AHEAD]));
-    char* const at = keyedNames + offsets[j];
+void UniqueStage::weigh(NamePart& part, const std::vector<KeyedAt>& names, Taken& chunk) {
+  const char* const keyedNames = chunk.chunk->output.data();
+  const std::size_t count = names.size();
+  for (std::size_t j = 0; j < count && j < AHEAD; ++j) part.names.prefetch(names[j].key);
+  for (std::size_t j = 0; j < count; ++j) {
+    const KeyedAt& name = names[j];
+    if (name.number >= chunk.end.load(std::memory_order_relaxed)) return;
+    if (j + AHEAD < count) part.names.prefetch(names[j + AHEAD].key);
     try {
-      if (part.add(keyAt(at), textAt(at))) at[DIGITS_AT] = static_cast<char>(at[DIGITS_AT] | KEPT);
+      switch (part.names.add(name.key)) {
+        case NameSet::Seen::New:
+          chunk.names.kept[name.number] = 1;
+          continue;
+        case NameSet::Seen::AgainOtherwiseWritten:
+          // Written otherwise than the name kept, but perhaps as one dropped before.
+          if (part.variants.add(NameKey::Written(textAt(keyedNames + name.offset))) ==
+              NameSet::Seen::New) {
+            ++part.otherwiseWritten;
+          }
+          break;
+        case NameSet::Seen::Again:
+          break;
+      }
+      ++part.dropped;
     } catch (const std::bad_alloc&) {
       // The names after it in the other parts are not weighed either.
       std::size_t end = chunk.end.load();
-      while (offsets[j] < end && !chunk.end.compare_exchange_weak(end, offsets[j])) {
+      while (name.number < end && !chunk.end.compare_exchange_weak(end, name.number)) {
       }
       return;
     }
@@ -244,32 +245,31 @@ void UniqueStage::weigh(NamePart& part, const std::vector<std::uint32_t>& offset
 void UniqueStage::writeKept(Taken& taken) {
   ConvertedChunk& chunk = *taken.chunk;
   std::string& output = chunk.output;
+  const std::vector<unsigned char>& kept = taken.names.kept;
   const std::size_t end = taken.end;
-  const bool full = end < output.size();
-  if (full) {
-    // The chunk ends at the name that found no room, after the messages of the lines before it.
-    const std::size_t line = lineAt(output.data() + end) - taken.firstLine + 1;
-    if (!chunk.outOfMemory || chunk.outOfMemory->number > line) chunk.outOfMemory = {line, 0};
-  }
-  // The names kept, as they were written, where their keyed names were.
+  // The names kept, as they were written, where their keyed names were; and the events' places.
   std::size_t written = 0;
   std::size_t event = 0;
   std::vector<ChunkEvent>& events = chunk.events;
-  for (std::size_t at = 0; at < end;) {
+  std::size_t at = 0;
+  for (std::size_t number = 0; number < end; ++number) {
     for (; event < events.size() && events[event].outputAt <= at; ++event) {
       events[event].outputAt = written;
     }
     const char* const name = output.data() + at;
     const std::size_t next = after(name, at);
-    if (static_cast<unsigned char>(name[DIGITS_AT]) & KEPT) {
+    if (kept[number]) {
       const std::size_t bytes = sizeAt(name) + 1;
       std::memmove(output.data() + written, name + (next - at - bytes), bytes);
       written += bytes;
     }
     at = next;
   }
-  if (full) {
-    while (event < events.size() && events[event].outputAt <= end) {
+  if (end < kept.size()) {
+    // The chunk ends at the name that found no room, after the messages of the lines before it.
+    const std::size_t line = lineAt(output.data() + at) - taken.firstLine + 1;
+    if (!chunk.outOfMemory || chunk.outOfMemory->number > line) chunk.outOfMemory = {line, 0};
+    while (event < events.size() && events[event].outputAt <= at) {
       events[event++].outputAt = written;
     }
     events.resize(event);

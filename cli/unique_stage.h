@@ -17,9 +17,8 @@
 namespace idn::cli {
 
 // What unique's workers write of each name that converts, to weigh it in input order: its key,
-// the size of the name in four bytes, a byte that says how many digits the number of its line
-// has (its top bit marks the name kept, once weighed), those digits, then the name as written
-// and "\n".
+// the size of the name in four bytes, the number of its line in decimal after a byte that says
+// how many digits it has, then the name as written and "\n".
 void AppendKeyedName(const NameKey& key, std::string_view line, std::string_view input,
                      std::string& out);
 // About how many bytes that takes beside the name.
@@ -30,9 +29,6 @@ struct NamePart {
   NameSet names;
   NameSet variants;  // the names dropped that were written otherwise than the one kept
   std::size_t dropped = 0, otherwiseWritten = 0;
-
-  // Adds the key of a name written `input`; false if the name was there.
-  bool add(const NameKey& key, std::string_view input);
 };
 
 // The names of every file of a run, in parts by their keys. Each part takes the names of the
@@ -59,14 +55,25 @@ class UniqueStage final : public ChunkStage {
   void cancel() override;
 
  private:
+  // A name of a chunk that falls to a part: copied out of the chunk by the thread that wrote
+  // it, so that the thread weighing it at the part reads it in order.
+  struct KeyedAt {
+    NameKey key;
+    std::uint32_t number;  // among the chunk's names, from 0
+    std::uint32_t offset;  // of its keyed name in the chunk's output
+  };
+  struct Buffers {
+    std::vector<std::vector<KeyedAt>> parts;
+    std::vector<unsigned char> kept;  // for each of the chunk's names, once weighed
+  };
   // A chunk taken and not yet through.
   struct Taken {
     ConvertedChunk* chunk;
     std::size_t firstLine;
     bool failed;
-    bool ends;                                        // no chunk after it is written
-    std::vector<std::vector<std::uint32_t>> offsets;  // where each part's names start
-    std::atomic<std::size_t> end;                     // the names from here on are not weighed
+    bool ends;  // no chunk after it is written
+    Buffers names;
+    std::atomic<std::size_t> end;  // the names numbered from here on are not weighed
     std::size_t partsLeft;
     std::function<void()> through;
   };
@@ -79,8 +86,8 @@ class UniqueStage final : public ChunkStage {
   // Weighs the chunks that have come in at `part` while it is their turn there, and gets those
   // it weighs last through; the lock is held on entry and exit.
   void drive(std::size_t part, std::unique_lock<std::mutex>& lock);
-  // Marks the names of `taken` at `offsets` kept or not, against `part`.
-  static void weigh(NamePart& part, const std::vector<std::uint32_t>& offsets, Taken& taken);
+  // Says of each of `names`, of the chunk `taken`, whether it is kept, against `part`.
+  static void weigh(NamePart& part, const std::vector<KeyedAt>& names, Taken& taken);
   // Leaves in the chunk's output only the names kept, and ends it where memory ran out.
   static void writeKept(Taken& taken);
   // Every chunk taken goes through unweighed, once no part is being weighed.
@@ -92,7 +99,7 @@ class UniqueStage final : public ChunkStage {
   std::condition_variable idle;  // no part is busy
   std::vector<Part> parts;
   std::map<std::size_t, Taken> taken;
-  std::vector<std::vector<std::vector<std::uint32_t>>> spareOffsets;
+  std::vector<Buffers> spareBuffers;
   std::size_t busy = 0;
   bool cancelled = false;
 };
