@@ -126,7 +126,7 @@ ListCounts UniqueNames::convertFile(InputFile& input, const ListOptions& options
     return ConvertStream(input, options, pool, output);
   } catch (const ListFileError& error) {
     // Not an error of this file alone: the run ends here.
-    if (names->full) throw std::runtime_error(error.what());
+    if (names->holdsUnwritten) throw std::runtime_error(error.what());
     throw;
   }
 }

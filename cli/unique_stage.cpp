@@ -128,7 +128,7 @@ void UniqueStage::take(std::size_t sequence, std::size_t firstLine, ConvertedChu
     entry.through = std::move(through);
   } catch (const std::bad_alloc&) {
     // Without room to keep the chunk's place, the chunks after it could not be weighed in order.
-    names.full = true;
+    names.holdsUnwritten = true;
     abandon(lock);
     lock.unlock();
     endBeforeFirstLine(chunk);
@@ -163,7 +163,7 @@ void UniqueStage::drive(std::size_t index, std::unique_lock<std::mutex>& lock) {
     if (weighed) weigh(names.parts[index], chunk.names.parts[index], chunk);
     lock.lock();
     const bool full = chunk.end < chunk.names.kept.size();
-    if (weighed && full) names.full = true;
+    if (weighed && full) names.holdsUnwritten = true;
     if (weighed && (chunk.ends || full)) {
       part.noneFrom = std::min(part.noneFrom, sequence + 1);
     }
@@ -183,9 +183,12 @@ void UniqueStage::drive(std::size_t index, std::unique_lock<std::mutex>& lock) {
   if (--busy == 0 && cancelled) idle.notify_all();
 }
 
-void UniqueStage::cancel() {
+void UniqueStage::cancel(std::size_t written) {
   std::unique_lock<std::mutex> lock(mutex);
   abandon(lock);
+  for (const Part& part : parts) {
+    if (std::min(part.next, part.noneFrom) > written) names.holdsUnwritten = true;
+  }
 }
 
 void UniqueStage::abandon(std::unique_lock<std::mutex>& lock) {
@@ -202,10 +205,13 @@ void UniqueStage::abandon(std::unique_lock<std::mutex>& lock) {
 }
 
 void UniqueStage::endBeforeFirstLine(ConvertedChunk& chunk) {
-  // What stands in its output are keys, not names: none of it may be written.
+  // What stands in its output are keys, not names: none of it may be written. Where memory ran
+  // out comes first, before any later line the chunk ended at.
   chunk.output.clear();
   chunk.events.clear();
   chunk.outOfMemory = OutOfMemoryAt{1, 0};
+  chunk.badBytes.reset();
+  chunk.stopped = false;
 }
 
 void UniqueStage::weigh(NamePart& part, const std::vector<KeyedAt>& names, Taken& chunk) {
@@ -269,6 +275,9 @@ void UniqueStage::writeKept(Taken& taken) {
     // The chunk ends at the name that found no room, after the messages of the lines before it.
     const std::size_t line = lineAt(output.data() + at) - taken.firstLine + 1;
     if (!chunk.outOfMemory || chunk.outOfMemory->number > line) chunk.outOfMemory = {line, 0};
+    // Before the line of bad bytes or the failing line the chunk ends at, if any.
+    chunk.badBytes.reset();
+    chunk.stopped = false;
     while (event < events.size() && events[event].outputAt <= at) {
       events[event++].outputAt = written;
     }

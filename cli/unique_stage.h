@@ -38,9 +38,10 @@ struct NameParts {
   // One part for a run with no workers; else about one for each CPU.
   explicit NameParts(std::size_t count) : parts(count) {}
   std::vector<NamePart> parts;
-  // Memory ran out for the names: a part may then hold names of chunks that were never
-  // written, and the run cannot go on. Set under a stage's lock, read once its list is over.
-  bool full = false;
+  // A part holds names of chunks that were never written (memory ran out for them, or the list
+  // stopped before the sink got chunks that were weighed): the run cannot go on. Set under a
+  // stage's lock, read once its list is over.
+  bool holdsUnwritten = false;
 };
 
 // Unique's weighing of the keyed names of one list's chunks, which leaves in each chunk's output
@@ -52,7 +53,7 @@ class UniqueStage final : public ChunkStage {
   explicit UniqueStage(NameParts& names);
   void take(std::size_t sequence, std::size_t firstLine, ConvertedChunk& chunk, bool failed,
             std::function<void()> through) noexcept override;
-  void cancel() override;
+  void cancel(std::size_t written) override;
 
  private:
   // A name of a chunk that falls to a part: copied out of the chunk by the thread that wrote

@@ -30,15 +30,16 @@ struct ChunkPipeline::Job {
   std::uint64_t textOffset = 0;             // where in the decoded text of the file it starts
   std::size_t firstLine = 1;   // the number of its first line, counted only for records
   std::size_t sequence = 0;    // the chunk's place among the list's chunks, for a ChunkStage
+  bool staged = false;         // it goes through that stage
   std::size_t lineBreaks = 0;  // and how many line breaks it holds
   bool last = false;           // it ends where the file ends
   ChunkPlace place;
   ConvertedChunk result;
   std::exception_ptr failure;
   bool done = false;  // guarded by Shared::mutex
-  // While a stage holds the chunk.
-  std::shared_ptr<Job> staged;
-  std::shared_ptr<Shared> stagedShared;
+  // While the stage holds the chunk.
+  std::shared_ptr<Job> self;
+  std::shared_ptr<Shared> selfShared;
 };
 
 // What the workers share with the reader. It outlives a conversion that stopped early, whose
@@ -92,7 +93,7 @@ ChunkPipeline::ChunkPipeline(const std::string& fileName, const ListFileDecoder&
 ChunkPipeline::~ChunkPipeline() {
   shared->cancelled = true;
   // The chunks still in flight must leave alone what the stage fills for the sink.
-  if (shared->stage) shared->stage->cancel();
+  if (shared->stage) shared->stage->cancel(chunksWritten);
 }
 
 bool ChunkPipeline::sendWholeLines(std::string& text, std::size_t checked) {
@@ -258,7 +259,9 @@ void ChunkPipeline::sendChunk(std::shared_ptr<std::string> sent, std::string_vie
     job->lineBreaks = breaks ? *breaks : CountLineBreaks(text.data(), text.size());
     linesSent += job->lineBreaks;
   }
-  job->sequence = chunksSent++;
+  // The caller's lines and a line feed of their own are not a list's chunks: they have no stage.
+  job->staged = shared->stage != nullptr;
+  if (job->staged) job->sequence = chunksSent++;
   job->sent = std::move(sent);
   job->text = text;
   job->result.output = spare(spareOutputs);
@@ -277,8 +280,7 @@ void ChunkPipeline::nameTheField(std::string_view text) {
 }
 
 void ChunkPipeline::post(std::shared_ptr<Job> job) {
-  // The caller's lines are not a list from a file: they have no stage.
-  const bool staged = shared->stage && job->lines.empty();
+  const bool staged = job->staged;
   if (limit == 0) {
     convert(*job, *shared, *names);
     // With no workers, each chunk is through the stage before the next is sent.
@@ -290,25 +292,40 @@ void ChunkPipeline::post(std::shared_ptr<Job> job) {
     keepBuffers(*job);
     return;
   }
-  pool.post([job, shared = shared, staged] {
+  const auto task = [job, shared = shared, staged] {
     const bool run = !shared->cancelled;
-    if (run) convert(*job, *shared, *MakeNameConverter(shared->options));
+    if (run) {
+      std::unique_ptr<NameConverter> names;
+      try {
+        names = MakeNameConverter(shared->options);
+      } catch (...) {
+        job->failure = std::current_exception();
+      }
+      if (names) convert(*job, *shared, *names);
+    }
     if (!staged) {
       done(*job, *shared);
       return;
     }
     // The stage may get the chunk through after the pipeline has dropped it: the chunk keeps
     // itself until then. A callback of one pointer takes no memory of its own.
-    job->staged = job;
-    job->stagedShared = shared;
+    job->self = job;
+    job->selfShared = shared;
     Job* const staging = job.get();
-    shared->stage->take(
-        job->sequence, job->firstLine, job->result, !run || job->failure != nullptr, [staging] {
-          const std::shared_ptr<Job> self = std::move(staging->staged);
-          const std::shared_ptr<Shared> itsShared = std::move(staging->stagedShared);
-          done(*self, *itsShared);
-        });
-  });
+    shared->stage->take(job->sequence, job->firstLine, job->result, !run || job->failure != nullptr,
+                        [staging] {
+                          const std::shared_ptr<Job> self = std::move(staging->self);
+                          const std::shared_ptr<Shared> itsShared = std::move(staging->selfShared);
+                          done(*self, *itsShared);
+                        });
+  };
+  try {
+    pool.post(task);
+  } catch (...) {
+    // The stage waits for every chunk in its turn: one that never reaches it has none.
+    if (staged) --chunksSent;
+    throw;
+  }
   enqueue(std::move(job));
 }
 
@@ -358,6 +375,7 @@ void ChunkPipeline::write(Job& job) {
   ConvertedChunk& chunk = job.result;
   try {
     writeOutput(chunk);
+    if (job.staged) chunksWritten = job.sequence + 1;
   } catch (const std::bad_alloc&) {
     // The sink ran short (unique's set of names): nothing after this may be written, nor the
     // chunks in flight be given to it again on the way out, to fail once more without a place.

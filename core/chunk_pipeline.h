@@ -123,9 +123,10 @@ class ChunkPipeline {
   std::optional<TableRowEnds> tableRows;  // for a CSV table
   ListCounts written;                     // of the chunks handed to the sink
   std::uint64_t textSent = 0;
-  std::size_t linesSent = 0;  // for records, whose workers number lines as they write them
-  std::size_t chunksSent = 0;
-  std::size_t column = 1;  // where the text sent next starts in its line
+  std::size_t linesSent = 0;      // for records, whose workers number lines as they write them
+  std::size_t chunksSent = 0;     // of those that go through the sink's stage
+  std::size_t chunksWritten = 0;  // of those, the first ones, that the sink got
+  std::size_t column = 1;         // where the text sent next starts in its line
   bool stop = false;
   bool callerLines = false;  // chunks point into lines the caller holds
 };

@@ -40,7 +40,16 @@ ListCounts ConvertStream(InputFile& input, const ListOptions& options, WorkerPoo
   try {
     buffer.resize(READ_SIZE);
     while (!pipeline.stopped()) {
-      const std::size_t got = input.read(buffer.data(), buffer.size());
+      std::size_t got;
+      try {
+        got = input.read(buffer.data(), buffer.size());
+      } catch (const ListFileError&) {
+        // The whole lines read before the error are converted and stay written; and the chunks
+        // in flight are not dropped, which a stage may have done its work for.
+        pipeline.sendWholeLines(text, checked);
+        pipeline.drain();
+        throw;
+      }
       try {
         if (got == 0) {
           decoder.finish(text);

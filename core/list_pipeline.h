@@ -31,8 +31,8 @@ class ChunkStage {
   virtual void take(std::size_t sequence, std::size_t firstLine, ConvertedChunk& chunk, bool failed,
                     std::function<void()> through) noexcept = 0;
   // Once it returns, every chunk taken is through and no part of one is being worked on: the
-  // list is over.
-  virtual void cancel() = 0;
+  // list is over. The sink got the chunks before `written`, and none after them.
+  virtual void cancel(std::size_t written) = 0;
 };
 
 // Where what became of a list's lines goes, in their order: the converted ones as runs of bytes,

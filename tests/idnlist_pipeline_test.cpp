@@ -157,6 +157,32 @@ TEST_F(IdnlistPipeline, KeepGoingMessagesStandWhereTheirLinesStand) {
 
 // With SIGPIPE ignored (as a parent such as Python's subprocess may leave it), a reader that
 // went away once left idnlist exiting 0, as if the whole list had been written.
+// A file that could not be read to its end lost the lines read before the error that were still
+// in flight; and with unique, their names were weighed though never written, so that with -k the
+// next file dropped them too.
+TEST_F(IdnlistPipeline, ReadErrorKeepsTheLinesReadBefore) {
+  if (idn::test::SANITIZED) GTEST_SKIP() << "the sanitizer's runtime must be loaded first";
+  std::string names;
+  for (int j = 0; j < 200000; ++j) {
+    names += 'n';
+    names += std::to_string(j);
+    names += ".example\n";
+  }
+  const std::string first = file("first.txt", names);
+  const std::string second = file("second.txt", names);
+  std::string failing = "READ_FAILS_AFTER=1000000 LD_PRELOAD='";
+  failing += READ_FAILURE_SHIM;
+  failing += "' IDNLIST ";
+  const std::string before = names.substr(0, names.rfind('\n', 1000000 - 1) + 1);
+  const Outcome encoded = shell(failing + "encode '" + first + "'");
+  EXPECT_EQ(encoded.status, 2);
+  EXPECT_EQ(encoded.err, "idnlist: " + first + ": Input/output error\n");
+  EXPECT_TRUE(encoded.out == before) << encoded.out.size() << " bytes, not " << before.size();
+  const Outcome unique = shell(failing + "unique -k '" + first + "' '" + second + "'");
+  EXPECT_EQ(unique.status, 2);
+  EXPECT_TRUE(unique.out == names) << unique.out.size() << " bytes, not " << names.size();
+}
+
 TEST_F(IdnlistPipeline, ReaderGoneWithSigpipeIgnoredIsAWriteFailure) {
   const std::string list = file("list.txt", repeat("münchen.de\n", 200'000));
   const std::string status = (dir / "status").string();
