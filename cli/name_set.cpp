@@ -148,27 +148,27 @@ NameSet::~NameSet() { std::free(slots); }
 
 NameSet::Seen NameSet::add(const NameKey& key) {
   if ((used + 1) * 4 > (lastHome + 1) * 3) grow();
-  for (std::size_t j = key.same[0] & lastHome;; ++j) {
-    if (j == count) spillFurther();
-    NameKey& slot = slots[j];
-    if (isEmpty(slot)) {
-      slot = key;
-      ++used;
-      return Seen::New;
-    }
-    if (sameName(slot, key)) {
-      return slot.written == key.written ? Seen::Again : Seen::AgainOtherwiseWritten;
-    }
+  // Found before `slots` is read: finding it may move them.
+  const std::size_t j = slotOf(key);
+  NameKey& slot = slots[j];
+  if (isEmpty(slot)) {
+    slot = key;
+    ++used;
+    return Seen::New;
   }
+  return slot.written == key.written ? Seen::Again : Seen::AgainOtherwiseWritten;
 }
 
-void NameSet::place(const NameKey& key) {
-  std::size_t j = key.same[0] & lastHome;
-  for (;; ++j) {
-    if (j == count) spillFurther();
-    if (isEmpty(slots[j])) break;
-  }
+void NameSet::put(const NameKey& key) {
+  const std::size_t j = slotOf(key);
   slots[j] = key;
+}
+
+std::size_t NameSet::slotOf(const NameKey& key) {
+  for (std::size_t j = key.same[0] & lastHome;; ++j) {
+    if (j == count) spillFurther();
+    if (isEmpty(slots[j]) || sameName(slots[j], key)) return j;
+  }
 }
 
 void NameSet::spillFurther() {
@@ -202,9 +202,9 @@ void NameSet::grow() {
     if (isEmpty(slots[j])) continue;
     const NameKey key = slots[j];
     slots[j] = NameKey{};
-    place(key);
+    put(key);
   }
-  for (const NameKey& key : spilled) place(key);
+  for (const NameKey& key : spilled) put(key);
 }
 
 }  // namespace idn::cli

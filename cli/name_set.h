@@ -43,8 +43,11 @@ class NameSet {
 
  private:
   void grow();
+  // The slot from `key`'s home on that holds its name, or else the first empty one; it may add
+  // slots past the last, which moves them.
+  std::size_t slotOf(const NameKey& key);
   // Puts `key`, which is not there, in the first empty slot from its home on.
-  void place(const NameKey& key);
+  void put(const NameKey& key);
   // Room for more slots past the last one, empty.
   void spillFurther();
   void extend(std::size_t more);
